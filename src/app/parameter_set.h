@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kolven {
+
+// Every setting of the parameter menu, with its start value.
+struct ParameterSet {
+  std::string parameterFileName;
+  std::string dataFileName;
+  std::string outputBaseName;
+  int16_t ny = 0;
+  int16_t nx = 0;
+  int16_t stepY = 0;
+  int16_t stepX = 0;
+  std::string normalization;  // "N" or "MAX"
+  std::string dbTransform;    // "Y" or "N"
+  float lowerCutoffDb = 0;
+  float heightFactor = 0;
+  float azimuthDeg = 0;
+  float elevationDeg = 0;
+  float contourSpacing = 0;
+  std::string runMode;     // "M" or "S"
+  std::string hiddenLine;  // "Y" or "N"
+  std::string titleY;
+  std::string titleX;
+  float reducedRateY = 0;
+  float reducedRateX = 0;
+  float realY0 = 0;
+  float realX0 = 0;
+
+  // Worked out by a run when it starts.
+  int16_t remainderX = 0;
+  int16_t remainderY = 0;
+};
+
+// Reduced rates of exactly 0 become 1; an empty base name is taken from the
+// parameter file name up to its first ".".
+void applyRefreshDefaults(ParameterSet& p);
+
+// A typed or read number for an integer setting: rounded to nearest, halves to
+// even. Nothing when the result does not fit in 16 bits.
+std::optional<int16_t> roundToInteger(float value);
+
+}  // namespace kolven

@@ -1,0 +1,23 @@
+#pragma once
+#include "app/parameter_set.h"
+#include "files/file_chooser.h"
+#include "run/generation_driver.h"
+
+namespace kolven {
+
+// The selected menu item: a row (3..22 left, 3..8 right) and a side.
+struct MenuCursor {
+  int row = 3;
+  int side = 0;  // 0 left, 1 right
+};
+
+// Everything that lives as long as the program.
+struct ProgramState {
+  ParameterSet params;
+  MenuCursor cursor;
+  MenuCursor previousCursor;
+  ChooserState chooser;
+  DriverState driver;
+};
+
+}  // namespace kolven

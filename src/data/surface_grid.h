@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace kolven {
+
+// The kept grid of heights of one run, 1-based: z(i, j) for i = 1..pointsX and
+// j = 1..pointsY. Index 0 exists and holds 0.
+struct SurfaceGrid {
+  int16_t pointsX = 0;  // Nx
+  int16_t pointsY = 0;  // Ny
+  std::vector<float> heights;  // (pointsX + 1) * (pointsY + 1), j fastest
+  std::vector<float> gridX;    // pointsX + 1
+  std::vector<float> gridY;    // pointsY + 1
+  float lastGridX = 0;
+  float lastGridY = 0;
+  float recordedMax = 0;
+  float recordedMin = 0;
+  float highestLevelStep = 0;  // T
+  float lowestLevelStep = 0;   // B
+
+  int stride() const { return pointsY + 1; }
+  float z(int i, int j) const { return heights[size_t(i) * stride() + j]; }
+  float& z(int i, int j) { return heights[size_t(i) * stride() + j]; }
+};
+
+}  // namespace kolven

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app/parameter_set.h"
+#include "data/surface_grid.h"
+#include "geometry/plot_window.h"
+#include "geometry/view_transform.h"
+
+namespace kolven {
+
+class LineDataFile;
+
+// One flag per grid point, same indexing as SurfaceGrid: +1 visible, -1 hidden.
+struct VisibilityMap {
+  int stride = 0;
+  std::vector<int16_t> flags;
+  int16_t at(int i, int j) const { return flags[size_t(i) * stride + j]; }
+};
+
+// What a figure generator reads: the run's grid and view, the driver's choices,
+// and the open line-data file (none in an overview run).
+struct FigureContext {
+  const ParameterSet& params;  // heightFactor in force, runMode, hiddenLine, ...
+  const SurfaceGrid& grid;
+  const ViewTransform& view;
+  const ProjectedGrid& projected;
+  const PlotWindow& window;
+  const VisibilityMap& visibility;
+  std::string_view figureKind;  // "D", "C", "DC" or "GC"
+  bool overview = false;        // runMode "M": draw only, write nothing
+  int16_t trimSteps = 1;
+  float contourInterval = 0;
+  LineDataFile* file = nullptr;  // open in a file-making run
+};
+
+}  // namespace kolven

@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+#include <utility>
+
+#include "data/surface_grid.h"
+#include "geometry/figure_context.h"
+#include "geometry/view_transform.h"
+
+namespace kolven {
+
+struct SurfacePoint {
+  float x, y, w;  // grid coordinates and scaled height
+};
+
+// +1 when the surface point (grid coordinates, scaled height) is visible from
+// the viewer, -1 when hidden.
+int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
+                    float px, float py, float pz);
+
+// Fills the map for the grid and the height factor in force (on all cores), with
+// the progress display shown and advanced.
+void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
+                          VisibilityMap& map);
+
+// The part of a wireframe segment to draw, or nothing when it is hidden.
+std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(
+    const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, const VisibilityMap& map,
+    int i1, int j1, int i2, int j2, SurfacePoint a, SurfacePoint b, int trimSteps);
+
+}  // namespace kolven

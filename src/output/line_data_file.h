@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/parameter_set.h"
+#include "geometry/plot_window.h"
+#include "platform/files.h"
+
+namespace kolven {
+
+// The writer of one line-data file: three header lines, then two-point
+// polylines, one point per line, an empty line after each.
+class LineDataFile {
+ public:
+  // Forms the name (base name + extension) and creates the file, replacing one
+  // of that name. Throws RunFailure("CANNOT WRITE name") when it cannot.
+  void create(std::string_view baseName, std::string_view extension);
+  // Writes the three header lines and sets lineCount to 0.
+  void writeHeader(std::string_view rangeLine, std::string_view xLabel, std::string_view yLabel);
+  // x and y in spaced form with a zone separator between them.
+  void writePoint(float x, float y);
+  void endPolyline();
+  // Throws RunFailure when anything could not be written.
+  void close();
+
+  const std::string& name() const { return name_; }
+  // Lines after the header; wider than 16 bits (a 100 by 100 wireframe has 59400).
+  int64_t lineCount() const { return lineCount_; }
+
+ private:
+  platform::TextFileWriter writer_;
+  std::string name_;
+  int64_t lineCount_ = 0;
+};
+
+// " xmin=-42,xmax=42,ymin=-42,ymax=42" for the kinds "D", "C" and "DC".
+std::string plotRangeLine(const PlotWindow& window);
+// " xmin= 0,xmax= 63, ymin= 0,ymax= 63" in real values for the kind "GC".
+std::string realRangeLine(const ParameterSet& params);
+
+}  // namespace kolven

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "geometry/plot_window.h"
+
+namespace kolven {
+
+// Writes the 444-line Plotik parameter file for a finished line-data file.
+// Throws RunFailure("CANNOT WRITE name") when it cannot be written.
+void writePlotikParameters(std::string_view fileName, std::string_view dataFileName, int64_t lineCount,
+                           const PlotWindow& window);
+
+}  // namespace kolven

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/key.h"
+
+// The platform operations the system calls: display, keyboard, clock. Files are
+// in files.h. Everything acts on the installed Machine.
+namespace kolven::platform {
+
+// Display
+void clearScreen();  // text and graphics
+void locate(int row, int column);
+void setTextColour(int colour);
+void writeText(std::string_view bytes);
+void writeLine(std::string_view bytes = {});  // text, then a line end
+void functionKeyLineOff();
+void setViewport(int left, int top, int right, int bottom);
+void setWorldWindow(double left, double top, double right, double bottom);
+void drawLine(double x1, double y1, double x2, double y2, int colour);
+void drawBox(double x1, double y1, double x2, double y2, int colour);
+void fillBox(double x1, double y1, double x2, double y2, int colour);
+
+// Keyboard
+Key waitKey();
+// Writes the prompt at the cursor, echoes the typing (Backspace edits, up to
+// column 79 of the row) and returns the typed bytes when Enter is pressed.
+std::string readLine(std::string_view prompt = "? ");
+void bell();
+// Stop check while computing: may throw StopSignal (F10).
+void keepAlive();
+
+// Clock: today as yyyy-mm-dd.
+std::string today();
+
+}  // namespace kolven::platform

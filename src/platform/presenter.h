@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/key.h"
+
+namespace kolven::platform {
+
+struct Machine;
+
+// Shows the machine and feeds its keyboard: the SDL window or the headless key
+// script. F10 and the print-screen key are the presenter's own: it throws
+// StopSignal for F10 and writes the hard copy for print screen, so the system
+// never sees either of them.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Blocks until the next key the program is to read.
+  virtual Key waitKey(Machine& machine) = 0;
+  // Called often while the program computes: notice F10 and print screen, keep a
+  // window responsive. Must be cheap.
+  virtual void keepAlive(Machine& machine) = 0;
+  virtual void bell(Machine& machine) = 0;
+};
+
+}  // namespace kolven::platform

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace kolven {
+
+// World window = the screen's own pixels, viewport = the whole screen.
+void resetScreenWindow();
+
+// The "ANALYSIS" bar at the right edge while the hidden-line map is computed.
+struct ProgressDisplay {
+  static void show();
+  // Fills the bar to floor((i * j) / (Nx * Ny) * 325) below y = 23.
+  static void advance(int i, int j, int pointsX, int pointsY);
+};
+
+// After an overview: the copy pause (copyMode "Y") and the question
+// "COPY(Y/N) N"; returns "Y" or "N".
+std::string endOfRunDialogue(std::string_view copyMode);
+
+}  // namespace kolven
