@@ -1,0 +1,119 @@
+#include "platform/graphics_plane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace kolven::platform {
+
+namespace {
+
+int roundPixel(double v) { return int(std::floor(v + 0.5)); }
+
+void plot(GraphicsPlane& plane, int x, int y, uint8_t colour) {
+  const PixelRect& r = plane.viewport;
+  if (x < r.left || x > r.right || y < r.top || y > r.bottom) return;
+  plane.pixels[size_t(y) * kScreenWidth + x] = colour;
+}
+
+// Liang-Barsky clipping of a pixel-space segment against a rectangle.
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right,
+                 double bottom) {
+  double t0 = 0, t1 = 1;
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+    } else {
+      const double t = q[k] / p[k];
+      if (p[k] < 0) {
+        if (t > t1) return false;
+        t0 = std::max(t0, t);
+      } else {
+        if (t < t0) return false;
+        t1 = std::min(t1, t);
+      }
+    }
+  }
+  const double ox = x1, oy = y1;
+  x1 = ox + t0 * dx;
+  y1 = oy + t0 * dy;
+  x2 = ox + t1 * dx;
+  y2 = oy + t1 * dy;
+  return true;
+}
+
+}  // namespace
+
+void clearGraphics(GraphicsPlane& plane) { std::fill(plane.pixels.begin(), plane.pixels.end(), uint8_t(0)); }
+
+void setViewport(GraphicsPlane& plane, int x1, int y1, int x2, int y2) {
+  auto cx = [](int v) { return std::clamp(v, 0, kScreenWidth - 1); };
+  auto cy = [](int v) { return std::clamp(v, 0, kScreenHeight - 1); };
+  plane.viewport = PixelRect{cx(std::min(x1, x2)), cy(std::min(y1, y2)), cx(std::max(x1, x2)), cy(std::max(y1, y2))};
+}
+
+void setWorldWindow(GraphicsPlane& plane, double left, double top, double right, double bottom) {
+  plane.window = WorldWindow{left, top, right, bottom};
+}
+
+PixelPoint worldToPixel(const GraphicsPlane& plane, double x, double y) {
+  const PixelRect& v = plane.viewport;
+  const WorldWindow& w = plane.window;
+  const double px = w.right == w.left ? v.left : v.left + (x - w.left) * (v.right - v.left) / (w.right - w.left);
+  const double py = w.bottom == w.top ? v.top : v.top + (y - w.top) * (v.bottom - v.top) / (w.bottom - w.top);
+  return {px, py};
+}
+
+void drawLine(GraphicsPlane& plane, double x1, double y1, double x2, double y2, int colour) {
+  PixelPoint a = worldToPixel(plane, x1, y1);
+  PixelPoint b = worldToPixel(plane, x2, y2);
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+  const PixelRect& r = plane.viewport;
+  if (!clipSegment(a.x, a.y, b.x, b.y, r.left - 0.5, r.top - 0.5, r.right + 0.5, r.bottom + 0.5)) return;
+  int xa = roundPixel(a.x), ya = roundPixel(a.y), xb = roundPixel(b.x), yb = roundPixel(b.y);
+  const uint8_t c = uint8_t(colour & 15);
+  const int dx = std::abs(xb - xa), sx = xa < xb ? 1 : -1;
+  const int dy = -std::abs(yb - ya), sy = ya < yb ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    plot(plane, xa, ya, c);
+    if (xa == xb && ya == yb) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      xa += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      ya += sy;
+    }
+  }
+}
+
+void drawBox(GraphicsPlane& plane, double x1, double y1, double x2, double y2, int colour) {
+  drawLine(plane, x1, y1, x2, y1, colour);
+  drawLine(plane, x2, y1, x2, y2, colour);
+  drawLine(plane, x2, y2, x1, y2, colour);
+  drawLine(plane, x1, y2, x1, y1, colour);
+}
+
+void fillBox(GraphicsPlane& plane, double x1, double y1, double x2, double y2, int colour) {
+  const PixelPoint a = worldToPixel(plane, x1, y1);
+  const PixelPoint b = worldToPixel(plane, x2, y2);
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+  const PixelRect& r = plane.viewport;
+  const int left = std::max(r.left, roundPixel(std::clamp(std::min(a.x, b.x), -1e6, 1e6)));
+  const int right = std::min(r.right, roundPixel(std::clamp(std::max(a.x, b.x), -1e6, 1e6)));
+  const int top = std::max(r.top, roundPixel(std::clamp(std::min(a.y, b.y), -1e6, 1e6)));
+  const int bottom = std::min(r.bottom, roundPixel(std::clamp(std::max(a.y, b.y), -1e6, 1e6)));
+  if (left > right || top > bottom) return;
+  const uint8_t c = uint8_t(colour & 15);
+  for (int y = top; y <= bottom; ++y)
+    std::fill(plane.pixels.begin() + size_t(y) * kScreenWidth + left,
+              plane.pixels.begin() + size_t(y) * kScreenWidth + right + 1, c);
+}
+
+}  // namespace kolven::platform

@@ -1,0 +1,135 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "platform/stop_signal.h"
+
+namespace kolven::platform {
+
+namespace {
+Machine* current = nullptr;
+
+bool isLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+}  // namespace
+
+Machine& machine() {
+  static Machine fallback;
+  return current ? *current : fallback;
+}
+
+void installMachine(Machine* m) { current = m; }
+
+ScopedMachine::ScopedMachine(Machine& m) : previous_(current) { current = &m; }
+ScopedMachine::~ScopedMachine() { current = previous_; }
+
+void clearScreen() {
+  Machine& m = machine();
+  clearText(m.text);
+  clearGraphics(m.graphics);
+}
+
+void locate(int row, int column) { locateText(machine().text, row, column); }
+void setTextColour(int colour) { machine().text.colour = colour & 15; }
+void writeText(std::string_view bytes) { writeTextBytes(machine().text, bytes); }
+void writeLine(std::string_view bytes) {
+  Machine& m = machine();
+  writeTextBytes(m.text, bytes);
+  newLine(m.text);
+}
+void functionKeyLineOff() { machine().functionKeyLine = false; }
+
+void setViewport(int left, int top, int right, int bottom) { setViewport(machine().graphics, left, top, right, bottom); }
+void setWorldWindow(double left, double top, double right, double bottom) {
+  setWorldWindow(machine().graphics, left, top, right, bottom);
+}
+void drawLine(double x1, double y1, double x2, double y2, int colour) {
+  drawLine(machine().graphics, x1, y1, x2, y2, colour);
+}
+void drawBox(double x1, double y1, double x2, double y2, int colour) {
+  drawBox(machine().graphics, x1, y1, x2, y2, colour);
+}
+void fillBox(double x1, double y1, double x2, double y2, int colour) {
+  fillBox(machine().graphics, x1, y1, x2, y2, colour);
+}
+
+Key waitKey() {
+  Machine& m = machine();
+  if (!m.presenter) throw StopSignal{};
+  return m.presenter->waitKey(m);
+}
+
+std::string readLine(std::string_view prompt) {
+  Machine& m = machine();
+  writeTextBytes(m.text, prompt);
+  const int startColumn = m.text.cursorColumn;
+  const int row = m.text.cursorRow;
+  constexpr int lastColumn = kTextColumns - 1;  // column 80 belongs to the frame
+  std::string line;
+  int pendingLead = -1;
+  auto redraw = [&] {
+    // Echo the line and blank the cells Backspace may have freed.
+    m.text.cursorRow = row;
+    m.text.cursorColumn = startColumn;
+    writeTextBytes(m.text, line);
+    const int end = m.text.cursorColumn;
+    for (int c = end; c <= std::min(end + 1, lastColumn); ++c) {
+      TextCell& cell = m.text.at(row, c);
+      cell.code = ' ';
+      cell.colour = uint8_t(m.text.colour);
+    }
+    m.text.cursorRow = row;
+    m.text.cursorColumn = end;
+  };
+  for (;;) {
+    const Key key = waitKey();
+    if (key.kind == KeyKind::Enter) {
+      newLine(m.text);
+      return line;
+    }
+    if (key.kind == KeyKind::Backspace) {
+      pendingLead = -1;
+      if (line.empty()) continue;
+      // Take away a whole double-byte character.
+      size_t i = 0, last = 0;
+      while (i < line.size()) {
+        last = i;
+        i += (isLeadByte(uint8_t(line[i])) && i + 1 < line.size()) ? 2 : 1;
+      }
+      line.erase(last);
+      redraw();
+      continue;
+    }
+    if (key.kind != KeyKind::Character) continue;
+    const int room = lastColumn - (startColumn + int(line.size())) + 1;
+    if (pendingLead >= 0) {
+      if (room >= 2) {
+        line.push_back(char(pendingLead));
+        line.push_back(char(key.character));
+      }
+      pendingLead = -1;
+    } else if (isLeadByte(key.character)) {
+      pendingLead = key.character;
+      continue;
+    } else if (key.character >= 0x20 && room >= 1) {
+      line.push_back(char(key.character));
+    } else {
+      continue;
+    }
+    redraw();
+  }
+}
+
+void bell() {
+  Machine& m = machine();
+  if (m.presenter) m.presenter->bell(m);
+}
+
+void keepAlive() {
+  Machine& m = machine();
+  if (m.presenter) m.presenter->keepAlive(m);
+}
+
+std::string today() { return machine().today; }
+
+}  // namespace kolven::platform

@@ -1,0 +1,76 @@
+#include "platform/graphics_plane.h"
+
+#include <gtest/gtest.h>
+
+namespace kolven::platform {
+namespace {
+
+int countColour(const GraphicsPlane& p, int colour) {
+  int n = 0;
+  for (uint8_t px : p.pixels) n += px == colour;
+  return n;
+}
+
+TEST(WorldToPixel, WindowEdgesLandOnViewportEdgePixels) {
+  GraphicsPlane p;
+  setViewport(p, 22, 0, 421, 299);
+  setWorldWindow(p, -42, -42, 42, 42);  // y grows downward
+  EXPECT_DOUBLE_EQ(worldToPixel(p, -42, -42).x, 22);
+  EXPECT_DOUBLE_EQ(worldToPixel(p, -42, -42).y, 0);
+  EXPECT_DOUBLE_EQ(worldToPixel(p, 42, 42).x, 421);
+  EXPECT_DOUBLE_EQ(worldToPixel(p, 42, 42).y, 299);
+  EXPECT_DOUBLE_EQ(worldToPixel(p, 0, 0).x, 221.5);
+}
+
+TEST(WorldToPixel, WindowIsKeptWhenTheViewportChanges) {
+  GraphicsPlane p;
+  setWorldWindow(p, 0, 0, 10, 10);
+  setViewport(p, 100, 50, 200, 150);
+  EXPECT_DOUBLE_EQ(worldToPixel(p, 10, 10).x, 200);
+  EXPECT_DOUBLE_EQ(worldToPixel(p, 10, 10).y, 150);
+  EXPECT_DOUBLE_EQ(worldToPixel(p, 5, 0).x, 150);
+}
+
+TEST(DrawLine, CornersOfTheWindowAreDrawnAndNothingOutsideTheViewport) {
+  GraphicsPlane p;
+  setViewport(p, 10, 10, 19, 19);
+  setWorldWindow(p, 0, 0, 9, 9);
+  drawLine(p, -100, 4, 100, 4, 5);  // runs far outside on both sides
+  EXPECT_EQ(countColour(p, 5), 10);
+  EXPECT_EQ(p.at(10, 14), 5);
+  EXPECT_EQ(p.at(19, 14), 5);
+  EXPECT_EQ(p.at(9, 14), 0);
+  EXPECT_EQ(p.at(20, 14), 0);
+  drawLine(p, 0, 0, 9, 9, 3);  // the diagonal reaches both corners
+  EXPECT_EQ(p.at(10, 10), 3);
+  EXPECT_EQ(p.at(19, 19), 3);
+}
+
+TEST(DrawLine, SegmentsOutsideOrNotFiniteDrawNothing) {
+  GraphicsPlane p;
+  setViewport(p, 0, 0, 9, 9);
+  setWorldWindow(p, 0, 0, 9, 9);
+  drawLine(p, 20, 0, 30, 9, 4);
+  drawLine(p, 0, 0, std::numeric_limits<double>::quiet_NaN(), 5, 4);
+  drawLine(p, 1e300, -1e300, -1e300, 1e300, 0);  // huge but finite: clipped, not looped over
+  EXPECT_EQ(countColour(p, 4), 0);
+}
+
+TEST(Boxes, OutlineAndFillInPixelCoordinates) {
+  GraphicsPlane p;
+  drawBox(p, 8, 33, 215, 48, 2);
+  EXPECT_EQ(p.at(8, 33), 2);
+  EXPECT_EQ(p.at(215, 48), 2);
+  EXPECT_EQ(p.at(100, 33), 2);
+  EXPECT_EQ(p.at(100, 40), 0);
+  fillBox(p, 574, 23, 583, 348, 1);
+  EXPECT_EQ(p.at(574, 23), 1);
+  EXPECT_EQ(p.at(583, 348), 1);
+  EXPECT_EQ(p.at(584, 348), 0);
+  EXPECT_EQ(p.at(574, 349), 0);
+  fillBox(p, 700, 500, 800, 600, 9);  // wholly off the screen
+  EXPECT_EQ(countColour(p, 9), 0);
+}
+
+}  // namespace
+}  // namespace kolven::platform

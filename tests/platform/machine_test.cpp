@@ -1,0 +1,129 @@
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/key_script.h"
+#include "platform/platform.h"
+#include "platform/scripted_presenter.h"
+#include "platform/stop_signal.h"
+
+namespace kolven::platform {
+namespace {
+
+std::string rowText(const Machine& m, int row, int from, int count) {
+  std::string s;
+  for (int c = from; c < from + count; ++c) s.push_back(char(m.text.at(row, c).code));
+  return s;
+}
+
+struct MachineTest : ::testing::Test {
+  Machine m;
+  ScopedMachine scope{m};
+  ScriptedPresenter keys;
+  void SetUp() override { m.presenter = &keys; }
+};
+
+TEST_F(MachineTest, TextGoesOnAtTheCursorInTheColourInForce) {
+  clearScreen();
+  locate(22, 15);
+  setTextColour(9);
+  writeText("F10=STOP");
+  EXPECT_EQ(rowText(m, 22, 15, 8), "F10=STOP");
+  EXPECT_EQ(m.text.at(22, 15).colour, 9);
+  writeLine("!");
+  EXPECT_EQ(m.text.cursorRow, 23);
+  EXPECT_EQ(m.text.cursorColumn, 1);
+  locate(25, 79);
+  writeText("abc");  // wraps but never scrolls past the last row
+  EXPECT_EQ(m.text.cursorRow, 25);
+  EXPECT_EQ(rowText(m, 25, 79, 2), "ab");
+  EXPECT_EQ(m.text.at(25, 1).code, 'c');
+}
+
+TEST_F(MachineTest, LineEntryEchoesAfterThePromptAndBackspaceEdits) {
+  keys.type("ab");
+  keys.push(Key::of(KeyKind::Backspace));
+  keys.type("cd");
+  keys.push(Key::of(KeyKind::Enter));
+  locate(22, 40);
+  setTextColour(3);
+  EXPECT_EQ(readLine(), "acd");
+  EXPECT_EQ(rowText(m, 22, 40, 6), "? acd ");
+  EXPECT_EQ(m.text.at(22, 42).colour, 3);
+}
+
+TEST_F(MachineTest, LineEntryTakesAWholeDoubleByteCharacterAway) {
+  for (Key k : parseKeyScript("x\xE3\x81\x82{Backspace}y{Enter}")) keys.push(k);  // x, HIRAGANA A, Backspace
+  locate(5, 1);
+  EXPECT_EQ(readLine("?"), "xy");
+  EXPECT_EQ(rowText(m, 5, 1, 4), "?xy ");
+}
+
+TEST_F(MachineTest, LineEntryStopsAtColumn79) {
+  keys.type(std::string(60, 'z'));
+  keys.push(Key::of(KeyKind::Enter));
+  m.text.at(22, 80).code = 15;
+  locate(22, 40);
+  EXPECT_EQ(readLine().size(), 38u);  // columns 42..79
+  EXPECT_EQ(m.text.at(22, 80).code, 15);
+}
+
+TEST_F(MachineTest, StopKeyEndsFromLineEntryAndFromStopChecks) {
+  keys.type("a");
+  keys.push(Key::of(KeyKind::Stop));
+  EXPECT_THROW(readLine(), StopSignal);
+  keys.push(Key::of(KeyKind::Stop));
+  EXPECT_THROW(keepAlive(), StopSignal);
+  keepAlive();  // nothing at the head: goes on
+  EXPECT_THROW(waitKey(), StopSignal);  // the script ran out
+}
+
+TEST_F(MachineTest, PrintScreenActsAtTheHeadAndOtherKeysWaitTheirTurn) {
+  int copies = 0;
+  keys.onPrintScreen = [&](Machine&) { ++copies; };
+  keys.type("x");
+  keys.push(Key::of(KeyKind::PrintScreen));
+  keepAlive();  // "x" is at the head: nothing happens
+  EXPECT_EQ(copies, 0);
+  EXPECT_EQ(waitKey(), Key::ch('x'));
+  keepAlive();
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(keys.keysLeft(), 0u);
+}
+
+TEST_F(MachineTest, EachBellRecordsTheKeysReadBeforeIt) {
+  keys.type("ab");
+  bell();
+  waitKey();
+  waitKey();
+  bell();
+  bell();
+  EXPECT_EQ(keys.bells(), (std::vector<size_t>{0, 2, 2}));
+}
+
+TEST(KeyScript, NamesBracesAndLineBreaks) {
+  const auto keys = parseKeyScript("0{Enter}\r\nA{{}{}}{PgDn}{F10}");
+  const std::vector<Key> expected{Key::ch('0'), Key::of(KeyKind::Enter), Key::ch('A'), Key::ch('{'),
+                                  Key::ch('}'), Key::of(KeyKind::PageDown), Key::of(KeyKind::Stop)};
+  EXPECT_EQ(keys, expected);
+}
+
+TEST(KeyScript, NonAsciiIsTypedAsCodePageBytes) {
+  const auto keys = parseKeyScript("\xE3\x81\x82");  // HIRAGANA LETTER A
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].character, 0x82);
+  EXPECT_EQ(keys[1].character, 0xA0);
+}
+
+TEST(KeyScript, UnknownNameIsAnErrorNamingIt) {
+  try {
+    parseKeyScript("{Enter}{Tab}");
+    FAIL() << "no error";
+  } catch (const KeyScriptError& e) {
+    EXPECT_NE(e.message.find("{Tab}"), std::string::npos);
+  }
+  EXPECT_THROW(parseKeyScript("{Enter"), KeyScriptError);
+}
+
+}  // namespace
+}  // namespace kolven::platform
