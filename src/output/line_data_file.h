@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/parameter_set.h"
+#include "app/text_line.h"
 #include "geometry/plot_window.h"
 #include "platform/files.h"
 
@@ -29,10 +30,16 @@ class LineDataFile {
   int64_t lineCount() const { return lineCount_; }
 
  private:
+  void checkWritten();
+
   platform::TextFileWriter writer_;
+  TextLine line_;
   std::string name_;
   int64_t lineCount_ = 0;
 };
+
+// "CANNOT WRITE " and the name, cut to the 38 columns of the menu's entry line.
+std::string cannotWriteMessage(std::string_view name);
 
 // " xmin=-42,xmax=42,ymin=-42,ymax=42" for the kinds "D", "C" and "DC".
 std::string plotRangeLine(const PlotWindow& window);

@@ -1,0 +1,88 @@
+#include "output/line_data_file.h"
+
+#include "app/run_failure.h"
+#include "app/text_line.h"
+
+namespace kolven {
+
+namespace {
+
+constexpr size_t kMessageWidth = 38;
+
+bool isDoubleByteLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+}  // namespace
+
+std::string cannotWriteMessage(std::string_view name) {
+  std::string message = "CANNOT WRITE ";
+  // Cut to the entry line's width without splitting a double-byte character.
+  size_t i = 0;
+  while (i < name.size()) {
+    size_t width = (isDoubleByteLead(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) ? 2 : 1;
+    if (message.size() + width > kMessageWidth) break;
+    message.append(name.substr(i, width));
+    i += width;
+  }
+  return message;
+}
+
+void LineDataFile::create(std::string_view baseName, std::string_view extension) {
+  if (writer_.isOpen()) writer_.close();
+  name_.assign(baseName);
+  name_.append(extension);
+  lineCount_ = 0;
+  if (!writer_.create(name_)) throw RunFailure{cannotWriteMessage(name_)};
+}
+
+void LineDataFile::checkWritten() {
+  if (writer_.failed()) throw RunFailure{cannotWriteMessage(name_)};
+}
+
+void LineDataFile::writeHeader(std::string_view rangeLine, std::string_view xLabel, std::string_view yLabel) {
+  writer_.writeLine(rangeLine);
+  writer_.writeLine(xLabel);
+  writer_.writeLine(yLabel);
+  lineCount_ = 0;
+  checkWritten();
+}
+
+void LineDataFile::writePoint(float x, float y) {
+  // The line buffer keeps its capacity, so a point costs no allocation.
+  line_.clear();
+  line_.spaced(x).zone().spaced(y);
+  writer_.writeLine(line_.view());
+  ++lineCount_;
+  checkWritten();
+}
+
+void LineDataFile::endPolyline() {
+  writer_.writeLine({});
+  ++lineCount_;
+  checkWritten();
+}
+
+void LineDataFile::close() {
+  if (!writer_.isOpen()) return;
+  if (!writer_.close()) throw RunFailure{cannotWriteMessage(name_)};
+}
+
+std::string plotRangeLine(const PlotWindow& window) {
+  TextLine line;
+  line.text(" xmin=").text(window.lowerText).text(",xmax=").text(window.upperText);
+  line.text(",ymin=").text(window.lowerText).text(",ymax=").text(window.upperText);
+  return line.str();
+}
+
+std::string realRangeLine(const ParameterSet& params) {
+  // The last grid position reached by stepping, as a whole number, then scaled.
+  float lastX = float(params.nx - params.remainderX - 1);
+  float lastY = float(params.ny - params.remainderY - 1);
+  float xe = float(double(lastX) * params.reducedRateX + params.realX0);
+  float ye = float(double(lastY) * params.reducedRateY + params.realY0);
+  TextLine line;
+  line.text(" xmin=").display(params.realX0).text(",xmax=").display(xe);
+  line.text(", ymin=").display(params.realY0).text(",ymax=").display(ye);
+  return line.str();
+}
+
+}  // namespace kolven

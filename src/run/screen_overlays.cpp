@@ -1,0 +1,68 @@
+#include "run/screen_overlays.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace kolven {
+
+namespace {
+
+constexpr int kBarLeft = 574;
+constexpr int kBarRight = 583;
+constexpr int kBarTop = 23;
+constexpr int kBarLength = 325;
+
+void textAt(int row, int column, std::string_view text) {
+  platform::locate(row, column);
+  platform::writeLine(text);
+}
+
+}  // namespace
+
+void resetScreenWindow() {
+  platform::setViewport(0, 0, 639, 399);
+  platform::setWorldWindow(0, 0, 639, 399);
+}
+
+void ProgressDisplay::show() {
+  platform::setTextColour(7);
+  textAt(2, 73, "=");
+  textAt(22, 73, "=");
+  const char* labels[] = {"0%", "20", "40", "60", "80", "100%"};
+  for (int k = 0; k < 6; ++k) textAt(2 + 4 * k, 75, labels[k]);
+  textAt(22, 60, "ANALYSIS");
+  for (int row = 3; row <= 21; ++row) textAt(row, 73, "|");
+  platform::fillBox(kBarLeft, kBarTop, kBarRight, kBarTop + kBarLength, 0);
+}
+
+void ProgressDisplay::advance(int i, int j, int pointsX, int pointsY) {
+  // 64-bit products: a 200 by 200 grid already passes 16 bits.
+  double done = double(int64_t(i) * j);
+  double all = double(int64_t(pointsX) * pointsY);
+  int k = int(std::floor(done / all * kBarLength));
+  platform::fillBox(kBarLeft, kBarTop, kBarRight, kBarTop + k, 1);
+}
+
+std::string endOfRunDialogue(std::string_view copyMode) {
+  if (copyMode == "Y") {
+    // The user copies the screen with the print-screen key, then presses Enter.
+    platform::locate(25, 4);
+    platform::writeText("PRESS PRT SC BUTTON FOR COPY");
+    platform::readLine("? ");
+    platform::locate(25, 15);
+    platform::writeLine("F10=STOP");
+  }
+  for (;;) {
+    platform::locate(23, 4);
+    platform::writeText("COPY(Y/N) N");
+    std::string answer = platform::readLine("? ");
+    if (answer.empty()) return "N";
+    for (char& c : answer)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (answer == "Y" || answer == "N") return answer;
+  }
+}
+
+}  // namespace kolven

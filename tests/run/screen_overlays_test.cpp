@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/scripted_presenter.h"
+#include "run/screen_overlays.h"
+
+namespace kolven {
+namespace {
+
+using platform::Key;
+using platform::KeyKind;
+
+struct Screen : ::testing::Test {
+  platform::Machine machine;
+  platform::ScriptedPresenter keys;
+  platform::ScopedMachine installed{machine};
+
+  Screen() { machine.presenter = &keys; }
+
+  std::string textAt(int row, int column, size_t length) const {
+    std::string s;
+    for (size_t k = 0; k < length; ++k) s.push_back(char(machine.text.at(row, column + int(k)).code));
+    return s;
+  }
+  // The lowest pixel line of the bar, or 22 when it is empty.
+  int barBottom() const {
+    int bottom = 22;
+    for (int y = 23; y < 400; ++y)
+      if (machine.graphics.at(578, y) == 1) bottom = y;
+    return bottom;
+  }
+  void answer(std::string_view line) {
+    keys.type(line);
+    keys.push(Key::of(KeyKind::Enter));
+  }
+};
+
+TEST_F(Screen, ResetMapsTheWorldOntoThePixels) {
+  machine.graphics.viewport = {22, 0, 421, 299};
+  machine.graphics.window = {-42, -42, 42, 42};
+  resetScreenWindow();
+  EXPECT_EQ(machine.graphics.viewport.left, 0);
+  EXPECT_EQ(machine.graphics.viewport.bottom, 399);
+  EXPECT_EQ(machine.graphics.viewport.right, 639);
+  EXPECT_EQ(machine.graphics.window.right, 639);
+  EXPECT_EQ(machine.graphics.window.bottom, 399);
+  EXPECT_EQ(machine.graphics.window.left, 0);
+}
+
+TEST_F(Screen, ProgressDisplayTextsAndEmptyBar) {
+  resetScreenWindow();
+  machine.text.colour = 13;
+  ProgressDisplay::show();
+  EXPECT_EQ(textAt(2, 73, 5), "= 0% ");
+  EXPECT_EQ(textAt(6, 73, 4), "| 20");
+  EXPECT_EQ(textAt(18, 73, 4), "| 80");
+  EXPECT_EQ(textAt(22, 60, 8), "ANALYSIS");
+  EXPECT_EQ(textAt(22, 73, 6), "= 100%");
+  for (int row = 3; row <= 21; ++row) EXPECT_EQ(textAt(row, 73, 1), "|") << row;
+  EXPECT_EQ(machine.text.at(22, 60).colour, 7);
+  EXPECT_EQ(machine.text.at(10, 75).colour, 7);
+  EXPECT_EQ(barBottom(), 22);
+}
+
+TEST_F(Screen, ProgressBarFollowsTheGrid) {
+  resetScreenWindow();
+  ProgressDisplay::show();
+  ProgressDisplay::advance(1, 1, 1, 1);
+  EXPECT_EQ(barBottom(), 348);
+  EXPECT_EQ(machine.graphics.at(573, 100), 0);
+  EXPECT_EQ(machine.graphics.at(574, 100), 1);
+  EXPECT_EQ(machine.graphics.at(583, 100), 1);
+  EXPECT_EQ(machine.graphics.at(584, 100), 0);
+
+  ProgressDisplay::show();  // clears the bar again
+  EXPECT_EQ(barBottom(), 22);
+  // 10 by 20 points: a tenth of 325 after the first column, rounded down.
+  for (int j = 1; j <= 20; ++j) ProgressDisplay::advance(1, j, 10, 20);
+  EXPECT_EQ(barBottom(), 55);
+  ProgressDisplay::advance(2, 1, 10, 20);  // falls back, the bar stays
+  EXPECT_EQ(barBottom(), 55);
+  ProgressDisplay::advance(10, 20, 10, 20);
+  EXPECT_EQ(barBottom(), 348);
+
+  // Products beyond 16 and 32 bits still give the right fraction.
+  ProgressDisplay::show();
+  ProgressDisplay::advance(30000, 15000, 30000, 30000);
+  EXPECT_EQ(barBottom(), 23 + 162);
+}
+
+TEST_F(Screen, CopyQuestionAnswers) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"y"}, "Y"}, {{"Y"}, "Y"}, {{"n"}, "N"}, {{""}, "N"}, {{"x", "yes", "y"}, "Y"}, {{"q", ""}, "N"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& line : c.lines) answer(line);
+    EXPECT_EQ(endOfRunDialogue("N"), c.expected) << c.lines.front();
+    EXPECT_EQ(keys.keysLeft(), 0u) << "every line read: " << c.lines.front();
+  }
+  EXPECT_EQ(textAt(23, 4, 13), "COPY(Y/N) N? ");
+  EXPECT_EQ(textAt(25, 4, 28), std::string(28, ' '));  // no pause without copy mode
+}
+
+TEST_F(Screen, CopyModePausesForTheHardCopyFirst) {
+  answer("anything");
+  answer("n");
+  EXPECT_EQ(endOfRunDialogue("Y"), "N");
+  EXPECT_EQ(keys.keysLeft(), 0u);
+  // The stop hint lands on the pause text from column 15.
+  EXPECT_EQ(textAt(25, 4, 19), "PRESS PRT SF10=STOP");
+  EXPECT_EQ(textAt(23, 4, 14), "COPY(Y/N) N? n");
+}
+
+}  // namespace
+}  // namespace kolven
