@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/line_data_file.h"
+#include "platform/machine.h"
+#include "platform/scripted_presenter.h"
+#include "platform/stop_signal.h"
+#include "run/generation_driver.h"
+
+namespace kolven {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Key;
+using platform::KeyKind;
+
+// Keeps the text screen as it stood each time the program asked for a key.
+struct RecordingPresenter : platform::ScriptedPresenter {
+  std::vector<platform::TextLayer> snapshots;
+  Key waitKey(platform::Machine& m) override {
+    snapshots.push_back(m.text);
+    return ScriptedPresenter::waitKey(m);
+  }
+};
+
+// A run on an installed machine, in a directory of its own, on a 3 by 3 grid.
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           (std::string("kolven_driver_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    machine.presenter = &keys;
+
+    std::ofstream("GRID.DAT", std::ios::binary) << "1 2 1\r\n2 4 2\r\n1 2 1\r\n";
+    p.dataFileName = "GRID.DAT";
+    p.outputBaseName = "RUN";
+    p.nx = p.ny = 3;
+    p.stepX = p.stepY = 1;
+    p.normalization = "N";
+    p.dbTransform = "N";
+    p.heightFactor = 2;
+    p.azimuthDeg = 30;
+    p.elevationDeg = 30;
+    p.contourSpacing = 1;
+    p.runMode = "S";
+    p.hiddenLine = "N";
+    p.reducedRateX = p.reducedRateY = 1;
+    p.titleX = "X TITLE";
+    p.titleY = "Y TITLE";
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+  static std::vector<std::string> lines(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string all = s.str();
+    std::vector<std::string> out;
+    for (size_t start = 0, end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2)
+      out.push_back(all.substr(start, end - start));
+    return out;
+  }
+  void answer(std::string_view line) {
+    keys.type(line);
+    keys.push(Key::of(KeyKind::Enter));
+  }
+  std::string textAt(const platform::TextLayer& t, int row, int column, size_t length) const {
+    std::string s;
+    for (size_t k = 0; k < length; ++k) s.push_back(char(t.at(row, column + int(k)).code));
+    return s;
+  }
+  void expectUserSettings() const {
+    EXPECT_EQ(p.heightFactor, 2.0f);
+    EXPECT_EQ(p.azimuthDeg, 30.0f);
+    EXPECT_EQ(p.elevationDeg, 30.0f);
+  }
+  bool screenIsBlank() const {
+    for (const auto& cell : machine.text.cells)
+      if (cell.code != ' ') return false;
+    for (uint8_t px : machine.graphics.pixels)
+      if (px != 0) return false;
+    return true;
+  }
+
+  platform::Machine machine;
+  RecordingPresenter keys;
+  platform::ScopedMachine installed{machine};
+  ParameterSet p;
+  DriverState driver;
+  fs::path previous_, dir_;
+};
+
+TEST_F(Driver, FileRunWritesSevenFilesThatAgree) {
+  EXPECT_EQ(startRun(p, driver), std::nullopt);
+  expectUserSettings();
+  EXPECT_EQ(driver.figureKind, "GC");
+  EXPECT_EQ(driver.copyMode, "N");
+  EXPECT_EQ(keys.keysRead(), 0u) << "a file run asks nothing";
+  EXPECT_TRUE(screenIsBlank());
+  EXPECT_EQ(machine.graphics.viewport.right, 639);
+
+  const std::string range = plotRangeLine(driver.lastWindow);
+  for (const char* ext : {".XYA", ".XYC", ".XYB"}) {
+    std::vector<std::string> data = lines(std::string("RUN") + ext);
+    ASSERT_GE(data.size(), 3u) << ext;
+    EXPECT_EQ(data[0], range) << ext;
+    EXPECT_EQ(data[1], "");
+    EXPECT_EQ(data[2], "");
+    EXPECT_EQ((data.size() - 3) % 3, 0u) << ext;
+    std::vector<std::string> plotik = lines(std::string("RUN.PK") + ext[3]);
+    ASSERT_EQ(plotik.size(), 444u) << ext;
+    // The parameter file reports the lines of its own data file.
+    EXPECT_EQ(plotik[9], " " + std::to_string(data.size() - 3) + " ") << ext;
+    EXPECT_EQ(plotik[69], std::string("RUN") + ext);
+  }
+  // 3 by 3 points without hidden lines: 12 segments, 36 lines.
+  EXPECT_EQ(lines("RUN.XYA").size(), 3u + 36u);
+  // The half-size figure holds the wireframe, the frame and the contours.
+  EXPECT_GT(lines("RUN.XYB").size(), 3u + 36u + 12u);
+
+  std::vector<std::string> top = lines("RUN.XY");
+  ASSERT_GE(top.size(), 3u);
+  EXPECT_EQ(top[0], " xmin= 0,xmax= 2, ymin= 0,ymax= 2");
+  EXPECT_EQ(top[1], "X TITLE");
+  EXPECT_EQ(top[2], "Y TITLE");
+  EXPECT_FALSE(fs::exists("RUN.PK"));
+  // The top view was used for the last figure.
+  EXPECT_EQ(driver.lastView.a, 1.0f);
+  EXPECT_EQ(driver.lastView.d, 1.0f);
+}
+
+TEST_F(Driver, HiddenLinesRestoreTheSettingsToo) {
+  p.hiddenLine = "Y";
+  EXPECT_EQ(startRun(p, driver), std::nullopt);
+  expectUserSettings();
+  EXPECT_EQ(lines("RUN.PKB").size(), 444u);
+}
+
+TEST_F(Driver, OverviewLabelsAndCopyLayout) {
+  p.runMode = "M";
+  p.dbTransform = "Y";
+  p.normalization = "MAX";
+  p.lowerCutoffDb = 40;
+  p.contourSpacing = 5;
+  answer("y");
+  answer("");  // the pause for the hard copy
+  answer("n");
+  EXPECT_EQ(startRun(p, driver), std::nullopt);
+  EXPECT_EQ(keys.keysLeft(), 0u);
+  expectUserSettings();
+  EXPECT_EQ(driver.verticalScale, 1.0f);
+  EXPECT_EQ(driver.copyMode, "N");
+  EXPECT_EQ(driver.figureKind, "") << "an overview leaves the kind alone";
+  EXPECT_TRUE(screenIsBlank());
+  for (const char* name : {"RUN.XYA", "RUN.PKA", "RUN.XY"}) EXPECT_FALSE(fs::exists(name)) << name;
+
+  // Keys asked for: y, Enter; Enter (pause); n, Enter.
+  ASSERT_EQ(keys.snapshots.size(), 5u);
+  const platform::TextLayer& first = keys.snapshots[0];
+  EXPECT_EQ(textAt(first, 9, 5, 4), "X 2 ");
+  EXPECT_EQ(textAt(first, 9, 27, 5), "X 10 ");
+  EXPECT_EQ(textAt(first, 9, 49, 5), "X 20 ");
+  // The labels give the decibel spacing before it is scaled to the cut-off.
+  EXPECT_EQ(textAt(first, 10, 5, 15), "interval(DB) 5 ");
+  EXPECT_EQ(textAt(first, 10, 27, 16), "interval(DB) 10 ");
+  EXPECT_EQ(textAt(first, 10, 49, 16), "interval(DB) 20 ");
+  EXPECT_EQ(textAt(first, 22, 4, 8), "F10=STOP");
+  EXPECT_EQ(first.at(22, 4).colour, 13);
+  EXPECT_EQ(textAt(first, 23, 4, 11), "COPY(Y/N) N");
+  EXPECT_EQ(driver.contourInterval, 0.5f);
+
+  const platform::TextLayer& copy = keys.snapshots[2];
+  EXPECT_EQ(textAt(copy, 13, 5, 15), "interval(DB) 5 ");
+  EXPECT_EQ(textAt(copy, 10, 5, 15), std::string(15, ' '));
+  EXPECT_EQ(copy.at(22, 4).colour, 7);
+  EXPECT_EQ(textAt(copy, 25, 4, 11), "PRESS PRT S");
+}
+
+TEST_F(Driver, OddRunModeMakesFilesThenAsksForACopy) {
+  p.runMode = "";
+  answer("n");
+  EXPECT_EQ(startRun(p, driver), std::nullopt);
+  EXPECT_EQ(keys.keysLeft(), 0u);
+  EXPECT_EQ(lines("RUN.PKC").size(), 444u);
+  EXPECT_TRUE(fs::exists("RUN.XY"));
+  EXPECT_EQ(driver.verticalScale, 0.75f);
+}
+
+TEST_F(Driver, FailuresComeBackAsMessages) {
+  p.stepX = 0;
+  EXPECT_EQ(startRun(p, driver), std::optional<std::string>("STEP MUST BE 1 OR MORE"));
+  p.stepX = 1;
+
+  p.dataFileName = "MISSING.DAT";
+  std::optional<std::string> missing = startRun(p, driver);
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_LE(missing->size(), 38u);
+  p.dataFileName = "GRID.DAT";
+
+  p.outputBaseName = "NODIR/RUN";
+  EXPECT_EQ(startRun(p, driver), std::optional<std::string>("CANNOT WRITE NODIR/RUN.XYA"));
+  expectUserSettings();
+  EXPECT_TRUE(screenIsBlank());
+  EXPECT_EQ(machine.graphics.viewport.bottom, 399);
+}
+
+TEST_F(Driver, FilesFinishedBeforeAFailureStay) {
+  fs::create_directory("RUN.XYC");  // the second figure cannot be created
+  EXPECT_EQ(startRun(p, driver), std::optional<std::string>("CANNOT WRITE RUN.XYC"));
+  expectUserSettings();
+  EXPECT_EQ(lines("RUN.XYA").size(), 39u);
+  EXPECT_EQ(lines("RUN.PKA").size(), 444u);
+  EXPECT_FALSE(fs::exists("RUN.PKC"));
+}
+
+TEST_F(Driver, StopLeavesTheOpenFileWithoutParameterFile) {
+  p.hiddenLine = "Y";
+  keys.push(Key::of(KeyKind::Stop));
+  EXPECT_THROW(startRun(p, driver), platform::StopSignal);
+  expectUserSettings();
+  EXPECT_FALSE(fs::exists("RUN.PKA"));
+  if (fs::exists("RUN.XYA")) {
+    EXPECT_LE(lines("RUN.XYA").size(), 39u);
+  }
+}
+
+}  // namespace
+}  // namespace kolven
