@@ -1,0 +1,291 @@
+#include "files/file_chooser.h"
+
+#include <string_view>
+#include <vector>
+
+#include "app/number_format.h"
+#include "app/text_line.h"
+#include "files/directory_enumeration.h"
+#include "platform/font.h"
+#include "platform/platform.h"
+
+namespace kolven {
+
+namespace pf = platform;
+
+namespace {
+
+constexpr int kCells = 1000;  // cells 0..999, cell 0 always empty
+constexpr int kMaxEntries = kCells - 1;
+constexpr int kCellsPerPage = 30;
+constexpr int kCellsPerColumn = 15;
+constexpr int kFirstRow = 5;
+constexpr int kLastRow = 19;
+constexpr size_t kNameWidth = 14;
+constexpr size_t kShownName = 12;
+const std::string kEntryBlanks(38, ' ');
+
+// The name is the entry's full name padded to 14 characters, so that a long
+// name still opens its entry when chosen.
+struct FileCell {
+  std::string name = std::string(kNameWidth, ' ');
+  int16_t attribute = 0;
+};
+
+void writeAt(int row, int column, int colour, std::string_view text) {
+  pf::locate(row, column);
+  pf::setTextColour(colour);
+  pf::writeText(text);
+}
+
+// Letters to upper case; the second byte of a double-byte character is kept.
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t c = uint8_t(out[i]);
+    if (pf::isLeadByte(c)) {
+      ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      out[i] = char(c - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+std::string_view trimTrailing(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return trimTrailing(s);
+}
+
+bool hasWildcard(std::string_view pattern) { return pattern.find_first_of("?*") != std::string_view::npos; }
+
+// The directory the pattern lists, as the program names it: up to and
+// including its last separator or drive colon.
+std::string directoryPart(std::string_view pattern) {
+  size_t cut = pattern.find_last_of("\\/:");
+  return cut == std::string_view::npos ? std::string() : std::string(pattern.substr(0, cut + 1));
+}
+
+void applyPrefixRules(const std::string& pattern, ChooserState& chooser) {
+  if (pattern.find('?') != std::string::npos) {
+    // "/" separates directories on this system as well as "\".
+    size_t last = pattern.find_last_of("\\/");
+    if (last != std::string::npos) {
+      chooser.chooserPrefix = pattern.substr(0, last + 1);
+      chooser.chooserSeparator = "\\";
+    } else {
+      chooser.chooserPrefix.clear();
+    }
+    return;
+  }
+  size_t star = pattern.find('*');
+  if (star == std::string::npos) return;
+  if (star == 0) {
+    chooser.chooserPrefix.clear();
+  } else {
+    chooser.chooserPrefix = pattern.substr(0, star);
+    chooser.chooserSeparator = pattern.substr(star - 1, 1);
+  }
+}
+
+void blankEntryField(int colour) { writeAt(22, 40, colour, kEntryBlanks); }
+
+int cellColour(int16_t attribute) {
+  if (attribute == pf::kAttributeDirectory) return 2;
+  if (attribute == pf::kAttributeFile) return 3;
+  return 5;
+}
+
+void showPage(const std::vector<FileCell>& cells, int page, int pageCount) {
+  pf::drawBox(348, 50, 618, 320, 7);
+  pf::drawLine(483, 65, 483, 300, 7);
+  writeAt(4, 47, 6,
+          TextLine().text("page").display(int16_t(page)).text(" / ").text(bareForm(int16_t(pageCount))).view());
+  writeAt(20, 47, 6, "LEFT,RIGHT,UP,DOWN,PGUP,PGDN");
+  const FileCell empty;
+  for (int k = 0; k < kCellsPerPage; ++k) {
+    const int index = (page - 1) * kCellsPerPage + k;
+    // The last page may reach past the list; its tail shows as empty cells.
+    const FileCell& cell = index < kCells ? cells[size_t(index)] : empty;
+    const int row = kFirstRow + k % kCellsPerColumn;
+    const int column = k < kCellsPerColumn ? 46 : 63;
+    writeAt(row, column, cellColour(cell.attribute),
+            TextLine().text(std::string_view(cell.name).substr(0, kShownName)).display(cell.attribute).view());
+  }
+}
+
+void cursorFrame(int column, int row, int colour) {
+  pf::drawBox(350 + 135 * column, 16 * row - 15, 480 + 135 * column, 16 * row, colour);
+}
+
+// Asks for the pattern until there is one to list; nothing when the
+// activation ends without a listing.
+std::optional<std::string> askPattern(int item, const ParameterSet& params, ChooserState& chooser) {
+  for (;;) {
+    if (chooser.dataPick == pf::kAttributeFile) {
+      chooser.dataPick = 0;
+      return std::nullopt;
+    }
+    if (chooser.parameterPick == pf::kAttributeFile) {
+      chooser.parameterPick = 0;
+      return std::nullopt;
+    }
+    blankEntryField(2);
+    pf::locate(22, 40);
+    pf::setTextColour(3);
+    std::string pattern = upperCase(trimBlanks(pf::readLine("?")));
+    for (int row = 3; row <= 20; ++row) writeAt(row, 42, 0, kEntryBlanks);
+
+    if (pattern.empty() && item == 0 && chooser.parameterPick == 0) {
+      pattern = "*.cfg";
+      chooser.chooserPrefix.clear();
+    }
+    if (pattern.empty() && item == 2 && chooser.dataPick == 0) {
+      pattern = "*.dat";
+      chooser.chooserPrefix.clear();
+    }
+    if (pattern.empty() && chooser.parameterPick != 0) pattern = params.parameterFileName;
+    if (pattern.empty() && chooser.dataPick != 0) pattern = params.dataFileName;
+
+    if (pattern == "Q") {
+      blankEntryField(3);
+      return std::nullopt;
+    }
+    if (!pattern.empty()) {
+      applyPrefixRules(pattern, chooser);
+      return pattern;
+    }
+  }
+}
+
+// The name stored for a chosen cell.
+std::string chosenName(const FileCell& cell, const std::string& pattern, const ChooserState& chooser) {
+  const std::string_view name = trimTrailing(cell.name);
+  const std::string& separator = chooser.chooserSeparator;
+  // The prefix alone does not lead to the listed directory when it ends inside
+  // a name or at a drive colon, or when a pattern without wildcards kept the
+  // prefix of an earlier one: then the chosen name is built on the directory
+  // the pattern lists.
+  const bool fromPattern =
+      (!separator.empty() && separator != "\\") ||
+      (!hasWildcard(pattern) && (!chooser.chooserPrefix.empty() || !directoryPart(pattern).empty()));
+  const std::string directory = fromPattern ? directoryPart(pattern) : chooser.chooserPrefix;
+  if (cell.attribute == pf::kAttributeDirectory) return directory + std::string(name) + "\\*.*";
+  if (cell.attribute == pf::kAttributeFile && (separator == "\\" || fromPattern)) {
+    return directory + std::string(name);
+  }
+  return cell.name;
+}
+
+}  // namespace
+
+void chooseFile(int item, ParameterSet& params, ChooserState& chooser) {
+  const std::optional<std::string> asked = askPattern(item, params, chooser);
+  if (!asked) return;
+  const std::string& pattern = *asked;
+
+  blankEntryField(3);
+  std::vector<FileCell> cells(kCells);
+  SearchRecord record;
+  int16_t attribute = 0;
+  int16_t sequence = 0;
+  int count = 0;
+  bool overflow = false;
+  for (std::string name = findDirectoryEntry(pattern, attribute, record, sequence); !name.empty();
+       name = findDirectoryEntry({}, attribute, record, sequence)) {
+    if (count == kMaxEntries) {
+      overflow = true;
+      break;
+    }
+    FileCell& cell = cells[size_t(++count)];
+    cell.name = name;
+    if (cell.name.size() < kNameWidth) cell.name.resize(kNameWidth, ' ');
+    cell.attribute = attribute;
+  }
+
+  const int pageCount = (count + 1) / kCellsPerPage + 1;
+  int page = 1;
+  int column = 0;
+  int row = kFirstRow;
+  showPage(cells, page, pageCount);
+  // Entries past the list's room are left out; one bell says so.
+  if (overflow) pf::bell();
+
+  cursorFrame(column, row, 1);
+  for (;;) {
+    const pf::Key key = pf::waitKey();
+    int newColumn = column;
+    int newRow = row;
+    int newPage = page;
+    switch (key.kind) {
+      case pf::KeyKind::Down:
+        if (++newRow > kLastRow) {
+          newRow = kFirstRow;
+          newColumn = 1 - column;
+        }
+        break;
+      case pf::KeyKind::Up:
+        if (--newRow < kFirstRow) {
+          newRow = kLastRow;
+          newColumn = 1 - column;
+        }
+        break;
+      case pf::KeyKind::Right:
+        if (column == 0) {
+          newColumn = 1;
+        } else {
+          pf::bell();
+        }
+        break;
+      case pf::KeyKind::Left:
+        if (column == 1) {
+          newColumn = 0;
+        } else {
+          pf::bell();
+        }
+        break;
+      case pf::KeyKind::PageDown:
+        if (page == pageCount) {
+          pf::bell();
+        } else {
+          newPage = page + 1;
+        }
+        break;
+      case pf::KeyKind::PageUp:
+        if (page == 1) {
+          pf::bell();
+        } else {
+          newPage = page - 1;
+        }
+        break;
+      case pf::KeyKind::Enter: {
+        const int index = (page - 1) * kCellsPerPage + kCellsPerColumn * column + (row - kFirstRow);
+        const FileCell cell = index < kCells ? cells[size_t(index)] : FileCell{};
+        std::string& fileName = item == 0 ? params.parameterFileName : params.dataFileName;
+        int16_t& pick = item == 0 ? chooser.parameterPick : chooser.dataPick;
+        fileName = chosenName(cell, pattern, chooser);
+        pick = cell.attribute;
+        pf::fillBox(327, 30, 630, 325, 0);
+        return;
+      }
+      default:
+        continue;  // Escape and every other key: nothing
+    }
+    cursorFrame(column, row, 0);
+    if (newPage != page) {
+      page = newPage;
+      for (int r = 5; r <= 20; ++r) writeAt(r, 45, 0, std::string(33, ' '));
+      showPage(cells, page, pageCount);
+    }
+    column = newColumn;
+    row = newRow;
+    cursorFrame(column, row, 1);
+  }
+}
+
+}  // namespace kolven
