@@ -1,8 +1,16 @@
 #pragma once
+#include <cstddef>
+
 #include "app/parameter_set.h"
 #include "data/surface_grid.h"
 
 namespace kolven {
+
+// A run keeps four tables of (Nx + 1) x (Ny + 1) cells (heights, the two
+// projected coordinates, the visibility flags); grids whose tables would take
+// more than this are refused before anything is allocated.
+constexpr size_t kRunTableBytesPerCell = 3 * sizeof(float) + sizeof(int16_t);
+constexpr size_t kMaxRunTableBytes = size_t(1) << 30;
 
 // Reads the data file into the grid, keeps every step-th column and row, records
 // the extremes and level steps, conditions the heights, and writes the status

@@ -1,0 +1,85 @@
+#include "data/conditioning.h"
+
+#include <cmath>
+
+#include "app/run_failure.h"
+
+namespace kolven {
+namespace {
+
+double log10Of(double v) { return std::log(v) / std::log(10.0); }
+
+template <typename F>
+void forEachHeight(SurfaceGrid& grid, F f) {
+  for (int i = 1; i <= grid.pointsX; ++i)
+    for (int j = 1; j <= grid.pointsY; ++j) f(grid.z(i, j));
+}
+
+void divideByMaximum(SurfaceGrid& grid) {
+  const double m = grid.recordedMax;
+  if (m == 0) throw RunFailure{"MAXIMUM IS 0, CANNOT NORMALIZE"};
+  forEachHeight(grid, [m](float& z) { z = float(double(z) / m); });
+  recordExtremes(grid);
+}
+
+}  // namespace
+
+float cutoffFactor(float lowerCutoffDb) {
+  return float(std::pow(10.0, -std::fabs(double(lowerCutoffDb)) / 20.0));
+}
+
+void recordExtremes(SurfaceGrid& grid) {
+  float highest = -1e9f;
+  float lowest = 1e9f;
+  for (int i = 1; i <= grid.pointsX; ++i) {
+    for (int j = 1; j <= grid.pointsY; ++j) {
+      const float z = grid.z(i, j);
+      if (z > highest) highest = z;
+      if (z < lowest) lowest = z;
+    }
+  }
+  grid.recordedMax = highest;
+  grid.recordedMin = lowest;
+}
+
+void recordLevelSteps(SurfaceGrid& grid, float contourSpacing) {
+  grid.highestLevelStep = float(std::floor(double(grid.recordedMax) / contourSpacing));
+  grid.lowestLevelStep = float(std::floor(double(grid.recordedMin) / contourSpacing));
+}
+
+bool conditionHeights(const ParameterSet& params, SurfaceGrid& grid) {
+  const bool normalise = params.normalization == "MAX";
+  const bool linear = params.normalization == "N";
+  const bool decibels = params.dbTransform == "Y";
+  const bool plain = params.dbTransform == "N";
+  const float f = cutoffFactor(params.lowerCutoffDb);
+
+  if (linear && decibels) {
+    auto toDb = [f](float v) { return float(20.0 * log10Of(std::fmax(v, f))); };
+    forEachHeight(grid, [&](float& z) { z = toDb(z); });
+    grid.recordedMax = toDb(grid.recordedMax);
+    grid.recordedMin = toDb(grid.recordedMin);
+    recordLevelSteps(grid, params.contourSpacing);
+    return true;
+  }
+  if (normalise && plain) {
+    divideByMaximum(grid);
+    recordLevelSteps(grid, params.contourSpacing);
+    return true;
+  }
+  if (normalise && decibels) {
+    divideByMaximum(grid);
+    const double cutoff = std::fabs(double(params.lowerCutoffDb));
+    forEachHeight(grid, [&](float& z) {
+      z = z < f ? -1.0f : float(20.0 * log10Of(z) / cutoff);
+    });
+    grid.recordedMax = 0;
+    grid.recordedMin = float(20.0 * log10Of(std::fmax(grid.recordedMin, f)));
+    recordLevelSteps(grid, params.contourSpacing);
+    grid.highestLevelStep = 0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kolven

@@ -1,0 +1,121 @@
+#include "data/data_reader.h"
+
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "app/number_format.h"
+#include "app/run_failure.h"
+#include "app/text_line.h"
+#include "data/conditioning.h"
+#include "data/item_scanner.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace kolven {
+namespace {
+
+constexpr int64_t kItemsBetweenStopChecks = 1 << 16;
+
+// Refuses the settings a run cannot work with before anything is read or drawn.
+void checkSettings(const ParameterSet& p) {
+  if (p.nx < 1 || p.ny < 1) throw RunFailure{"DATA NUMBER MUST BE 1 OR MORE"};
+  if (p.stepX < 1 || p.stepY < 1) throw RunFailure{"STEP MUST BE 1 OR MORE"};
+  if (p.contourSpacing == 0) throw RunFailure{"CONTOUR SPACE MUST NOT BE 0"};
+  if (p.normalization == "MAX" && p.dbTransform == "Y" && p.lowerCutoffDb == 0)
+    throw RunFailure{"LOWER CUTOFF MUST NOT BE 0"};
+}
+
+std::string cut(std::string message) {
+  if (message.size() > 38) message.resize(38);
+  return message;
+}
+
+std::string withoutTrailingBlanks(std::string name) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+void prepareGrid(const ParameterSet& p, SurfaceGrid& grid) {
+  const int16_t nxKept = int16_t((p.nx - 1) / p.stepX + 1);
+  const int16_t nyKept = int16_t((p.ny - 1) / p.stepY + 1);
+  const size_t cells = size_t(nxKept + 1) * size_t(nyKept + 1);
+  if (cells > kMaxRunTableBytes / kRunTableBytesPerCell) throw RunFailure{"DATA GRID TOO LARGE FOR MEMORY"};
+  try {
+    grid = SurfaceGrid{};
+    grid.pointsX = nxKept;
+    grid.pointsY = nyKept;
+    grid.heights.assign(cells, 0.0f);
+    grid.gridX.assign(size_t(nxKept) + 1, 0.0f);
+    grid.gridY.assign(size_t(nyKept) + 1, 0.0f);
+  } catch (const std::bad_alloc&) {
+    grid = SurfaceGrid{};
+    throw RunFailure{"DATA GRID TOO LARGE FOR MEMORY"};
+  }
+  for (int i = 1; i <= nxKept; ++i) grid.gridX[i] = float(int16_t((i - 1) * p.stepX));
+  for (int j = 1; j <= nyKept; ++j) grid.gridY[j] = float(int16_t((j - 1) * p.stepY));
+  grid.lastGridX = grid.gridX[nxKept];
+  grid.lastGridY = grid.gridY[nyKept];
+}
+
+std::string endsEarlyMessage(int64_t read, int64_t wanted) {
+  std::string m = "DATA ENDS AFTER " + std::to_string(read) + " OF " + std::to_string(wanted) + " VALUES";
+  if (m.size() > 38) m = "DATA ENDS AFTER " + std::to_string(read) + " VALUES";
+  return m;
+}
+
+// Reads the nx * ny items column by column and stores the kept ones; the items
+// after them are never looked at.
+void readKeptHeights(const ParameterSet& p, std::string_view bytes, SurfaceGrid& grid) {
+  ItemScanner scanner{bytes, 0, {}};
+  const int64_t wanted = int64_t(p.nx) * p.ny;
+  int64_t number = 0;
+  for (int column = 0; column < p.nx; ++column) {
+    const bool keptColumn = column % p.stepX == 0;
+    const int i = column / p.stepX + 1;
+    for (int row = 0; row < p.ny; ++row, ++number) {
+      if (number % kItemsBetweenStopChecks == 0) platform::keepAlive();
+      std::string_view item;
+      if (!nextItem(scanner, item)) throw RunFailure{endsEarlyMessage(number, wanted)};
+      const std::optional<float> value = parseNumberInRange(item);
+      if (!value) throw RunFailure{"VALUE " + std::to_string(number + 1) + " IS OUT OF RANGE"};
+      if (keptColumn && row % p.stepY == 0) grid.z(i, row / p.stepY + 1) = *value;
+    }
+  }
+}
+
+void writeLevelSteps(const SurfaceGrid& grid) {
+  TextLine line;
+  line.spaced(grid.highestLevelStep).zone().spaced(grid.lowestLevelStep);
+  platform::writeLine(line.view());
+}
+
+}  // namespace
+
+void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
+  checkSettings(params);
+  prepareGrid(params, grid);
+
+  std::optional<std::string> bytes;
+  try {
+    bytes = platform::readFileBytes(params.dataFileName);
+  } catch (const std::bad_alloc&) {
+    throw RunFailure{"DATA FILE TOO LARGE FOR MEMORY"};
+  }
+  if (!bytes) throw RunFailure{cut("NO FILE: " + withoutTrailingBlanks(params.dataFileName))};
+
+  platform::locate(1, 30);
+  platform::setTextColour(13);
+  platform::writeLine("=== READING " + params.dataFileName + " ===");
+
+  readKeptHeights(params, *bytes, grid);
+  bytes.reset();
+
+  recordExtremes(grid);
+  recordLevelSteps(grid, params.contourSpacing);
+  writeLevelSteps(grid);
+  if (conditionHeights(params, grid)) writeLevelSteps(grid);
+}
+
+}  // namespace kolven

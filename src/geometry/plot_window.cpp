@@ -1,0 +1,60 @@
+#include "geometry/plot_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "app/number_format.h"
+#include "app/run_failure.h"
+#include "platform/platform.h"
+
+namespace kolven {
+namespace {
+
+constexpr double kDegree = 0.0174532;
+// Within about a quarter of a degree of 0 or 180 the sine is too small to divide by.
+constexpr double kSineBranchLimit = 0.0043633;
+
+double nearest(double t) { return std::nearbyint(t); }
+
+std::string stretchedText(int16_t bound) {
+  const float stretched = float(double(bound) / double(0.714f));
+  std::string text = displayForm(stretched);
+  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
+void computePlotWindow(const ParameterSet& params, PlotWindow& window) {
+  const double n = params.nx;
+  const double angle = double(params.azimuthDeg) * kDegree;
+  double p, q;
+  if (std::fabs(std::cos(angle)) <= std::cos(kSineBranchLimit)) {
+    p = nearest(n / 2 / std::sin(angle));
+    q = nearest(-n / 2 / std::sin(angle));
+  } else if (params.azimuthDeg != 180.0f || params.elevationDeg != 90.0f) {
+    p = nearest(n / 2 / std::cos(angle));
+    q = nearest(-n / 2 / std::cos(angle));
+  } else {
+    p = nearest(-n / 2);
+    q = nearest(n / 2);
+  }
+  const double lower = std::min(p, q) - 10;
+  const double upper = std::max(p, q) + 10;
+  // Written this way round so that a NaN bound is refused too.
+  if (!(lower >= INT16_MIN && upper <= INT16_MAX)) throw RunFailure{"PLOT WINDOW TOO LARGE"};
+
+  window.W = int16_t(lower);
+  window.U = int16_t(upper);
+  window.lowerText = std::to_string(window.W);
+  window.upperText = std::to_string(window.U);
+  window.lowerStretchedText = stretchedText(window.W);
+  window.upperStretchedText = stretchedText(window.U);
+}
+
+void selectFigureWindow(const PlotWindow& window) {
+  platform::setWorldWindow(window.W, -window.U, window.U, -window.W);
+}
+
+}  // namespace kolven

@@ -1,0 +1,152 @@
+#include "data/conditioning.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/run_failure.h"
+
+namespace kolven {
+namespace {
+
+// One column of heights, as the reader leaves it before conditioning.
+SurfaceGrid columnOf(const std::vector<float>& heights, float contourSpacing = 10) {
+  SurfaceGrid g;
+  g.pointsX = 1;
+  g.pointsY = int16_t(heights.size());
+  g.heights.assign(2 * (heights.size() + 1), 0.0f);
+  for (size_t j = 0; j < heights.size(); ++j) g.z(1, int(j) + 1) = heights[j];
+  recordExtremes(g);
+  recordLevelSteps(g, contourSpacing);
+  return g;
+}
+
+std::vector<float> heightsOf(const SurfaceGrid& g) {
+  std::vector<float> h;
+  for (int j = 1; j <= g.pointsY; ++j) h.push_back(g.z(1, j));
+  return h;
+}
+
+ParameterSet settings(const char* normalization, const char* db, float cutoff = 40, float spacing = 10) {
+  ParameterSet p;
+  p.normalization = normalization;
+  p.dbTransform = db;
+  p.lowerCutoffDb = cutoff;
+  p.contourSpacing = spacing;
+  return p;
+}
+
+TEST(CutoffFactor, SignOfTheCutoffDoesNotMatter) {
+  EXPECT_EQ(cutoffFactor(40), 0.01f);
+  EXPECT_EQ(cutoffFactor(-40), 0.01f);
+  EXPECT_EQ(cutoffFactor(0), 1.0f);
+  EXPECT_EQ(cutoffFactor(20), 0.1f);
+}
+
+TEST(FirstScan, StartValuesAndStrictComparisons) {
+  SurfaceGrid g = columnOf({3, -2, 7, 7});
+  EXPECT_EQ(g.recordedMax, 7);
+  EXPECT_EQ(g.recordedMin, -2);
+  // Heights beyond the start values never replace them.
+  g = columnOf({-2e9f, -3e9f});
+  EXPECT_EQ(g.recordedMax, -1e9f);
+  EXPECT_EQ(g.recordedMin, -3e9f);
+  g = columnOf({2e9f});
+  EXPECT_EQ(g.recordedMin, 1e9f);
+}
+
+TEST(LevelSteps, FloorTowardsMinusInfinity) {
+  SurfaceGrid g = columnOf({25, -3}, 10);
+  EXPECT_EQ(g.highestLevelStep, 2);
+  EXPECT_EQ(g.lowestLevelStep, -1);
+  g = columnOf({-25, -30}, 10);
+  EXPECT_EQ(g.highestLevelStep, -3);
+  EXPECT_EQ(g.lowestLevelStep, -3);
+  g = columnOf({25, -3}, -10);
+  EXPECT_EQ(g.highestLevelStep, -3);
+  EXPECT_EQ(g.lowestLevelStep, 0);
+}
+
+TEST(Conditioning, LinearDataStayAsRead) {
+  SurfaceGrid g = columnOf({0.001f, 0.5f, 2});
+  EXPECT_FALSE(conditionHeights(settings("N", "N"), g));
+  EXPECT_EQ(heightsOf(g), (std::vector<float>{0.001f, 0.5f, 2}));
+  EXPECT_EQ(g.recordedMax, 2);
+}
+
+TEST(Conditioning, OtherTextsLeaveTheHeights) {
+  SurfaceGrid g = columnOf({0.5f, 2});
+  EXPECT_FALSE(conditionHeights(settings("max", "Y"), g));
+  EXPECT_FALSE(conditionHeights(settings("N", ""), g));
+  EXPECT_EQ(heightsOf(g), (std::vector<float>{0.5f, 2}));
+}
+
+TEST(Conditioning, DecibelsRaiseLowHeightsToTheCutoff) {
+  SurfaceGrid g = columnOf({0.001f, 0.5f, 2, 0, -3});
+  EXPECT_TRUE(conditionHeights(settings("N", "Y", -40), g));
+  const std::vector<float> h = heightsOf(g);
+  EXPECT_EQ(h[0], -40);
+  EXPECT_NEAR(h[1], -6.0206, 5e-5);
+  EXPECT_NEAR(h[2], 6.0206, 5e-5);
+  EXPECT_EQ(h[3], -40);
+  EXPECT_EQ(h[4], -40);
+  EXPECT_EQ(g.recordedMax, h[2]);
+  EXPECT_EQ(g.recordedMin, -40);
+  EXPECT_EQ(g.highestLevelStep, 0);
+  EXPECT_EQ(g.lowestLevelStep, -4);
+}
+
+TEST(Conditioning, DecibelsOfAGridBelowTheCutoffAreFlat) {
+  SurfaceGrid g = columnOf({0.001f, 0.005f, -1});
+  conditionHeights(settings("N", "Y", -40), g);
+  EXPECT_EQ(heightsOf(g), (std::vector<float>{-40, -40, -40}));
+  EXPECT_EQ(g.recordedMax, -40);
+  EXPECT_EQ(g.recordedMin, -40);
+}
+
+TEST(Conditioning, NormalisationDividesByTheMaximumAndScansAgain) {
+  SurfaceGrid g = columnOf({2, 4, -1});
+  EXPECT_TRUE(conditionHeights(settings("MAX", "N"), g));
+  EXPECT_EQ(heightsOf(g), (std::vector<float>{0.5f, 1, -0.25f}));
+  EXPECT_EQ(g.recordedMax, 1);
+  EXPECT_EQ(g.recordedMin, -0.25f);
+  EXPECT_EQ(g.highestLevelStep, 0);
+  EXPECT_EQ(g.lowestLevelStep, -1);
+}
+
+TEST(Conditioning, NormalisedDecibelsScaledToTheCutoff) {
+  SurfaceGrid g = columnOf({0.001f, 0.5f, 2});
+  EXPECT_TRUE(conditionHeights(settings("MAX", "Y", 40), g));
+  const std::vector<float> h = heightsOf(g);
+  EXPECT_EQ(h[0], -1);
+  EXPECT_NEAR(h[1], -0.30103, 1e-6);
+  EXPECT_EQ(h[2], 0);
+  EXPECT_EQ(g.recordedMax, 0);
+  EXPECT_EQ(g.recordedMin, -40);
+  EXPECT_EQ(g.highestLevelStep, 0);
+  EXPECT_EQ(g.lowestLevelStep, -4);
+}
+
+TEST(Conditioning, NormalisedMinimumAboveTheCutoffStaysInDecibels) {
+  SurfaceGrid g = columnOf({1, 4});
+  conditionHeights(settings("MAX", "Y", -40, 5), g);
+  EXPECT_NEAR(g.recordedMin, -12.0412, 5e-5);
+  EXPECT_NEAR(g.z(1, 1), -12.0412 / 40, 1e-6);
+  EXPECT_EQ(g.lowestLevelStep, -3);
+  EXPECT_EQ(g.highestLevelStep, 0);
+}
+
+TEST(Conditioning, ZeroMaximumCannotBeNormalised) {
+  for (const char* db : {"N", "Y"}) {
+    SurfaceGrid g = columnOf({0, -1});
+    try {
+      conditionHeights(settings("MAX", db), g);
+      ADD_FAILURE() << "no refusal with " << db;
+    } catch (const RunFailure& f) {
+      EXPECT_EQ(f.message, "MAXIMUM IS 0, CANNOT NORMALIZE");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kolven

@@ -1,0 +1,145 @@
+#include "geometry/view_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kolven {
+namespace {
+
+// A 4 by 3 grid with step 2 along x and distinct heights.
+SurfaceGrid sampleGrid() {
+  SurfaceGrid g;
+  g.pointsX = 4;
+  g.pointsY = 3;
+  g.heights.assign(5 * 4, 0.0f);
+  g.gridX = {0, 0, 2, 4, 6};
+  g.gridY = {0, 0, 1, 2};
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 3; ++j) g.z(i, j) = float(i * 10 + j) / 7.0f;
+  return g;
+}
+
+ParameterSet angles(float a, float e, float h = 1) {
+  ParameterSet p;
+  p.azimuthDeg = a;
+  p.elevationDeg = e;
+  p.heightFactor = h;
+  return p;
+}
+
+struct Computed {
+  ViewTransform view;
+  ProjectedGrid grid;
+};
+
+Computed compute(const ParameterSet& p, const SurfaceGrid& g = sampleGrid()) {
+  Computed c;
+  computeView(p, g, c.view, c.grid);
+  return c;
+}
+
+TEST(ViewTransform, TopViewIsExact) {
+  const SurfaceGrid g = sampleGrid();
+  const Computed c = compute(angles(180, 90, 3), g);
+  const ViewTransform& v = c.view;
+  EXPECT_EQ(v.a, 1);
+  EXPECT_EQ(v.b, 0);
+  EXPECT_EQ(v.c, 0);
+  EXPECT_EQ(v.d, 1);
+  EXPECT_EQ(v.e, 0);
+  EXPECT_EQ(v.p, 0);
+  EXPECT_EQ(v.q, 0);
+  EXPECT_EQ(v.r, 1);
+  EXPECT_EQ(v.xc, 3);
+  EXPECT_EQ(v.yc, 1);
+  for (int i = 1; i <= 4; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(c.grid.uAt(i, j), g.gridX[i] - 3);
+      EXPECT_EQ(c.grid.vAt(i, j), g.gridY[j] - 1);
+    }
+  }
+}
+
+TEST(ViewTransform, NearlyTopViewUsesTheGeneralFormulas) {
+  const SurfaceGrid g = sampleGrid();
+  const Computed c = compute(angles(180, 89.999f, 1000), g);
+  EXPECT_NEAR(c.view.e, 2.577e-5, 0.002e-5);
+  EXPECT_NE(c.view.b, 0);
+  // The height still moves v a little.
+  EXPECT_GT(std::fabs(c.grid.vAt(4, 3) - (g.gridY[3] - 1)), 1e-3);
+}
+
+TEST(ViewTransform, SideViewFromAzimuth90) {
+  const SurfaceGrid g = sampleGrid();
+  const Computed c = compute(angles(90, 0, 2.5f), g);
+  const ViewTransform& v = c.view;
+  // The degree factor is a little below pi / 180, so the cosine is not 0.
+  EXPECT_NEAR(v.cosA, 8.3268e-06, 0.0001e-06);
+  EXPECT_EQ(v.a, -v.cosA);
+  EXPECT_EQ(v.b, 1);
+  EXPECT_EQ(v.c, 0);
+  EXPECT_EQ(v.d, 0);
+  EXPECT_EQ(v.e, 1);
+  EXPECT_EQ(v.p, 1);
+  EXPECT_EQ(v.r, 0);
+  // v is the scaled height itself, at every point, in i-then-j order.
+  for (int i = 1; i <= 4; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(c.grid.vAt(i, j), scaleHeight(g.z(i, j), 2.5f)) << i << "," << j;
+      EXPECT_NEAR(c.grid.uAt(i, j), g.gridY[j] - 1, 1e-4);
+    }
+  }
+  EXPECT_EQ(c.grid.stride, 4);
+  EXPECT_EQ(c.grid.uAt(0, 0), 0);
+}
+
+TEST(ViewTransform, TopViewFromAzimuth0IsTurnedHalfRound) {
+  const Computed c = compute(angles(0, 90));
+  EXPECT_EQ(c.view.a, -1);
+  EXPECT_EQ(c.view.d, -1);
+  EXPECT_EQ(c.view.b, 0);
+}
+
+TEST(ViewTransform, GeneralViewIsAnOrthonormalFrame) {
+  for (float az : {30.0f, -30.0f, 137.5f, 271.0f}) {
+    const ViewTransform v = compute(angles(az, 35)).view;
+    EXPECT_NEAR(double(v.sinA), std::sin(double(az) * 0.0174532), 1e-7);
+    EXPECT_NEAR(double(v.a) * v.a + double(v.b) * v.b, 1, 1e-6);
+    EXPECT_NEAR(double(v.p) * v.p + double(v.q) * v.q + double(v.r) * v.r, 1, 1e-6);
+    EXPECT_NEAR(double(v.p) * v.a + double(v.q) * v.b, 0, 1e-6);
+    EXPECT_NEAR(double(v.p) * v.c + double(v.q) * v.d + double(v.r) * v.e, 0, 1e-6);
+    // p, q, r is the cross product of (a, b, 0) and (c, d, e).
+    EXPECT_NEAR(v.p, double(v.b) * v.e, 1e-7);
+    EXPECT_NEAR(v.q, -double(v.a) * v.e, 1e-7);
+    EXPECT_NEAR(v.r, double(v.a) * v.d - double(v.b) * v.c, 1e-6);
+  }
+}
+
+TEST(ViewTransform, ProjectionIsRoundedOnceFromDouble) {
+  ViewTransform v;
+  v.a = 1.0f / 3.0f;
+  v.b = 1;
+  v.c = 1.0f / 3.0f;
+  v.d = 1;
+  v.e = 1;
+  // In single precision 3 * a rounds to 1 and the sum cancels to 0.
+  const float expected = float(3.0 * double(1.0f / 3.0f) - 1.0);
+  ASSERT_NE(expected, 0);
+  const FigurePoint full = projectPoint(v, 3, -1, 0);
+  EXPECT_EQ(full.u, expected);
+  EXPECT_EQ(full.v, expected);
+  const FigurePoint base = projectBasePoint(v, 3, -1);
+  EXPECT_EQ(base.u, expected);
+  EXPECT_EQ(base.v, expected);
+  // The height term joins the same sum.
+  EXPECT_EQ(projectPoint(v, 3, 0, -1).v, expected);
+}
+
+TEST(ViewTransform, ScaledHeightIsRoundedToSingle) {
+  EXPECT_EQ(scaleHeight(0.1f, 3), float(double(0.1f) * 3));
+  EXPECT_EQ(scaleHeight(2, -1.5f), -3);
+}
+
+}  // namespace
+}  // namespace kolven
