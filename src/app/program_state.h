@@ -9,6 +9,8 @@ namespace kolven {
 struct MenuCursor {
   int row = 3;
   int side = 0;  // 0 left, 1 right
+
+  bool operator==(const MenuCursor&) const = default;
 };
 
 // Everything that lives as long as the program.

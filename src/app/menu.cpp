@@ -1,0 +1,302 @@
+#include "app/menu.h"
+
+#include "app/menu_items.h"
+#include "app/number_format.h"
+#include "app/parameter_file.h"
+#include "app/run_failure.h"
+#include "files/file_chooser.h"
+#include "platform/platform.h"
+
+namespace kolven {
+
+namespace pf = platform;
+using platform::Key;
+using platform::KeyKind;
+
+namespace {
+
+constexpr int kEntryRow = 22;
+constexpr int kEntryColumn = 40;
+constexpr int kMessageWidth = 38;
+
+bool isLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+void writeAt(int row, int column, std::string_view bytes) {
+  pf::locate(row, column);
+  pf::writeText(bytes);
+}
+
+void blank(int row, int firstColumn, int lastColumn) {
+  writeAt(row, firstColumn, std::string(size_t(lastColumn - firstColumn + 1), ' '));
+}
+
+// The graphics outline round an item.
+void outline(MenuCursor c, int colour) {
+  pf::drawBox(310 * c.side + 8, 16 * c.row - 15, 310 * c.side + 215, 16 * c.row, colour);
+}
+
+void entryFrame(int colour) { pf::drawBox(249, 336, 618, 351, colour); }
+void fillEntryFrame() { pf::fillBox(249, 336, 618, 351, 0); }
+// Where the file chooser lists its files.
+void fillListArea() { pf::fillBox(327, 30, 630, 325, 0); }
+
+void blankEntryField(int cells) {
+  pf::setTextColour(3);
+  writeAt(kEntryRow, kEntryColumn, std::string(size_t(cells), ' '));
+}
+
+std::string trimBlanks(std::string_view s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(' ');
+  return std::string(s.substr(first, last - first + 1));
+}
+
+void openEntryLine(const MenuItem& item) {
+  entryFrame(7);
+  pf::setTextColour(5);
+  writeAt(kEntryRow, 33, item.side == 0 ? "IN" : "CHG");
+  pf::setTextColour(3);
+  const bool digit = item.key >= '0' && item.key <= '9';
+  writeAt(kEntryRow, 36, digit ? spacedForm(int16_t(item.key - '0')) : std::string(" ") + item.key);
+}
+
+std::string readEntry() {
+  pf::locate(kEntryRow, kEntryColumn);
+  pf::setTextColour(3);
+  return pf::readLine("? ");
+}
+
+// The record form of the parameter file has no way to hold a double quote.
+bool storableText(std::string_view s) { return s.find('"') == std::string_view::npos; }
+
+void enterChoice(const MenuItem& item, ParameterSet& params) {
+  for (;;) {
+    const std::string line = upperCase(trimBlanks(readEntry()));
+    blankEntryField(38);
+    if (line == item.allowed[0] || line == item.allowed[1]) {
+      params.*item.text = line;
+      return;
+    }
+    pf::bell();
+  }
+}
+
+void enterText(const MenuItem& item, ParameterSet& params) {
+  for (;;) {
+    const std::string typed = readEntry();
+    const std::string line = item.action == ItemAction::Title ? typed : upperCase(trimBlanks(typed));
+    blankEntryField(38);
+    if (storableText(line)) {
+      params.*item.text = line;
+      return;
+    }
+    pf::bell();
+  }
+}
+
+void enterNumber(const MenuItem& item, ParameterSet& params) {
+  const std::string line = upperCase(trimBlanks(readEntry()));
+  if (line == "Q") {
+    blankEntryField(38);
+    return;
+  }
+  const std::optional<float> value = parseNumberInRange(line);
+  blankEntryField(37);
+  fillEntryFrame();
+  if (value) {
+    if (!item.integer) {
+      params.*item.real = *value;
+      return;
+    }
+    if (const auto rounded = roundToInteger(*value)) {
+      params.*item.integer = *rounded;
+      return;
+    }
+  }
+  // Too large to hold: the old value stays.
+  pf::bell();
+}
+
+MenuOutcome saveAs(ParameterSet& params) {
+  std::string name = upperCase(trimBlanks(readEntry()));
+  if (name == "Q") {
+    blankEntryField(38);
+    return {MenuNext::Refresh, {}};
+  }
+  if (name.empty()) name = params.parameterFileName;
+  blankEntryField(38);
+  fillListArea();
+  if (trimBlanks(name).empty()) return {MenuNext::Refresh, "NO FILE NAME"};
+  params.parameterFileName = name;
+  return {MenuNext::Refresh, writeParameterFile(params)};
+}
+
+MenuOutcome runAction(ProgramState& state, const MenuItem& item) {
+  ParameterSet& params = state.params;
+  switch (item.action) {
+    case ItemAction::End:
+      pf::clearScreen();
+      return {MenuNext::End, {}};
+    case ItemAction::Run:
+      pf::clearScreen();
+      return {MenuNext::StartRun, {}};
+    case ItemAction::ReadFile: {
+      if (params.parameterFileName.empty()) return {MenuNext::WaitKey, {}};
+      auto message = readParameterFile(params);
+      fillListArea();
+      return {MenuNext::Refresh, std::move(message)};
+    }
+    default:
+      break;
+  }
+  openEntryLine(item);
+  switch (item.action) {
+    case ItemAction::ChooseFile:
+      chooseFile(item.key - '0', params, state.chooser);
+      break;
+    case ItemAction::Choice:
+      enterChoice(item, params);
+      break;
+    case ItemAction::UpperText:
+    case ItemAction::Title:
+      enterText(item, params);
+      break;
+    case ItemAction::Integer:
+    case ItemAction::Real:
+      enterNumber(item, params);
+      break;
+    case ItemAction::SaveAs:
+      return saveAs(params);
+    default:
+      break;
+  }
+  return {MenuNext::Refresh, {}};
+}
+
+MenuCursor moved(MenuCursor c, KeyKind direction, int* bells) {
+  const int lastRow = c.side == 0 ? 22 : 8;
+  switch (direction) {
+    case KeyKind::Down:
+      if (c.row < lastRow) return {c.row + 1, c.side};
+      return c.side == 0 ? MenuCursor{3, 1} : MenuCursor{3, 0};
+    case KeyKind::Up:
+      if (c.row > 3) return {c.row - 1, c.side};
+      return c.side == 0 ? MenuCursor{8, 1} : MenuCursor{22, 0};
+    case KeyKind::Left:
+      if (c.side == 1) return {c.row, 0};
+      *bells = 2;
+      return c;
+    case KeyKind::Right:
+      if (c.side == 0 && c.row <= 8) return {c.row, 1};
+      *bells = 1;
+      return c;
+    default:
+      return c;
+  }
+}
+
+void select(ProgramState& state, MenuCursor to) {
+  state.previousCursor = state.cursor;
+  outline(state.previousCursor, 0);
+  state.cursor = to;
+}
+
+}  // namespace
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t c = uint8_t(out[i]);
+    if (isLeadByte(c)) {
+      ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      out[i] = char(c - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+void refreshMenu(ProgramState& state) {
+  applyRefreshDefaults(state.params);
+  pf::setTextColour(7);
+  for (int row = 3; row <= 20; ++row) blank(row, 42, 79);
+  entryFrame(0);
+  blank(22, 33, 38);
+  for (int row = 3; row <= 21; ++row) blank(row, 28, 41);
+  for (int row = 5; row <= 20; ++row) blank(row, 27, 40);
+  for (int row = 3; row <= 6; ++row) blank(row, 66, 79);
+
+  for (const MenuItem& item : menuItems()) {
+    ShownValue value = shownValue(item, state.params);
+    if (value.column == 0) continue;
+    // Long texts stop short of the frame's right line.
+    const size_t room = size_t(80 - value.column);
+    if (value.text.size() > room) value.text.resize(room);
+    writeAt(item.row, value.column, value.text);
+  }
+}
+
+void drawMenuItems(const ProgramState& state) {
+  auto draw = [&](const MenuItem& item) {
+    const bool selected = cursorOf(item) == state.cursor;
+    pf::setTextColour(selected ? 7 : 3);
+    writeAt(item.row, keyLabelColumn(item), std::string(1, item.key) + "|");
+    pf::setTextColour(selected ? 3 : 7);
+    writeAt(item.row, labelColumn(item), item.label);
+  };
+  for (const MenuItem& item : menuItems())
+    if (item.side == 0) draw(item);
+  pf::setTextColour(9);
+  writeAt(22, 15, "F10=STOP");
+  for (const MenuItem& item : menuItems())
+    if (item.side == 1) draw(item);
+  outline(state.cursor, 2);
+}
+
+Key waitMenuKey() {
+  Key key = pf::waitKey();
+  if (key.kind == KeyKind::Character && key.character >= 'a' && key.character <= 'z')
+    key.character = uint8_t(key.character - 'a' + 'A');
+  return key;
+}
+
+MenuOutcome handleMenuKey(ProgramState& state, Key key) {
+  switch (key.kind) {
+    case KeyKind::Character:
+      if (const MenuItem* item = itemForKey(key.character)) select(state, cursorOf(*item));
+      return {MenuNext::DrawItems, {}};
+    case KeyKind::Up:
+    case KeyKind::Down:
+    case KeyKind::Left:
+    case KeyKind::Right: {
+      int bells = 0;
+      const MenuCursor to = moved(state.cursor, key.kind, &bells);
+      for (int i = 0; i < bells; ++i) pf::bell();
+      select(state, to);
+      return {MenuNext::DrawItems, {}};
+    }
+    case KeyKind::Enter:
+      if (const MenuItem* item = itemAt(state.cursor)) {
+        try {
+          return runAction(state, *item);
+        } catch (const RunFailure& failure) {
+          return {MenuNext::Refresh, failure.message};
+        }
+      }
+      return {MenuNext::DrawItems, {}};
+    default:
+      return {MenuNext::DrawItems, {}};
+  }
+}
+
+void showEntryMessage(std::string_view message) {
+  pf::setTextColour(3);
+  blankEntryField(kMessageWidth);
+  writeAt(kEntryRow, kEntryColumn, message.substr(0, kMessageWidth));
+  pf::bell();
+}
+
+void clearEntryMessage() { blankEntryField(kMessageWidth); }
+
+}  // namespace kolven

@@ -1,0 +1,43 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/program_state.h"
+#include "platform/key.h"
+
+namespace kolven {
+
+// How the main loop goes on after a key.
+enum class MenuNext {
+  DrawItems,  // draw the items again, then wait
+  Refresh,    // refresh the values, draw, wait
+  StartRun,   // the screen is cleared: hand over to the run
+  End,        // the screen is cleared: the program ends
+  WaitKey,    // wait for the next key without drawing
+};
+
+struct MenuOutcome {
+  MenuNext next = MenuNext::DrawItems;
+  std::optional<std::string> message;  // a failure for the entry line
+};
+
+// Applies the refresh defaults, blanks the value areas and the entry line, and
+// shows every value.
+void refreshMenu(ProgramState& state);
+// Every item with the highlight of the selected one, and "F10=STOP".
+void drawMenuItems(const ProgramState& state);
+// Waits for a key; letters come back in upper case.
+platform::Key waitMenuKey();
+// Moves the selection or, on Enter, runs the selected item's action.
+MenuOutcome handleMenuKey(ProgramState& state, platform::Key key);
+
+// A failure on the entry line (row 22 from column 40, at most 38 characters)
+// with the bell; the message stays until clearEntryMessage.
+void showEntryMessage(std::string_view message);
+void clearEntryMessage();
+
+// Letters to upper case; the second byte of a double-byte character is kept.
+std::string upperCase(std::string_view text);
+
+}  // namespace kolven

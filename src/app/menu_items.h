@@ -1,0 +1,65 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/parameter_set.h"
+#include "app/program_state.h"
+
+namespace kolven {
+
+// What Enter does on an item.
+enum class ItemAction : uint8_t {
+  ChooseFile,  // file chooser (items 0 and 2)
+  ReadFile,    // read the parameter file (item 1)
+  UpperText,   // free text, upper-cased (item 3)
+  Choice,      // one of two allowed texts
+  Title,       // free text, case kept
+  Integer,     // number, rounded to a 16-bit integer
+  Real,        // number
+  SaveAs,      // save the parameter file under a typed name (item H)
+  Run,         // item I
+  End,         // item Q
+};
+
+// One menu item. At most one of the field pointers is set; items 1, I and Q
+// show no value.
+struct MenuItem {
+  char key;
+  int side;  // 0 left, 1 right
+  int row;
+  std::string_view label;
+  ItemAction action;
+  std::string ParameterSet::*text = nullptr;
+  int16_t ParameterSet::*integer = nullptr;
+  float ParameterSet::*real = nullptr;
+  std::array<std::string_view, 2> allowed{};  // for Choice
+};
+
+// All 26 items: the left column top to bottom, then the right column.
+std::span<const MenuItem> menuItems();
+
+// The item under the cursor, or at a key ("0".."9", "A".."O", "Q"); nullptr
+// when there is none.
+const MenuItem* itemAt(MenuCursor cursor);
+const MenuItem* itemForKey(uint8_t key);
+
+inline MenuCursor cursorOf(const MenuItem& item) { return MenuCursor{item.row, item.side}; }
+
+// Columns of an item's key label, label and text value; numbers stand one
+// column left of texts.
+inline int keyLabelColumn(const MenuItem& item) { return item.side == 0 ? 3 : 42; }
+inline int labelColumn(const MenuItem& item) { return item.side == 0 ? 5 : 44; }
+inline int textValueColumn(const MenuItem& item) { return item.side == 0 ? 28 : 67; }
+
+// The value as the menu shows it (titles longer than 12 bytes shortened to 8
+// bytes and "..."), and the column it starts at; empty text for no value.
+struct ShownValue {
+  std::string text;
+  int column = 0;
+};
+ShownValue shownValue(const MenuItem& item, const ParameterSet& params);
+
+}  // namespace kolven

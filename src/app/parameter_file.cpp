@@ -1,0 +1,124 @@
+#include "app/parameter_file.h"
+
+#include "app/record_form.h"
+#include "platform/files.h"
+
+namespace kolven {
+
+namespace {
+
+// Names from the file chooser carry trailing blanks; messages leave them out.
+std::string shownName(std::string_view name) {
+  const size_t end = name.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1));
+}
+
+struct FileEnds {};
+struct NumberTooLarge {};
+
+void readText(RecordReader& r, std::string& field) {
+  auto item = r.nextText();
+  if (!item) throw FileEnds{};
+  field = std::move(*item);
+}
+
+void readReal(RecordReader& r, float& field) {
+  auto item = r.nextNumber();
+  if (!item) throw FileEnds{};
+  field = *item;
+}
+
+void readInteger(RecordReader& r, int16_t& field) {
+  auto item = r.nextNumber();
+  if (!item) throw FileEnds{};
+  auto rounded = roundToInteger(*item);
+  if (!rounded) throw NumberTooLarge{};
+  field = *rounded;
+}
+
+void readFirstRecord(RecordReader& r, ParameterSet& p) {
+  readText(r, p.dataFileName);
+  readText(r, p.outputBaseName);
+  readInteger(r, p.ny);
+  readInteger(r, p.nx);
+  readInteger(r, p.stepY);
+  readInteger(r, p.stepX);
+  readText(r, p.normalization);
+  readText(r, p.dbTransform);
+  readReal(r, p.lowerCutoffDb);
+  readReal(r, p.heightFactor);
+  readReal(r, p.azimuthDeg);
+  readReal(r, p.elevationDeg);
+  readReal(r, p.contourSpacing);
+  readText(r, p.runMode);
+  readText(r, p.hiddenLine);
+}
+
+void readSecondRecord(RecordReader& r, ParameterSet& p) {
+  readText(r, p.titleY);
+  readText(r, p.titleX);
+  readReal(r, p.reducedRateY);
+  readReal(r, p.reducedRateX);
+  readReal(r, p.realY0);
+  readReal(r, p.realX0);
+}
+
+}  // namespace
+
+std::optional<std::string> writeParameterFile(const ParameterSet& p) {
+  const std::string name = shownName(p.parameterFileName);
+  for (const std::string* s : {&p.dataFileName, &p.outputBaseName, &p.normalization, &p.dbTransform, &p.runMode,
+                               &p.hiddenLine, &p.titleY, &p.titleX})
+    if (s->find('"') != std::string::npos) return std::string("A TEXT HOLDS A QUOTE: NOT SAVED");
+
+  RecordWriter first;
+  first.text(p.dataFileName).text(p.outputBaseName);
+  first.number(p.ny).number(p.nx).number(p.stepY).number(p.stepX);
+  first.text(p.normalization).text(p.dbTransform);
+  first.number(p.lowerCutoffDb).number(p.heightFactor).number(p.azimuthDeg).number(p.elevationDeg);
+  first.number(p.contourSpacing);
+  first.text(p.runMode).text(p.hiddenLine);
+  RecordWriter second;
+  second.text(p.titleY).text(p.titleX);
+  second.number(p.reducedRateY).number(p.reducedRateX).number(p.realY0).number(p.realX0);
+
+  platform::TextFileWriter file;
+  if (!file.create(p.parameterFileName)) return "CANNOT WRITE " + name;
+  file.writeLine(first.view());
+  file.writeLine(second.view());
+  if (!file.close()) return "CANNOT WRITE " + name;
+  return {};
+}
+
+std::optional<std::string> readParameterFile(ParameterSet& params) {
+  const auto bytes = platform::readFileBytes(params.parameterFileName);
+  if (!bytes) return "NO FILE: " + shownName(params.parameterFileName);
+  std::string_view content = *bytes;
+  // An end-of-file mark ends the text, as old editors wrote it.
+  if (const size_t mark = content.find('\x1a'); mark != std::string_view::npos) content = content.substr(0, mark);
+
+  RecordReader reader(content);
+  int records = 0;
+  try {
+    while (records < 2 && !reader.atEnd()) {
+      if (records == 0)
+        readFirstRecord(reader, params);
+      else
+        readSecondRecord(reader, params);
+      ++records;
+    }
+  } catch (const FileEnds&) {
+    return std::string("FILE ENDS INSIDE A RECORD");
+  } catch (const NumberTooLarge&) {
+    return std::string("NUMBER TOO LARGE IN THE FILE");
+  }
+  if (records == 1) {
+    params.titleY.clear();
+    params.titleX.clear();
+    params.reducedRateY = 0;
+    params.reducedRateX = 0;
+  }
+  return {};
+}
+
+}  // namespace kolven

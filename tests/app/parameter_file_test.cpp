@@ -1,0 +1,206 @@
+#include "app/parameter_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/parameter_set.h"
+
+namespace kolven {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings of the sample run, with empty titles.
+ParameterSet sampleSettings() {
+  ParameterSet p;
+  p.dataFileName = "SAMPLE.DAT";
+  p.outputBaseName = "SAMPLE";
+  p.ny = 64;
+  p.nx = 128;
+  p.stepY = 1;
+  p.stepX = 2;
+  p.normalization = "MAX";
+  p.dbTransform = "Y";
+  p.lowerCutoffDb = -40;
+  p.heightFactor = 1.5f;
+  p.azimuthDeg = 30;
+  p.elevationDeg = 45;
+  p.contourSpacing = 5;
+  p.runMode = "S";
+  p.hiddenLine = "Y";
+  p.reducedRateY = 0.5f;
+  p.reducedRateX = 0.25f;
+  p.realY0 = -10;
+  p.realX0 = 0;
+  return p;
+}
+
+constexpr const char* kSampleBytes =
+    "\"SAMPLE.DAT\",\"SAMPLE\",64,128,1,2,\"MAX\",\"Y\",-40,1.5,30,45,5,\"S\",\"Y\"\r\n"
+    "\"\",\"\",.5,.25,-10,0\r\n";
+
+struct ParameterFile : ::testing::Test {
+  fs::path dir;
+
+  ParameterFile() {
+    dir = fs::temp_directory_path() /
+          ("kolven_cfg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~ParameterFile() override { fs::remove_all(dir); }
+
+  std::string name(const char* file) const { return (dir / file).string(); }
+
+  void put(const char* file, std::string_view bytes) const {
+    std::ofstream(dir / file, std::ios::binary) << bytes;
+  }
+  std::string get(const char* file) const {
+    std::ifstream in(dir / file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+void expectSameSettings(const ParameterSet& a, const ParameterSet& b) {
+  EXPECT_EQ(a.dataFileName, b.dataFileName);
+  EXPECT_EQ(a.outputBaseName, b.outputBaseName);
+  EXPECT_EQ(a.ny, b.ny);
+  EXPECT_EQ(a.nx, b.nx);
+  EXPECT_EQ(a.stepY, b.stepY);
+  EXPECT_EQ(a.stepX, b.stepX);
+  EXPECT_EQ(a.normalization, b.normalization);
+  EXPECT_EQ(a.dbTransform, b.dbTransform);
+  EXPECT_EQ(a.lowerCutoffDb, b.lowerCutoffDb);
+  EXPECT_EQ(a.heightFactor, b.heightFactor);
+  EXPECT_EQ(a.azimuthDeg, b.azimuthDeg);
+  EXPECT_EQ(a.elevationDeg, b.elevationDeg);
+  EXPECT_EQ(a.contourSpacing, b.contourSpacing);
+  EXPECT_EQ(a.runMode, b.runMode);
+  EXPECT_EQ(a.hiddenLine, b.hiddenLine);
+  EXPECT_EQ(a.titleY, b.titleY);
+  EXPECT_EQ(a.titleX, b.titleX);
+  EXPECT_EQ(a.reducedRateY, b.reducedRateY);
+  EXPECT_EQ(a.reducedRateX, b.reducedRateX);
+  EXPECT_EQ(a.realY0, b.realY0);
+  EXPECT_EQ(a.realX0, b.realX0);
+}
+
+TEST_F(ParameterFile, WritesTheTwoRecordsByteForByte) {
+  ParameterSet p = sampleSettings();
+  p.parameterFileName = name("SAMPLE.CFG");
+  put("SAMPLE.CFG", "old contents that are longer than the new file ..............................");
+  EXPECT_EQ(writeParameterFile(p), std::nullopt);
+  EXPECT_EQ(get("SAMPLE.CFG"), kSampleBytes);
+}
+
+TEST_F(ParameterFile, ReadsBackWhatWasWritten) {
+  ParameterSet p = sampleSettings();
+  p.dataFileName = "DATA\\A,B.DAT";
+  p.titleY = "Freq, kHz";
+  p.titleX = "\x83\x5c-axis";  // double-byte character whose second byte is "\"
+  p.heightFactor = 0.1f;
+  p.azimuthDeg = 1.2345678e-9f;
+  p.parameterFileName = name("ROUND.CFG");
+  ASSERT_EQ(writeParameterFile(p), std::nullopt);
+
+  ParameterSet q;
+  q.parameterFileName = p.parameterFileName;
+  EXPECT_EQ(readParameterFile(q), std::nullopt);
+  p.azimuthDeg = 1.234568e-9f;  // seven digits kept
+  expectSameSettings(q, p);
+}
+
+TEST_F(ParameterFile, ReadsItemsNotLines) {
+  // One record spread over three lines, the second with blanks before items.
+  put("SPLIT.CFG",
+      "\"SAMPLE.DAT\",\"SAMPLE\",64,128,1,2\r\n"
+      " \"MAX\", \"Y\",-40,1.5,30,45,5,\"S\"\r\n\"Y\"\r\n"
+      "\"\",\"\",.5,.25,-10,0\r\n");
+  ParameterSet q;
+  q.parameterFileName = name("SPLIT.CFG");
+  EXPECT_EQ(readParameterFile(q), std::nullopt);
+  expectSameSettings(q, sampleSettings());
+}
+
+TEST_F(ParameterFile, OneRecordClearsTitlesAndRatesAndKeepsTheOrigins) {
+  put("ONE.CFG", "\"SAMPLE.DAT\",\"SAMPLE\",64,128,1,2,\"MAX\",\"Y\",-40,1.5,30,45,5,\"S\",\"Y\"\r\n\r\n");
+  ParameterSet q = sampleSettings();
+  q.titleY = "T";
+  q.titleX = "U";
+  q.realY0 = 7;
+  q.realX0 = -3;
+  q.nx = 1;
+  q.parameterFileName = name("ONE.CFG");
+  EXPECT_EQ(readParameterFile(q), std::nullopt);
+  EXPECT_EQ(q.nx, 128);
+  EXPECT_EQ(q.titleY, "");
+  EXPECT_EQ(q.titleX, "");
+  EXPECT_EQ(q.reducedRateY, 0.0f);
+  EXPECT_EQ(q.reducedRateX, 0.0f);
+  EXPECT_EQ(q.realY0, 7.0f);
+  EXPECT_EQ(q.realX0, -3.0f);
+}
+
+TEST_F(ParameterFile, EmptyFileChangesNothingAndAThirdLineIsIgnored) {
+  put("EMPTY.CFG", "");
+  ParameterSet q = sampleSettings();
+  q.parameterFileName = name("EMPTY.CFG");
+  EXPECT_EQ(readParameterFile(q), std::nullopt);
+  expectSameSettings(q, sampleSettings());
+
+  put("THREE.CFG", std::string(kSampleBytes) + "\"X.DAT\",\"X\",1,1,1,1,\"N\",\"N\",0,0,0,0,0,\"M\",\"N\"\r\n");
+  ParameterSet r;
+  r.parameterFileName = name("THREE.CFG");
+  EXPECT_EQ(readParameterFile(r), std::nullopt);
+  expectSameSettings(r, sampleSettings());
+
+  // An end-of-file mark ends the text.
+  put("MARK.CFG", std::string(kSampleBytes) + "\x1a garbage");
+  ParameterSet s;
+  s.parameterFileName = name("MARK.CFG");
+  EXPECT_EQ(readParameterFile(s), std::nullopt);
+  expectSameSettings(s, sampleSettings());
+}
+
+TEST_F(ParameterFile, FileEndingInsideARecordKeepsWhatWasRead) {
+  put("SHORT.CFG", "\"SAMPLE.DAT\",\"SAMPLE\",64\r\n");
+  ParameterSet q;
+  q.nx = 9;
+  q.parameterFileName = name("SHORT.CFG");
+  EXPECT_EQ(readParameterFile(q), "FILE ENDS INSIDE A RECORD");
+  EXPECT_EQ(q.dataFileName, "SAMPLE.DAT");
+  EXPECT_EQ(q.ny, 64);
+  EXPECT_EQ(q.nx, 9);
+
+  put("BIG.CFG", "\"A.DAT\",\"A\",64,99999,1,2,\"MAX\",\"Y\",-40,1.5,30,45,5,\"S\",\"Y\"\r\n");
+  q.parameterFileName = name("BIG.CFG");
+  EXPECT_EQ(readParameterFile(q), "NUMBER TOO LARGE IN THE FILE");
+  EXPECT_EQ(q.nx, 9);
+}
+
+TEST_F(ParameterFile, MissingOrUnwritableFilesAreReported) {
+  ParameterSet q = sampleSettings();
+  q.parameterFileName = name("NONE.CFG") + "   ";
+  EXPECT_EQ(readParameterFile(q), "NO FILE: " + name("NONE.CFG"));
+  expectSameSettings(q, sampleSettings());
+
+  q.parameterFileName = name("NO_DIR/X.CFG");
+  EXPECT_EQ(writeParameterFile(q), "CANNOT WRITE " + name("NO_DIR/X.CFG"));
+}
+
+TEST_F(ParameterFile, TextWithADoubleQuoteIsNotWritten) {
+  ParameterSet p = sampleSettings();
+  p.dataFileName = "A\"B.DAT";
+  p.parameterFileName = name("Q.CFG");
+  put("Q.CFG", kSampleBytes);
+  EXPECT_EQ(writeParameterFile(p), "A TEXT HOLDS A QUOTE: NOT SAVED");
+  EXPECT_EQ(get("Q.CFG"), kSampleBytes);
+}
+
+}  // namespace
+}  // namespace kolven
