@@ -27,9 +27,10 @@ std::string rowText(const platform::Machine& m, int row, int from, int count) {
 class DataReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kolven_data_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir = fs::temp_directory_path() / ("kolven_data_" + std::to_string(::getpid()) + "_" + name);
     fs::create_directories(dir);
     params.nx = 1;
     params.ny = 1;
