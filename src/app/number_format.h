@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,13 @@ namespace kolven {
 // Enough for any body with sign and trailing blank.
 constexpr int kMaxNumberText = 16;
 
-// Digits only, no sign.
+// Digits only, no sign. Zero (negative zero too) is "0". An infinity has the
+// body "INF" and a NaN "NAN"; the program never forms either on purpose, but
+// a stray one must still give a readable text of bounded length.
 std::string numberBody(float value);
 std::string numberBody(int16_t value);
 
-// Sign character (blank or "-") and body.
+// Sign character (blank or "-") and body. Negative zero counts as zero.
 std::string displayForm(float value);
 std::string displayForm(int16_t value);
 // Sign character, body, one blank.
@@ -29,12 +32,23 @@ std::string bareForm(int16_t value);
 // Fast path for the file writers: appends the spaced form at out and returns the
 // end. out must have room for kMaxNumberText bytes.
 char* appendSpacedForm(char* out, float value);
+char* appendSpacedForm(char* out, int16_t value);
+// The same for the display form (no trailing blank).
+char* appendDisplayForm(char* out, float value);
+char* appendDisplayForm(char* out, int16_t value);
 
 // Reads a decimal number from the start of text (blanks before it skipped):
 // optional sign, digits with an optional point, optional exponent E with sign and
 // digits. Stops at the first character that cannot continue it. Correctly
 // rounded to single precision; 0 when the text does not start with a number.
 // consumed (optional) receives the number of bytes read, 0 for no number.
+// A value beyond the single-precision range becomes the largest finite value of
+// its sign, so no setting ever holds an infinity; one too small to represent
+// becomes 0 (of its sign).
 float parseLeadingNumber(std::string_view text, size_t* consumed = nullptr);
+
+// As parseLeadingNumber, but nothing when the number lies beyond the
+// single-precision range (for callers that refuse such a value).
+std::optional<float> parseNumberInRange(std::string_view text, size_t* consumed = nullptr);
 
 }  // namespace kolven

@@ -36,11 +36,14 @@ struct ParameterSet {
 };
 
 // Reduced rates of exactly 0 become 1; an empty base name is taken from the
-// parameter file name up to its first ".".
+// parameter file name up to its first "." (the whole name when it has none),
+// drive and directory kept. A name that is empty or starts with "." (such as
+// "..\RUN1.CFG") leaves the base name empty.
 void applyRefreshDefaults(ParameterSet& p);
 
 // A typed or read number for an integer setting: rounded to nearest, halves to
-// even. Nothing when the result does not fit in 16 bits.
+// even. Nothing when the result does not fit in 16 bits (or for a NaN): the
+// menu then refuses the value and keeps the old one.
 std::optional<int16_t> roundToInteger(float value);
 
 }  // namespace kolven

@@ -9,7 +9,9 @@ namespace kolven {
 // The comma-separated records of the parameter file.
 class RecordWriter {
  public:
-  RecordWriter& text(std::string_view s);  // "..." unchanged; must hold no double quote
+  // "..." unchanged. A double quote inside would end the item early when read
+  // back; the caller must refuse such a text before writing.
+  RecordWriter& text(std::string_view s);
   RecordWriter& number(float value);       // bare form
   RecordWriter& number(int16_t value);     // bare form
   std::string_view view() const { return buffer_; }  // without the line end
@@ -21,11 +23,21 @@ class RecordWriter {
 };
 
 // Reads items one after another from the bytes of a parameter file. Items are
-// separated by "," or by a line end; blanks before an item are skipped; a quoted
-// text runs to its closing quote and may hold commas.
+// separated by "," or by a line end (CR LF, a lone LF or a lone CR); blanks
+// before an item are skipped; a quoted text runs to its closing quote and may
+// hold commas. Items are counted, not lines:
+// - empty lines between items are skipped, but "," followed by nothing (",,",
+//   or "," at a line end) is an empty item: the text "" or the number 0;
+// - an unquoted item runs to the next "," or line end, trailing blanks cut;
+// - after a closing quote, anything up to the separator is ignored;
+// - a number item is read as the number at its start ("12 " and "12abc" give
+//   12, "abc" gives 0); a quoted item read as a number reads its inside;
+// - code 26 (the end-of-file mark) ends the bytes;
+// - a quoted text that never closes is no item: the read returns nothing and
+//   endsInsideItem() turns true, so a damaged file can be told from a short one.
 class RecordReader {
  public:
-  explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit RecordReader(std::string_view bytes);
 
   // True when nothing but blanks and line ends is left.
   bool atEnd() const;
@@ -33,11 +45,15 @@ class RecordReader {
   std::optional<std::string> nextText();
   // The next item as a number; nothing at the end of the bytes.
   std::optional<float> nextNumber();
+  // True once the bytes ended inside a quoted text.
+  bool endsInsideItem() const { return endsInsideItem_; }
 
  private:
   std::optional<std::string> nextRawItem(bool* quoted);
   std::string_view bytes_;
   size_t pos_ = 0;
+  bool afterComma_ = false;
+  bool endsInsideItem_ = false;
 };
 
 }  // namespace kolven

@@ -7,7 +7,8 @@ namespace kolven {
 
 // Builds one line of text from items: texts, numbers in their spaced or display
 // forms, and zone separators that pad to the next multiple of 14 columns
-// (columns counted from 0; 14 blanks when already on a multiple).
+// (columns counted from 0; 14 blanks when already on a multiple). Columns are
+// bytes, so a double-byte character takes two. The line end is the writer's.
 class TextLine {
  public:
   TextLine& text(std::string_view s);

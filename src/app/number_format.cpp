@@ -1,0 +1,390 @@
+#include "app/number_format.h"
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace kolven {
+namespace {
+
+// Nearest doubles of 10^k, k = -60..60 (a float times one of them stays well
+// inside the double range).
+constexpr int kPow10Bias = 60;
+constexpr double kPow10[] = {
+    1e-60, 1e-59, 1e-58, 1e-57, 1e-56, 1e-55, 1e-54, 1e-53, 1e-52, 1e-51, 1e-50, 1e-49,
+    1e-48, 1e-47, 1e-46, 1e-45, 1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37,
+    1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25,
+    1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13,
+    1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,
+    1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,
+    1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,
+    1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,  1e32,  1e33,  1e34,  1e35,
+    1e36,  1e37,  1e38,  1e39,  1e40,  1e41,  1e42,  1e43,  1e44,  1e45,  1e46,  1e47,
+    1e48,  1e49,  1e50,  1e51,  1e52,  1e53,  1e54,  1e55,  1e56,  1e57,  1e58,  1e59,
+    1e60};
+
+// Just enough unsigned big integer for the exact tie decision: the largest
+// operand is below 2^260.
+struct BigNumber {
+  static constexpr int kLimbs = 10;
+  uint32_t limb[kLimbs] = {};
+  int size = 0;
+
+  explicit BigNumber(uint64_t v) {
+    while (v != 0) {
+      limb[size++] = uint32_t(v);
+      v >>= 32;
+    }
+  }
+  void multiply(uint32_t factor) {
+    uint64_t carry = 0;
+    for (int i = 0; i < size; ++i) {
+      uint64_t t = uint64_t(limb[i]) * factor + carry;
+      limb[i] = uint32_t(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limb[size++] = uint32_t(carry);
+  }
+  void multiplyByPowerOf5(int n) {
+    for (; n >= 13; n -= 13) multiply(1220703125u);  // 5^13
+    uint32_t rest = 1;
+    for (; n > 0; --n) rest *= 5;
+    multiply(rest);
+  }
+  void shiftLeft(int n) {
+    if (size == 0) return;
+    int words = n / 32, bits = n % 32;
+    if (bits != 0) {
+      uint32_t carry = 0;
+      for (int i = 0; i < size; ++i) {
+        uint32_t next = limb[i] >> (32 - bits);
+        limb[i] = (limb[i] << bits) | carry;
+        carry = next;
+      }
+      if (carry != 0) limb[size++] = carry;
+    }
+    if (words != 0) {
+      for (int i = size - 1; i >= 0; --i) limb[i + words] = limb[i];
+      for (int i = 0; i < words; ++i) limb[i] = 0;
+      size += words;
+    }
+  }
+};
+
+int compare(const BigNumber& a, const BigNumber& b) {
+  if (a.size != b.size) return a.size < b.size ? -1 : 1;
+  for (int i = a.size - 1; i >= 0; --i) {
+    if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// Exactly: is mantissa * 2^binExp * 10^k >= whole + 1/2 ?
+bool reachesHalf(uint32_t mantissa, int binExp, int k, uint32_t whole) {
+  // Compare mantissa * 2^(binExp + k + 1) * 5^k with (2 * whole + 1), moving
+  // negative powers to the other side.
+  BigNumber left(mantissa);
+  BigNumber right(2 * uint64_t(whole) + 1);
+  int twos = binExp + k + 1;
+  if (k >= 0) left.multiplyByPowerOf5(k);
+  else right.multiplyByPowerOf5(-k);
+  if (twos >= 0) left.shiftLeft(twos);
+  else right.shiftLeft(-twos);
+  return compare(left, right) >= 0;
+}
+
+// A positive finite value as digits * 10^exponent, digits with at most 7 digits
+// and no trailing zero.
+struct Decimal {
+  uint32_t digits;
+  int exponent;
+};
+
+Decimal roundToSevenDigits(float magnitude) {
+  const uint32_t bits = std::bit_cast<uint32_t>(magnitude);
+  const double v = magnitude;
+  const int e2 = int((std::bit_cast<uint64_t>(v) >> 52) & 0x7ff) - 1023;  // v in [2^e2, 2^(e2+1))
+  // floor(e2 * log10(2)); the true decimal exponent is this or one more.
+  int k = 6 - ((e2 * 78913) >> 18);
+  double s = v * kPow10[k + kPow10Bias];
+  while (s >= 1e7) s = v * kPow10[--k + kPow10Bias];
+  while (s < 1e6) s = v * kPow10[++k + kPow10Bias];
+  // s carries a relative error below 2^-51, so below 2^-27 in absolute terms;
+  // only a remainder that close to one half needs the exact decision.
+  uint32_t whole = uint32_t(s);
+  const double remainder = s - whole;
+  constexpr double kDoubt = 1.0 / (1 << 20);
+  if (remainder > 0.5 + kDoubt) {
+    ++whole;
+  } else if (remainder >= 0.5 - kDoubt) {
+    const int biased = int(bits >> 23);
+    const uint32_t mantissa = biased == 0 ? (bits & 0x7fffff) : ((bits & 0x7fffff) | 0x800000);
+    const int binExp = biased == 0 ? -149 : biased - 150;
+    if (reachesHalf(mantissa, binExp, k, whole)) ++whole;
+  }
+  int exponent = -k;
+  if (whole >= 10000000) {
+    whole /= 10;
+    ++exponent;
+  }
+  while (whole % 10 == 0) {
+    whole /= 10;
+    ++exponent;
+  }
+  return {whole, exponent};
+}
+
+char* writeUnsigned(char* out, uint32_t value) {
+  char buf[10];
+  int n = 0;
+  do {
+    buf[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) *out++ = buf[--n];
+  return out;
+}
+
+char* writeFloatBody(char* out, float value) {
+  if (std::isnan(value)) {
+    std::memcpy(out, "NAN", 3);
+    return out + 3;
+  }
+  float magnitude = std::fabs(value);
+  if (std::isinf(magnitude)) {
+    std::memcpy(out, "INF", 3);
+    return out + 3;
+  }
+  if (magnitude == 0) {
+    *out++ = '0';
+    return out;
+  }
+  const Decimal d = roundToSevenDigits(magnitude);
+  char digit[8];
+  const int n = int(writeUnsigned(digit, d.digits) - digit);
+  const int e = d.exponent;
+  const int k = e + n;  // digits before the point
+  if (e >= -7 && e <= 7 && k <= 7) {
+    if (e >= 0) {
+      std::memcpy(out, digit, n);
+      out += n;
+      std::memset(out, '0', e);
+      out += e;
+    } else if (k > 0) {
+      std::memcpy(out, digit, k);
+      out += k;
+      *out++ = '.';
+      std::memcpy(out, digit + k, n - k);
+      out += n - k;
+    } else {
+      *out++ = '.';
+      std::memset(out, '0', -k);
+      out += -k;
+      std::memcpy(out, digit, n);
+      out += n;
+    }
+    return out;
+  }
+  *out++ = digit[0];
+  if (n > 1) {
+    *out++ = '.';
+    std::memcpy(out, digit + 1, n - 1);
+    out += n - 1;
+  }
+  int x = k - 1;
+  *out++ = 'E';
+  *out++ = x < 0 ? '-' : '+';
+  if (x < 0) x = -x;
+  if (x >= 100) *out++ = char('0' + x / 100);
+  *out++ = char('0' + x / 10 % 10);
+  *out++ = char('0' + x % 10);
+  return out;
+}
+
+char* writeIntBody(char* out, int16_t value) {
+  int v = value;
+  return writeUnsigned(out, uint32_t(v < 0 ? -v : v));
+}
+
+// Negative zero and NaN are not negative.
+bool isNegative(float value) { return value < 0; }
+
+std::string fromBuffer(const char* begin, const char* end) { return std::string(begin, end); }
+
+}  // namespace
+
+std::string numberBody(float value) {
+  char buf[kMaxNumberText];
+  return fromBuffer(buf, writeFloatBody(buf, value));
+}
+
+std::string numberBody(int16_t value) {
+  char buf[kMaxNumberText];
+  return fromBuffer(buf, writeIntBody(buf, value));
+}
+
+char* appendDisplayForm(char* out, float value) {
+  *out++ = isNegative(value) ? '-' : ' ';
+  return writeFloatBody(out, value);
+}
+
+char* appendDisplayForm(char* out, int16_t value) {
+  *out++ = value < 0 ? '-' : ' ';
+  return writeIntBody(out, value);
+}
+
+char* appendSpacedForm(char* out, float value) {
+  out = appendDisplayForm(out, value);
+  *out++ = ' ';
+  return out;
+}
+
+char* appendSpacedForm(char* out, int16_t value) {
+  out = appendDisplayForm(out, value);
+  *out++ = ' ';
+  return out;
+}
+
+std::string displayForm(float value) {
+  char buf[kMaxNumberText];
+  return fromBuffer(buf, appendDisplayForm(buf, value));
+}
+
+std::string displayForm(int16_t value) {
+  char buf[kMaxNumberText];
+  return fromBuffer(buf, appendDisplayForm(buf, value));
+}
+
+std::string spacedForm(float value) {
+  char buf[kMaxNumberText];
+  return fromBuffer(buf, appendSpacedForm(buf, value));
+}
+
+std::string spacedForm(int16_t value) {
+  char buf[kMaxNumberText];
+  return fromBuffer(buf, appendSpacedForm(buf, value));
+}
+
+std::string bareForm(float value) {
+  char buf[kMaxNumberText];
+  char* out = buf;
+  if (isNegative(value)) *out++ = '-';
+  return fromBuffer(buf, writeFloatBody(out, value));
+}
+
+std::string bareForm(int16_t value) {
+  char buf[kMaxNumberText];
+  char* out = buf;
+  if (value < 0) *out++ = '-';
+  return fromBuffer(buf, writeIntBody(out, value));
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct ParsedNumber {
+  float value = 0;
+  bool beyondRange = false;
+  size_t consumed = 0;
+};
+
+// Takes the valid prefix itself so that the conversion never sees hex, inf,
+// nan or a locale's decimal mark.
+ParsedNumber parseNumber(std::string_view text) {
+  ParsedNumber result;
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::string prefix;
+  prefix.reserve(32);
+  if (negative) prefix += '-';
+  size_t mantissaDigits = 0;
+  // Where the first non-zero digit stands: the value is 0.d... * 10^lead.
+  long integerDigits = 0;
+  long zerosAfterPoint = 0;
+  bool seenNonZero = false;
+  bool afterPoint = false;
+  size_t j = i;
+  for (; j < text.size(); ++j) {
+    char c = text[j];
+    if (isDigit(c)) {
+      ++mantissaDigits;
+      if (c != '0' || seenNonZero) {
+        if (!afterPoint) ++integerDigits;
+        seenNonZero = true;
+      } else if (afterPoint) {
+        ++zerosAfterPoint;
+      }
+      prefix += c;
+    } else if (c == '.' && !afterPoint) {
+      afterPoint = true;
+      prefix += c;
+    } else {
+      break;
+    }
+  }
+  if (mantissaDigits == 0) return result;
+  long exponent = 0;
+  if (j < text.size() && (text[j] == 'E' || text[j] == 'e')) {
+    size_t x = j + 1;
+    bool expNegative = false;
+    if (x < text.size() && (text[x] == '-' || text[x] == '+')) {
+      expNegative = text[x] == '-';
+      ++x;
+    }
+    if (x < text.size() && isDigit(text[x])) {
+      prefix += 'e';
+      if (expNegative) prefix += '-';
+      for (; x < text.size() && isDigit(text[x]); ++x) {
+        prefix += text[x];
+        if (exponent < 100000) exponent = exponent * 10 + (text[x] - '0');
+      }
+      if (expNegative) exponent = -exponent;
+      j = x;
+    }
+  }
+  result.consumed = j;
+  float value = 0;
+  auto [end, error] = std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    // The decimal exponent of the leading digit tells overflow from underflow.
+    const long lead = integerDigits > 0 ? integerDigits : -zerosAfterPoint;
+    if (seenNonZero && lead + exponent > 0) {
+      result.beyondRange = true;
+      value = FLT_MAX;
+    } else {
+      value = 0;
+    }
+    if (negative) value = -value;
+  } else if (std::isinf(value)) {
+    result.beyondRange = true;
+    value = negative ? -FLT_MAX : FLT_MAX;
+  }
+  result.value = value;
+  return result;
+}
+
+}  // namespace
+
+float parseLeadingNumber(std::string_view text, size_t* consumed) {
+  ParsedNumber n = parseNumber(text);
+  if (consumed != nullptr) *consumed = n.consumed;
+  return n.value;
+}
+
+std::optional<float> parseNumberInRange(std::string_view text, size_t* consumed) {
+  ParsedNumber n = parseNumber(text);
+  if (consumed != nullptr) *consumed = n.consumed;
+  if (n.beyondRange) return std::nullopt;
+  return n.value;
+}
+
+}  // namespace kolven
