@@ -1,0 +1,116 @@
+// Whole runs of the real program, headless, compared with golden files.
+// KOLVEN_UPDATE_GOLDEN=1 in the environment writes the golden files anew.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// A 5 by 4 grid with a peak, a pit and negative heights, column by column.
+const char* kGrid = "1 2 1 0\r\n2 -4 3 1\r\n1 3 -5 2\r\n0 1 2 -1\r\n1 2 1 0\r\n";
+// Picks RUN1.CFG with the chooser, reads it and starts the run.
+const char* kStartRun = "0{Enter}RUN1.CFG{Enter}{Down}{Enter}1{Enter}I{Enter}";
+
+struct Case {
+  const char* name;   // golden directory tests/e2e/golden/<name>
+  std::string data;   // GRID.DAT
+  std::string cfg;    // RUN1.CFG
+  std::string keys;   // key script
+  bool screen;        // compare the screen text too
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Run : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kolven_e2e_" + std::string(GetParam().name));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_P(Run, WritesExactlyTheGoldenFiles) {
+  const Case& c = GetParam();
+  writeAll(dir_ / "GRID.DAT", c.data);
+  writeAll(dir_ / "RUN1.CFG", c.cfg);
+  writeAll(dir_ / "keys.txt", c.keys);
+  const std::string command = "cd '" + dir_.string() + "' && '" + KOLVEN_BINARY +
+                              "' --keys keys.txt --today 2026-01-01 --screen-text screen.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  std::set<std::string> written;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "GRID.DAT" || name == "RUN1.CFG" || name == "keys.txt") continue;
+    if (name == "screen.txt" && !c.screen) continue;
+    written.insert(name);
+  }
+
+  const fs::path golden = fs::path(KOLVEN_SOURCE_DIR) / "tests/e2e/golden" / c.name;
+  if (std::getenv("KOLVEN_UPDATE_GOLDEN")) {
+    fs::remove_all(golden);
+    fs::create_directories(golden);
+    for (const std::string& name : written) fs::copy_file(dir_ / name, golden / name);
+    GTEST_SKIP() << "golden files written to " << golden;
+  }
+
+  std::set<std::string> expected;
+  for (const auto& entry : fs::directory_iterator(golden)) expected.insert(entry.path().filename().string());
+  EXPECT_EQ(written, expected);
+  for (const std::string& name : expected) {
+    if (!written.count(name)) continue;
+    const std::string want = readAll(golden / name), got = readAll(dir_ / name);
+    if (want == got) continue;
+    // Point at the first line that differs.
+    size_t at = std::mismatch(want.begin(), want.end(), got.begin(), got.end()).first - want.begin();
+    size_t line = size_t(std::count(want.begin(), want.begin() + long(at), '\n')) + 1;
+    ADD_FAILURE() << name << " differs from its golden file at line " << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Run,
+    ::testing::Values(
+        // File-making run without hidden lines: the four line-data files and three parameter files.
+        Case{"run_files", kGrid,
+             "\"GRID.DAT\",\"RUN\",4,5,1,1,\"N\",\"N\",0,1.5,30,30,1,\"S\",\"N\"\r\n"
+             "\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n",
+             std::string(kStartRun) + "Q{Enter}", false},
+        // Hidden lines, decibels to the cut-off, steps leaving a remainder, real axis scales.
+        Case{"run_hidden_db", "0.5 -1 2 0.01 1\r\n3 0.2 0.7 1 2\r\n1 4 0.05 2 0.3\r\n2 1 3 0.5 1\r\n0.1 0.3 1 2 4\r\n",
+             "\"GRID.DAT\",\"RUN\",5,5,3,2,\"MAX\",\"Y\",20,0.8,45,35,5,\"S\",\"Y\"\r\n"
+             "\"Y\",\"X\",2,.5,100,-5\r\n",
+             std::string(kStartRun) + "Q{Enter}", false},
+        // Overview, then the copy layout; the script ends at the copy pause, so the screen stays.
+        Case{"run_overview", kGrid,
+             "\"GRID.DAT\",\"RUN\",4,5,1,1,\"N\",\"Y\",40,1.5,30,30,5,\"M\",\"Y\"\r\n"
+             "\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n",
+             std::string(kStartRun) + "y{Enter}", true},
+        // An output directory that does not exist: the message on the menu, nothing written.
+        Case{"run_unwritable", kGrid,
+             "\"GRID.DAT\",\"NODIR\\RUN\",4,5,1,1,\"N\",\"N\",0,1,30,30,1,\"S\",\"N\"\r\n"
+             "\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n",
+             kStartRun, true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
