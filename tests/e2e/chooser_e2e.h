@@ -1,0 +1,68 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace kolven::e2e {
+
+// The real binary, headless, working in a directory tree that holds only what
+// a test puts there (the key script and the dumps lie beside it).
+struct ChooserSession : ::testing::Test {
+  std::filesystem::path dir, work;
+
+  ChooserSession() {
+    dir = std::filesystem::temp_directory_path() /
+          ("kolven_chooser_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    work = dir / "work";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(work);
+  }
+  ~ChooserSession() override { std::filesystem::remove_all(dir); }
+
+  static std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void put(const std::string& path, std::string_view bytes = "1 2\r\n3 4\r\n") {
+    std::filesystem::create_directories((work / path).parent_path());
+    std::ofstream(work / path, std::ios::binary) << bytes;
+  }
+  void mkdir(const std::string& path) { std::filesystem::create_directories(work / path); }
+
+  // Runs the program on the key script; returns its exit status.
+  int run(std::string_view script) {
+    std::ofstream(dir / "keys.txt", std::ios::binary) << script;
+    std::filesystem::remove(dir / "screen.txt");
+    std::filesystem::remove(dir / "bells.txt");
+    const std::string command = "cd '" + work.string() + "' && '" KOLVEN_BINARY
+                                "' --keys ../keys.txt --today 2026-12-20 --screen-text ../screen.txt"
+                                " --bell-log ../bells.txt > ../out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string screen() const { return read(dir / "screen.txt"); }
+  std::string bells() const { return read(dir / "bells.txt"); }
+  // Row 1..25 of the screen text as UTF-8 (the frame's "│" takes three bytes),
+  // trailing blanks removed.
+  std::string row(int n) const {
+    std::istringstream in(screen());
+    std::string line;
+    for (int i = 0; i < n && std::getline(in, line); ++i) {
+    }
+    return line;
+  }
+  static std::string golden(const char* name) {
+    return read(std::filesystem::path(KOLVEN_SOURCE_DIR) / "tests/e2e/golden" / name);
+  }
+};
+
+}  // namespace kolven::e2e
