@@ -5,6 +5,7 @@
 #include "app/parameter_file.h"
 #include "app/run_failure.h"
 #include "files/file_chooser.h"
+#include "platform/font.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -18,8 +19,6 @@ namespace {
 constexpr int kEntryRow = 22;
 constexpr int kEntryColumn = 40;
 constexpr int kMessageWidth = 38;
-
-bool isLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 void writeAt(int row, int column, std::string_view bytes) {
   pf::locate(row, column);
@@ -208,7 +207,7 @@ std::string upperCase(std::string_view text) {
   std::string out(text);
   for (size_t i = 0; i < out.size(); ++i) {
     const uint8_t c = uint8_t(out[i]);
-    if (isLeadByte(c)) {
+    if (pf::isLeadByte(c)) {
       ++i;
     } else if (c >= 'a' && c <= 'z') {
       out[i] = char(c - 'a' + 'A');
@@ -291,7 +290,6 @@ MenuOutcome handleMenuKey(ProgramState& state, Key key) {
 }
 
 void showEntryMessage(std::string_view message) {
-  pf::setTextColour(3);
   blankEntryField(kMessageWidth);
   writeAt(kEntryRow, kEntryColumn, message.substr(0, kMessageWidth));
   pf::bell();

@@ -93,11 +93,7 @@ std::optional<std::string> writeParameterFile(const ParameterSet& p) {
 std::optional<std::string> readParameterFile(ParameterSet& params) {
   const auto bytes = platform::readFileBytes(params.parameterFileName);
   if (!bytes) return "NO FILE: " + shownName(params.parameterFileName);
-  std::string_view content = *bytes;
-  // An end-of-file mark ends the text, as old editors wrote it.
-  if (const size_t mark = content.find('\x1a'); mark != std::string_view::npos) content = content.substr(0, mark);
-
-  RecordReader reader(content);
+  RecordReader reader(*bytes);
   int records = 0;
   try {
     while (records < 2 && !reader.atEnd()) {
@@ -108,6 +104,7 @@ std::optional<std::string> readParameterFile(ParameterSet& params) {
       ++records;
     }
   } catch (const FileEnds&) {
+    if (reader.endsInsideItem()) return std::string("A TEXT IN THE FILE HAS NO END QUOTE");
     return std::string("FILE ENDS INSIDE A RECORD");
   } catch (const NumberTooLarge&) {
     return std::string("NUMBER TOO LARGE IN THE FILE");

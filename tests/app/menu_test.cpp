@@ -204,6 +204,15 @@ TEST_F(Menu, LongTitlesAreShortened) {
   EXPECT_EQ(state.params.titleX, "ABCDEFGHIJKLM");
 }
 
+TEST_F(Menu, LongTextsStopShortOfTheFrame) {
+  state.params.dataFileName = std::string(60, 'D');
+  EXPECT_FALSE(run(""));
+  EXPECT_EQ(cells(5, 28, 14), std::string(14, 'D'));
+  EXPECT_EQ(machine.text.at(5, 80).code, 15);
+  EXPECT_EQ(machine.text.at(6, 1).code, 15);
+  EXPECT_EQ(cells(6, 2, 4), " 3|P");
+}
+
 TEST_F(Menu, ReadWithNoNameDoesNothing) {
   EXPECT_FALSE(run("1"));
   const std::string before = platform::screenText(machine.text);

@@ -177,10 +177,15 @@ TEST_F(ParameterFile, FileEndingInsideARecordKeepsWhatWasRead) {
   EXPECT_EQ(q.ny, 64);
   EXPECT_EQ(q.nx, 9);
 
+  put("OPEN.CFG", "\"SAMPLE.DAT\",\"SAMPLE\",32,8,1,2,\"MAX\r\n");
+  q.parameterFileName = name("OPEN.CFG");
+  EXPECT_EQ(readParameterFile(q), "A TEXT IN THE FILE HAS NO END QUOTE");
+  EXPECT_EQ(q.nx, 8);
+
   put("BIG.CFG", "\"A.DAT\",\"A\",64,99999,1,2,\"MAX\",\"Y\",-40,1.5,30,45,5,\"S\",\"Y\"\r\n");
   q.parameterFileName = name("BIG.CFG");
   EXPECT_EQ(readParameterFile(q), "NUMBER TOO LARGE IN THE FILE");
-  EXPECT_EQ(q.nx, 9);
+  EXPECT_EQ(q.nx, 8);
 }
 
 TEST_F(ParameterFile, MissingOrUnwritableFilesAreReported) {
