@@ -225,15 +225,25 @@ TEST_F(Driver, FilesFinishedBeforeAFailureStay) {
   EXPECT_FALSE(fs::exists("RUN.PKC"));
 }
 
+// F10 once the first line-data file is open.
+struct StopInFirstFile : platform::ScriptedPresenter {
+  void keepAlive(platform::Machine&) override {
+    if (fs::exists("RUN.XYA")) throw platform::StopSignal{};
+  }
+};
+
 TEST_F(Driver, StopLeavesTheOpenFileWithoutParameterFile) {
   p.hiddenLine = "Y";
-  keys.push(Key::of(KeyKind::Stop));
+  StopInFirstFile stopper;
+  machine.presenter = &stopper;
   EXPECT_THROW(startRun(p, driver), platform::StopSignal);
   expectUserSettings();
+  // The open file keeps what was written before the stop, and nothing follows it.
+  std::vector<std::string> written = lines("RUN.XYA");
+  ASSERT_GE(written.size(), 3u);
+  EXPECT_EQ(written[0], plotRangeLine(driver.lastWindow));
   EXPECT_FALSE(fs::exists("RUN.PKA"));
-  if (fs::exists("RUN.XYA")) {
-    EXPECT_LE(lines("RUN.XYA").size(), 39u);
-  }
+  EXPECT_FALSE(fs::exists("RUN.XYC"));
 }
 
 }  // namespace
