@@ -1,0 +1,130 @@
+// The program's entry: options, the presenter, the machine, the main loop, and
+// the dumps asked for when the program ends.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/main_loop.h"
+#include "app/program_state.h"
+#include "platform/hard_copy.h"
+#include "platform/host_io.h"
+#include "platform/key_script.h"
+#include "platform/machine.h"
+#include "platform/png_writer.h"
+#include "platform/renderer.h"
+#include "platform/screen_text.h"
+#include "platform/scripted_presenter.h"
+#include "platform/stop_signal.h"
+#if KOLVEN_HAVE_WINDOW
+#include "platform/window_presenter.h"
+#endif
+
+namespace {
+
+using namespace kolven;
+
+void complain(const std::string& message) { std::fprintf(stderr, "kolven: %s\n", message.c_str()); }
+
+void hardCopy(platform::Machine& m) {
+  if (platform::writeHardCopy(m).empty()) complain("cannot write the hard copy");
+}
+
+// Writes what the command line asked for; false when a file could not be written.
+bool writeDumps(const CommandLine& options, const platform::Machine& m, const platform::ScriptedPresenter* script) {
+  bool ok = true;
+  if (!options.screenTextFile.empty() &&
+      !platform::writeHostFile(options.screenTextFile, platform::screenText(m.text))) {
+    complain("cannot write " + options.screenTextFile);
+    ok = false;
+  }
+  if (!options.screenshotFile.empty() && !platform::writePng(options.screenshotFile, platform::renderScreen(m))) {
+    complain("cannot write " + options.screenshotFile);
+    ok = false;
+  }
+  if (!options.bellLogFile.empty() && script) {
+    std::string log;
+    for (size_t keys : script->bells()) log += std::to_string(keys) + "\n";
+    if (!platform::writeHostFile(options.bellLogFile, log)) {
+      complain("cannot write " + options.bellLogFile);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine options;
+  try {
+    options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const CommandLineError& e) {
+    complain(e.message);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(versionText().c_str(), stdout);
+    return 0;
+  }
+
+  auto m = std::make_unique<platform::Machine>();
+  m->today = options.today.empty() ? platform::localDate() : options.today;
+
+  std::unique_ptr<platform::Presenter> presenter;
+  platform::ScriptedPresenter* script = nullptr;
+  if (options.headless) {
+    auto text = platform::readHostFile(options.keysFile);
+    if (!text) {
+      complain("cannot read the key script " + options.keysFile);
+      return 2;
+    }
+    std::vector<platform::Key> keys;
+    try {
+      keys = platform::parseKeyScript(*text);
+    } catch (const platform::KeyScriptError& e) {
+      complain(e.message);
+      return 2;
+    }
+    auto scripted = std::make_unique<platform::ScriptedPresenter>(std::move(keys));
+    scripted->onPrintScreen = hardCopy;
+    script = scripted.get();
+    presenter = std::move(scripted);
+  } else {
+#if KOLVEN_HAVE_WINDOW
+    std::string why;
+    presenter = platform::openWindowPresenter(options.scale, why);
+    if (!presenter) {
+      complain(why + "; run without one with --keys FILE");
+      return 2;
+    }
+#else
+    complain("built without a window; run with --keys FILE");
+    return 2;
+#endif
+  }
+  m->presenter = presenter.get();
+
+  int status = 0;
+  {
+    platform::ScopedMachine installed(*m);
+    try {
+      auto state = std::make_unique<ProgramState>();
+      runProgram(*state);
+    } catch (const platform::StopSignal&) {
+      // F10, a closed window or the end of the key script: the screen stays as it is.
+    } catch (const std::exception& e) {
+      complain(e.what());
+      status = 1;
+    }
+  }
+  if (!writeDumps(options, *m, script)) status = 1;
+  m->presenter = nullptr;
+  return status;
+}

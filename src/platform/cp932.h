@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// Conversion between the code page's bytes and Unicode text, over the same
+// table the font uses.
+namespace kolven::platform {
+
+// The code point of a single-byte code (ASCII and half-width katakana), or 0.
+char32_t singleByteCodePoint(unsigned char code);
+void appendUtf8(std::string& out, char32_t cp);
+// Code-page bytes as UTF-8; a byte or pair that stands for nothing becomes U+FFFD.
+std::string cp932ToUtf8(std::string_view bytes);
+// UTF-8 as code-page bytes; characters the code page lacks are left out.
+std::string utf8ToCp932(std::string_view utf8);
+
+}  // namespace kolven::platform

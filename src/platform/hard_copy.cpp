@@ -1,0 +1,41 @@
+#include "platform/hard_copy.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/machine.h"
+#include "platform/png_writer.h"
+#include "platform/renderer.h"
+
+namespace kolven::platform {
+
+std::string hardCopyName(const std::tm& local, int attempt) {
+  char name[96];
+  std::snprintf(name, sizeof name, "kolven-%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::string result = name;
+  if (attempt > 1) result += "-" + std::to_string(attempt);
+  return result + ".png";
+}
+
+std::string writeHardCopy(const Machine& machine, const std::string& directory) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  Picture picture = renderScreen(machine);
+  for (int attempt = 1; attempt <= 1000; ++attempt) {
+    std::string path = directory + "/" + hardCopyName(local, attempt);
+    // "x": created here or not at all, so an existing copy is never replaced.
+    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    if (!file) {
+      if (errno == EEXIST) continue;
+      return "";
+    }
+    bool ok = writePng(file, picture);
+    if (std::fclose(file) != 0 || !ok) return "";
+    return path;
+  }
+  return "";
+}
+
+}  // namespace kolven::platform

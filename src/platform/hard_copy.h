@@ -1,0 +1,18 @@
+#pragma once
+#include <ctime>
+#include <string>
+
+namespace kolven::platform {
+
+struct Machine;
+
+// The hard copy's file name for a local time: kolven-yyyymmdd-hhmmss.png, and
+// for the second and later copies of the same second -2, -3, ... before ".png".
+std::string hardCopyName(const std::tm& local, int attempt);
+
+// Writes the screen as a PNG in the directory, named after the local date and
+// time, never over an existing file. Returns the path, or "" when it could not
+// be written.
+std::string writeHardCopy(const Machine& machine, const std::string& directory = ".");
+
+}  // namespace kolven::platform

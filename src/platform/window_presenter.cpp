@@ -1,0 +1,248 @@
+#include "platform/window_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/hard_copy.h"
+#include "platform/machine.h"
+#include "platform/renderer.h"
+#include "platform/stop_signal.h"
+
+namespace kolven::platform {
+
+namespace {
+
+constexpr Uint32 kWaitSliceMs = 100;   // a waiting window still redraws this often
+constexpr Uint64 kPumpEveryMs = 40;    // events during a computation
+constexpr Uint64 kPresentEveryMs = 100;
+constexpr int kToneRate = 22050;
+
+// Starts a video driver that shows a window to someone: the one the user
+// named, else the first that works, never the drivers that draw into memory.
+bool startVideo() {
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) return false;
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named && *named) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !(wayland && *wayland)) continue;  // it would only complain
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
+
+class WindowPresenter : public Presenter {
+ public:
+  WindowPresenter() = default;
+  ~WindowPresenter() override;
+
+  bool open(int scale, std::string& why);
+
+  Key waitKey(Machine& machine) override;
+  void keepAlive(Machine& machine) override;
+  void bell(Machine& machine) override;
+
+ private:
+  void handle(Machine& machine, const SDL_Event& event);
+  void pump(Machine& machine);
+  // Shows the machine when it changed since the last picture (or always).
+  void present(const Machine& machine, bool force);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  bool audioTried_ = false;
+  std::deque<Key> pending_;
+  bool needsRedraw_ = true;
+  Picture picture_;
+  TextLayer shownText_;
+  std::vector<uint8_t> shownPixels_;
+  // keepAlive looks at the clock only every `stride_` calls, adapting the
+  // stride so that the clock is read roughly every millisecond.
+  unsigned calls_ = 0;
+  unsigned stride_ = 1;
+  Uint64 lastCheck_ = 0, lastPump_ = 0, lastPresent_ = 0;
+  std::thread::id owner_ = std::this_thread::get_id();
+};
+
+bool WindowPresenter::open(int scale, std::string& why) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole pixels, no blur
+  if (!startVideo()) {
+    why = "no display to open a window on";
+    return false;
+  }
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    while (scale > 1 && (kScreenWidth * scale > usable.w || kScreenHeight * scale > usable.h)) --scale;
+  window_ = SDL_CreateWindow("KOLVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                             kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_)
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                 kScreenHeight);
+  if (!texture_) {
+    why = std::string("cannot open a window (") + SDL_GetError() + ")";
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
+  SDL_StartTextInput();
+  return true;
+}
+
+WindowPresenter::~WindowPresenter() {
+  if (audio_) SDL_CloseAudioDevice(audio_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void WindowPresenter::handle(Machine& machine, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw StopSignal{};  // closing the window is F10
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED || event.window.event == SDL_WINDOWEVENT_RESTORED)
+        needsRedraw_ = true;
+      break;
+    case SDL_TEXTINPUT:
+      for (unsigned char c : utf8ToCp932(event.text.text)) pending_.push_back(Key::ch(c));
+      break;
+    case SDL_KEYDOWN:
+      switch (event.key.keysym.sym) {
+        case SDLK_F10:
+          throw StopSignal{};
+        case SDLK_PRINTSCREEN:
+        case SDLK_F12:
+          if (!event.key.repeat && writeHardCopy(machine).empty())
+            std::fputs("kolven: cannot write the hard copy\n", stderr);
+          break;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER:
+          pending_.push_back(Key::of(KeyKind::Enter));
+          break;
+        case SDLK_UP: pending_.push_back(Key::of(KeyKind::Up)); break;
+        case SDLK_DOWN: pending_.push_back(Key::of(KeyKind::Down)); break;
+        case SDLK_LEFT: pending_.push_back(Key::of(KeyKind::Left)); break;
+        case SDLK_RIGHT: pending_.push_back(Key::of(KeyKind::Right)); break;
+        case SDLK_PAGEUP: pending_.push_back(Key::of(KeyKind::PageUp)); break;
+        case SDLK_PAGEDOWN: pending_.push_back(Key::of(KeyKind::PageDown)); break;
+        case SDLK_BACKSPACE: pending_.push_back(Key::of(KeyKind::Backspace)); break;
+        case SDLK_ESCAPE: pending_.push_back(Key::of(KeyKind::Escape)); break;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowPresenter::pump(Machine& machine) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(machine, event);
+  lastPump_ = SDL_GetTicks64();
+}
+
+void WindowPresenter::present(const Machine& machine, bool force) {
+  lastPresent_ = SDL_GetTicks64();
+  bool changed = shownPixels_ != machine.graphics.pixels ||
+                 !std::equal(shownText_.cells.begin(), shownText_.cells.end(), machine.text.cells.begin(),
+                             [](const TextCell& a, const TextCell& b) { return a.code == b.code && a.colour == b.colour; });
+  if (changed) {
+    renderScreen(machine.text, machine.graphics, picture_);
+    SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), kScreenWidth * 3);
+    shownPixels_ = machine.graphics.pixels;
+    shownText_ = machine.text;
+  } else if (!force && !needsRedraw_) {
+    return;
+  }
+  needsRedraw_ = false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  ScreenFit fit = fitScreen(w, h);
+  SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+Key WindowPresenter::waitKey(Machine& machine) {
+  for (;;) {
+    pump(machine);
+    if (!pending_.empty()) {
+      Key key = pending_.front();
+      pending_.pop_front();
+      return key;
+    }
+    present(machine, false);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(kWaitSliceMs))) handle(machine, event);
+  }
+}
+
+void WindowPresenter::keepAlive(Machine& machine) {
+  if (++calls_ < stride_) return;
+  calls_ = 0;
+  if (std::this_thread::get_id() != owner_) return;  // the window belongs to one thread
+  Uint64 now = SDL_GetTicks64();
+  Uint64 since = now - lastCheck_;
+  lastCheck_ = now;
+  if (since == 0 && stride_ < 4096) stride_ *= 2;
+  else if (since > 4 && stride_ > 1) stride_ /= 2;
+  if (now - lastPump_ >= kPumpEveryMs) pump(machine);
+  if (now - lastPresent_ >= kPresentEveryMs) present(machine, false);
+}
+
+void WindowPresenter::bell(Machine&) {
+  if (!audioTried_) {
+    audioTried_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{}, have{};
+      want.freq = kToneRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 512;
+      audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (audio_) SDL_PauseAudioDevice(audio_, 0);
+    }
+  }
+  if (!audio_) return;  // no sound device: the bell stays silent
+  if (SDL_GetQueuedAudioSize(audio_) > kToneRate / 4 * sizeof(int16_t)) return;  // bells pile up: skip
+  // A tenth of a second of a soft 2 kHz square wave, with short ramps so it
+  // does not click.
+  const int samples = kToneRate / 10, ramp = kToneRate / 500;
+  std::vector<int16_t> tone(samples);
+  for (int i = 0; i < samples; ++i) {
+    double envelope = std::min({1.0, double(i) / ramp, double(samples - 1 - i) / ramp});
+    int halfPeriod = kToneRate / 4000;
+    tone[i] = int16_t(((i / halfPeriod) % 2 ? 1 : -1) * 3000 * envelope);
+  }
+  SDL_QueueAudio(audio_, tone.data(), Uint32(tone.size() * sizeof(int16_t)));
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> openWindowPresenter(int scale, std::string& why) {
+  auto presenter = std::make_unique<WindowPresenter>();
+  if (!presenter->open(scale, why)) return nullptr;
+  return presenter;
+}
+
+}  // namespace kolven::platform

@@ -1,0 +1,147 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace kolven {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CommandLine, ReadsEveryOption) {
+  CommandLine line = parseCommandLine({"--keys", "-", "--screen-text", "s.txt", "--screenshot=s.png", "--today",
+                                       "2024-02-29", "--bell-log", "b.log", "--scale", "3"});
+  EXPECT_TRUE(line.headless);
+  EXPECT_EQ(line.keysFile, "-");
+  EXPECT_EQ(line.screenTextFile, "s.txt");
+  EXPECT_EQ(line.screenshotFile, "s.png");
+  EXPECT_EQ(line.today, "2024-02-29");
+  EXPECT_EQ(line.bellLogFile, "b.log");
+  EXPECT_EQ(line.scale, 3);
+
+  CommandLine none = parseCommandLine({});
+  EXPECT_FALSE(none.headless);
+  EXPECT_EQ(none.scale, 2);
+  EXPECT_TRUE(none.today.empty());
+  EXPECT_TRUE(parseCommandLine({"--help"}).help);
+  EXPECT_TRUE(parseCommandLine({"--version"}).version);
+}
+
+TEST(CommandLine, RefusesWhatItDoesNotKnow) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frobnicate"},          {"-x"},
+      {"stray"},                 {"--keys"},
+      {"--keys="},               {"--today", "2026-13-01"},
+      {"--today", "2026-02-29"}, {"--today", "2026-1-01"},
+      {"--today", "26-01-01x"},  {"--scale", "0"},
+      {"--scale", "9"},          {"--scale", "2x"},
+      {"--help=yes"},
+  };
+  for (const auto& args : bad) {
+    try {
+      parseCommandLine(args);
+      ADD_FAILURE() << "accepted " << args[0];
+    } catch (const CommandLineError& e) {
+      EXPECT_FALSE(e.message.empty());
+      EXPECT_EQ(e.message.find('\n'), std::string::npos) << e.message;
+    }
+  }
+}
+
+TEST(CommandLine, CalendarDates) {
+  EXPECT_TRUE(isCalendarDate("2000-02-29"));
+  EXPECT_TRUE(isCalendarDate("1999-12-31"));
+  EXPECT_FALSE(isCalendarDate("1900-02-29"));
+  EXPECT_FALSE(isCalendarDate("2026-04-31"));
+  EXPECT_FALSE(isCalendarDate("2026-00-10"));
+  EXPECT_FALSE(isCalendarDate("2026/01/01"));
+}
+
+// The real program, headless, in a directory of its own.
+struct ProgramRun : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("kolven_cli_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Exit status of the program run with the arguments; stderr goes to err.txt.
+  int run(const std::string& args) {
+    std::string command = "cd '" + dir.string() + "' && '" KOLVEN_BINARY "' " + args + " </dev/null 2>err.txt";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(ProgramRun, EndsOnF10WithTheDumps) {
+  write("k.txt", "{Down}{F10}");
+  ASSERT_EQ(run("--keys k.txt --today 2031-07-08 --screen-text s.txt --screenshot s.png --bell-log b.log"), 0);
+  std::string text = read("s.txt");
+  EXPECT_NE(text.find("2031-07-08"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+  std::string png = read("s.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // Width and height in the header, big-endian.
+  auto be32 = [&](size_t at) {
+    return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8 |
+           (unsigned char)png[at + 3];
+  };
+  EXPECT_EQ(be32(16), 640);
+  EXPECT_EQ(be32(20), 400);
+  EXPECT_TRUE(fs::exists(dir / "b.log"));
+  EXPECT_EQ(read("err.txt"), "");
+}
+
+TEST_F(ProgramRun, PrintScreenWritesAHardCopy) {
+  write("k.txt", "{PrtSc}{PrtSc}");
+  ASSERT_EQ(run("--keys k.txt"), 0);
+  int copies = 0;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".png" && entry.path().filename().string().starts_with("kolven-")) ++copies;
+  EXPECT_EQ(copies, 2);
+}
+
+TEST_F(ProgramRun, BadStartsEndWithStatusTwoAndOneLine) {
+  write("bad.txt", "{Enter}{Nope}");
+  const char* cases[] = {"--keys bad.txt", "--keys missing.txt", "--wat", "--keys - --today 2026-02-30"};
+  for (const char* args : cases) {
+    EXPECT_EQ(run(args), 2) << args;
+    std::string err = read("err.txt");
+    EXPECT_FALSE(err.empty()) << args;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args << ": " << err;
+  }
+  EXPECT_NE(read("err.txt").find("2026-02-30"), std::string::npos);
+}
+
+TEST_F(ProgramRun, NoDisplayNamesTheHeadlessMode) {
+  std::string command = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 '" KOLVEN_BINARY
+                        "' </dev/null 2>err.txt";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::string err = read("err.txt");
+  EXPECT_NE(err.find("--keys"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+}  // namespace
+}  // namespace kolven
