@@ -33,6 +33,7 @@ struct FigureContext {
   int16_t trimSteps = 1;
   float contourInterval = 0;
   LineDataFile* file = nullptr;  // open in a file-making run
+  int threads = 0;               // for the parallel parts: 0 uses every core
 };
 
 }  // namespace kolven

@@ -17,12 +17,14 @@ struct SurfacePoint {
 int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
                     float px, float py, float pz);
 
-// Fills the map for the grid and the height factor in force (on all cores), with
-// the progress display shown and advanced.
+// Fills the map for the grid and the height factor in force, with the progress
+// display shown and advanced column by column. threads 0 uses every core; the
+// map is the same for any number of threads.
 void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
-                          VisibilityMap& map);
+                          VisibilityMap& map, int threads = 0);
 
-// The part of a wireframe segment to draw, or nothing when it is hidden.
+// The part of a wireframe segment to draw, or nothing when it is hidden: the
+// last midpoint found visible (or the visible end) first, the visible end second.
 std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(
     const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, const VisibilityMap& map,
     int i1, int j1, int i2, int j2, SurfacePoint a, SurfacePoint b, int trimSteps);

@@ -1,0 +1,135 @@
+// Hidden-line map, contour walk and line-data writing on grids of the sizes a
+// user throws at the program.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "contour/contour_generator.h"
+#include "geometry/figure_context.h"
+#include "geometry/visibility.h"
+#include "geometry/wireframe.h"
+#include "output/line_data_file.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+
+namespace kolven {
+namespace {
+
+struct Scene {
+  platform::Machine machine;
+  platform::ScopedMachine scope{machine};
+  ParameterSet params;
+  SurfaceGrid grid;
+  ViewTransform view;
+  ProjectedGrid projected;
+  PlotWindow window;
+  VisibilityMap visibility;
+
+  // Smooth hills between about -9.5 and 10.5: with spacing 1 the levels 0..10
+  // and -1..-9, twenty in all.
+  explicit Scene(int n) {
+    params.nx = params.ny = int16_t(n);
+    params.stepX = params.stepY = 1;
+    params.heightFactor = 1;
+    params.azimuthDeg = 30;
+    params.elevationDeg = 30;
+    params.contourSpacing = 1;
+    params.reducedRateX = params.reducedRateY = 1;
+    params.hiddenLine = "N";
+    grid.pointsX = grid.pointsY = int16_t(n);
+    grid.heights.assign(size_t(n + 1) * (n + 1), 0.0f);
+    grid.gridX.assign(size_t(n) + 1, 0.0f);
+    grid.gridY.assign(size_t(n) + 1, 0.0f);
+    for (int i = 1; i <= n; ++i) grid.gridX[i] = grid.gridY[i] = float(i - 1);
+    const double scale = 2000.0 / n;
+    float high = -1e9f, low = 1e9f;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        const float z = float(10 * std::sin((i - 1) * scale * 0.003) * std::cos((j - 1) * scale * 0.004) + 0.5);
+        grid.z(i, j) = z;
+        high = std::max(high, z);
+        low = std::min(low, z);
+      }
+    grid.lastGridX = grid.lastGridY = float(n - 1);
+    grid.recordedMax = high;
+    grid.recordedMin = low;
+    grid.highestLevelStep = std::floor(high);
+    grid.lowestLevelStep = std::floor(low);
+    computeView(params, grid, view, projected);
+    computePlotWindow(params, window);
+    platform::setViewport(22, 0, 421, 299);
+    selectFigureWindow(window);
+  }
+
+  FigureContext figure(std::string_view kind, bool overview, LineDataFile* file, int threads) {
+    FigureContext f{params, grid, view, projected, window, visibility, kind, overview};
+    f.contourInterval = 1;
+    f.file = file;
+    f.threads = threads;
+    return f;
+  }
+};
+
+std::string scratch(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string("kolven_bench_") + name)).string();
+}
+
+// Arguments: grid points per side, threads (0: every core).
+// The hills at 20 times their height: a fair share of the grid lies hidden.
+void visibilityMap(benchmark::State& state) {
+  Scene scene(int(state.range(0)));
+  constexpr float kHeightFactor = 20;
+  for (auto _ : state) {
+    computeVisibilityMap(scene.grid, scene.view, kHeightFactor, scene.visibility, int(state.range(1)));
+    benchmark::DoNotOptimize(scene.visibility.flags.data());
+  }
+  int64_t hidden = 0;
+  for (int16_t f : scene.visibility.flags) hidden += f < 0;
+  state.counters["hidden"] = benchmark::Counter(double(hidden) / (double(scene.grid.pointsX) * scene.grid.pointsY));
+}
+BENCHMARK(visibilityMap)
+    ->ArgsProduct({{100, 200, 400}, {1, 0}})
+    ->ArgNames({"points", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Segments computed and drawn on the screen model, nothing written.
+void contoursOnScreen(benchmark::State& state) {
+  static Scene scene(2000);
+  for (auto _ : state) generateContours(scene.figure("C", true, nullptr, int(state.range(0))));
+}
+BENCHMARK(contoursOnScreen)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void writeFigure(benchmark::State& state, int n, bool contours) {
+  Scene scene(n);
+  const std::string base = scratch(contours ? "contours" : "wireframe");
+  int64_t lines = 0;
+  for (auto _ : state) {
+    LineDataFile file;
+    file.create(base, ".XY");
+    file.writeHeader(plotRangeLine(scene.window), "", "");
+    if (contours)
+      generateContours(scene.figure("C", false, &file, 0));
+    else
+      drawWireframe(scene.figure("D", false, &file, 0));
+    file.close();
+    lines += file.lineCount();
+  }
+  std::remove(platform::hostPath(base + ".XY").c_str());
+  state.counters["lines"] = benchmark::Counter(double(lines) / double(state.iterations()));
+  state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
+}
+
+void contoursToFile(benchmark::State& state) { writeFigure(state, 2000, true); }
+BENCHMARK(contoursToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void wireframeToFile(benchmark::State& state) { writeFigure(state, 1000, false); }
+BENCHMARK(wireframeToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace kolven
+
+BENCHMARK_MAIN();

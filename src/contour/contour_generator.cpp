@@ -1,0 +1,255 @@
+#include "contour/contour_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/ordered_work.h"
+#include "geometry/view_transform.h"
+#include "output/line_data_file.h"
+#include "platform/platform.h"
+
+namespace kolven {
+namespace {
+
+constexpr int kFrameColour = 6;
+constexpr int kZeroLevelColour = 7;
+constexpr int kPositiveLevelColour = 5;
+constexpr int kNegativeLevelColour = 1;
+constexpr double kNudgeFactor = 0.000001;
+// Far beyond any level count a figure can walk; keeps the counts in range.
+constexpr double kMaxLevelStep = 1e15;
+
+// Levels float(k * spacing) for k = first..last, in that order.
+struct LevelRun {
+  double spacing = 0;
+  int64_t first = 0, last = -1;
+  float at(int64_t k) const { return float(double(k) * spacing); }
+};
+
+int64_t clampStep(double k, int64_t first, int64_t last) {
+  if (!(k > double(first))) return first;  // NaN too
+  if (k > double(last)) return last;
+  return int64_t(k);
+}
+
+// The levels of a run with lo <= level <= hi: a cell whose corners all lie
+// outside that band gets every difference of one sign and so no crossing.
+// Levels are monotone in k, so they form one range [a, b], found from an
+// estimate and corrected on the exactly rounded levels.
+bool levelsWithin(const LevelRun& run, float lo, float hi, int64_t& a, int64_t& b) {
+  if (run.first > run.last) return false;
+  if (run.spacing == 0) {
+    a = run.first;
+    b = run.last;
+    return lo <= 0 && 0 <= hi;
+  }
+  // Rising levels: a is the first at or above lo, b the last at or below hi.
+  // Falling levels: a is the first at or below hi, b the last at or above lo.
+  const bool rising = run.spacing > 0;
+  const float aBound = rising ? lo : hi;
+  const float bBound = rising ? hi : lo;
+  auto beforeA = [&](float level) { return rising ? level < aBound : level > aBound; };
+  auto beyondB = [&](float level) { return rising ? level > bBound : level < bBound; };
+  a = clampStep(std::ceil(double(aBound) / run.spacing), run.first, run.last);
+  while (a > run.first && !beforeA(run.at(a - 1))) --a;
+  while (a <= run.last && beforeA(run.at(a))) ++a;
+  b = clampStep(std::floor(double(bBound) / run.spacing), run.first, run.last);
+  while (b < run.last && !beyondB(run.at(b + 1))) ++b;
+  while (b >= run.first && beyondB(run.at(b))) --b;
+  return a <= b;
+}
+
+struct ContourSegment {
+  FigurePoint a, b;
+  int colour;
+};
+
+// Works one strip of cells. The crossing arrays outlive the cells as the
+// working storage of the whole figure does.
+struct CellWalker {
+  const SurfaceGrid& grid;
+  const ViewTransform& view;
+  double stepX, stepY;
+  float nudge;
+  LevelRun up, down;
+  float px[5] = {}, py[5] = {};
+
+  void walk(int iBegin, int iEnd, int cellsY, std::vector<ContourSegment>& out) {
+    for (int i = iBegin; i < iEnd; ++i) {
+      const float x1 = grid.gridX[size_t(i)], x2 = grid.gridX[size_t(i) + 1];
+      for (int j = 1; j <= cellsY; ++j) {
+        const float cz[5] = {0, grid.z(i, j), grid.z(i + 1, j), grid.z(i + 1, j + 1), grid.z(i, j + 1)};
+        const float lo = std::min(std::min(cz[1], cz[2]), std::min(cz[3], cz[4]));
+        const float hi = std::max(std::max(cz[1], cz[2]), std::max(cz[3], cz[4]));
+        const float y1 = grid.gridY[size_t(j)], y2 = grid.gridY[size_t(j) + 1];
+        const float cx[5] = {0, x1, x2, x2, x1};
+        const float cy[5] = {0, y1, y1, y2, y2};
+        int64_t a, b;
+        if (levelsWithin(up, lo, hi, a, b))
+          for (int64_t k = a; k <= b; ++k) level(cx, cy, cz, up.at(k), out);
+        if (levelsWithin(down, lo, hi, a, b))
+          for (int64_t k = a; k <= b; ++k) level(cx, cy, cz, down.at(k), out);
+      }
+    }
+  }
+
+  void level(const float* cx, const float* cy, const float* cz, float value, std::vector<ContourSegment>& out) {
+    float cd[5];
+    for (int q = 1; q <= 4; ++q) {
+      cd[q] = float(double(cz[q]) - value);
+      if (cd[q] == 0) cd[q] = float(double(cd[q]) - nudge);
+    }
+    // Two differences of exactly 0 (a flat grid at its own height) make no
+    // crossing: the interpolation would divide 0 by 0.
+    auto crossed = [&](int p, int q) { return double(cd[p]) * cd[q] <= 0 && (cd[p] != 0 || cd[q] != 0); };
+    int n = 0;
+    if (crossed(1, 2)) {
+      ++n;
+      px[n] = float(double(cx[1]) - stepX * cd[1] / (double(cd[2]) - cd[1]));
+      py[n] = cy[1];
+    }
+    if (crossed(2, 3)) {
+      ++n;
+      px[n] = cx[2];
+      py[n] = float(double(cy[2]) - stepY * cd[2] / (double(cd[3]) - cd[2]));
+    }
+    if (crossed(3, 4)) {
+      ++n;
+      px[n] = float(double(cx[3]) + stepX * cd[3] / (double(cd[4]) - cd[3]));
+      py[n] = cy[3];
+    }
+    if (crossed(4, 1)) {
+      ++n;
+      px[n] = cx[4];
+      py[n] = float(double(cy[4]) + stepY * cd[4] / (double(cd[1]) - cd[4]));
+    }
+    if (n < 2) return;
+    const int colour = value == 0 ? kZeroLevelColour : value > 0 ? kPositiveLevelColour : kNegativeLevelColour;
+    auto segment = [&](int p, int q) {
+      out.push_back({projectBasePoint(view, px[p], py[p]), projectBasePoint(view, px[q], py[q]), colour});
+    };
+    if (n == 2) {
+      segment(1, 2);
+      return;
+    }
+    const double r12 = square(double(px[1]) - px[2]) + square(double(py[1]) - py[2]);
+    const double r14 = square(double(px[1]) - px[4]) + square(double(py[1]) - py[4]);
+    if (r12 > r14) {
+      segment(1, 4);
+      segment(2, 3);
+    } else {
+      segment(3, 4);
+      segment(1, 2);
+    }
+  }
+
+  static double square(double v) { return v * v; }
+};
+
+enum class Kind { Overview, Plain, Half, Real };
+
+// Draws, then writes, in the form of the figure kind.
+struct ContourSink {
+  Kind kind;
+  float h;
+  const ParameterSet& params;
+  const ViewTransform& view;
+  LineDataFile* file;
+
+  FigurePoint shown(FigurePoint p) const {
+    if (kind != Kind::Half) return p;
+    return {float(double(p.u) / 2), float(double(float(double(p.v) / 2)) - h)};
+  }
+  FigurePoint written(FigurePoint p) const {
+    if (kind != Kind::Real) return shown(p);
+    return {float((double(view.a) * view.xc + p.u + double(view.b) * view.yc) * params.reducedRateX + params.realX0),
+            float((double(view.c) * view.xc + p.v + double(view.d) * view.yc) * params.reducedRateY + params.realY0)};
+  }
+  static void draw(FigurePoint a, FigurePoint b, int colour) {
+    platform::drawLine(a.u, -double(a.v), b.u, -double(b.v), colour);
+  }
+  void write(FigurePoint a, FigurePoint b) const {
+    if (kind == Kind::Overview || !file) return;
+    const FigurePoint wa = written(a), wb = written(b);
+    file->writePoint(wa.u, wa.v);
+    file->writePoint(wb.u, wb.v);
+    file->endPolyline();
+  }
+  void emit(const ContourSegment& s) const {
+    const FigurePoint a = shown(s.a), b = shown(s.b);
+    draw(a, b, s.colour);
+    write(s.a, s.b);
+  }
+};
+
+int cellCount(int16_t points, int16_t n, int16_t step) {
+  // n / step - 1 to the nearest whole number: the last strip of cells can drop out.
+  const double cells = std::nearbyint(double(n) / step - 1);
+  if (!(cells > 0)) return 0;
+  return int(std::min(cells, double(points - 1)));
+}
+
+}  // namespace
+
+void generateContours(const FigureContext& figure) {
+  const SurfaceGrid& grid = figure.grid;
+  const ParameterSet& params = figure.params;
+  const ViewTransform& view = figure.view;
+  const float nudge = float((double(grid.recordedMax) - grid.recordedMin) * kNudgeFactor);
+
+  Kind kind = Kind::Plain;
+  if (figure.overview)
+    kind = Kind::Overview;
+  else if (figure.figureKind == "DC")
+    kind = Kind::Half;
+  else if (figure.figureKind == "GC")
+    kind = Kind::Real;
+  const ContourSink sink{kind, float(std::nearbyint(double(figure.window.W) / 2)), params, view, figure.file};
+
+  if (kind != Kind::Real) {
+    const float xLast = float(params.nx - params.remainderX - 1);
+    const float yLast = float(params.ny - params.remainderY - 1);
+    const FigurePoint k1 = projectBasePoint(view, 0, 0), k2 = projectBasePoint(view, 0, yLast);
+    const FigurePoint k3 = projectBasePoint(view, xLast, 0), k4 = projectBasePoint(view, xLast, yLast);
+    const FigurePoint sides[4][2] = {{k1, k2}, {k3, k4}, {k1, k3}, {k2, k4}};
+    for (const auto& side : sides) ContourSink::draw(sink.shown(side[0]), sink.shown(side[1]), kFrameColour);
+    for (const auto& side : sides) sink.write(side[0], side[1]);
+  }
+
+  const double s = figure.contourInterval;
+  const double top = std::min(double(grid.highestLevelStep), kMaxLevelStep);
+  const double bottom = std::min(-double(grid.lowestLevelStep) - 1, kMaxLevelStep);
+  CellWalker proto{grid, view, double(params.stepX), double(params.stepY), nudge, {}, {}};
+  if (top >= 0) proto.up = LevelRun{s, 0, int64_t(top)};
+  if (bottom >= 1) proto.down = LevelRun{-s, 1, int64_t(bottom)};
+
+  const int cellsX = cellCount(grid.pointsX, params.nx, params.stepX);
+  const int cellsY = cellCount(grid.pointsY, params.ny, params.stepY);
+  if (cellsX == 0 || cellsY == 0) return;
+
+  // Without a nudge a cell can find three crossings and reuse the fourth of
+  // an earlier cell: then only the one walk in cell order gives the figure.
+  const int threads = nudge == 0 ? 1 : workerCount(figure.threads);
+  // Enough strips to keep every thread busy, each small enough for the screen
+  // to stay responsive and the buffers to stay small.
+  const int stripWidth = std::max(1, std::min(cellsX / (threads * 8), 65536 / cellsY));
+  const int strips = (cellsX + stripWidth - 1) / stripWidth;
+  const int window = threads == 1 ? 1 : 3 * threads;
+  std::vector<CellWalker> walkers(size_t(window), proto);
+  std::vector<std::vector<ContourSegment>> buffers(static_cast<size_t>(window));
+  runInOrder(
+      strips, threads, window,
+      [&](int strip, int slot) {
+        const int begin = 1 + strip * stripWidth;
+        walkers[size_t(slot)].walk(begin, std::min(begin + stripWidth, cellsX + 1), cellsY, buffers[size_t(slot)]);
+      },
+      [&](int, int slot) {
+        std::vector<ContourSegment>& segments = buffers[size_t(slot)];
+        for (const ContourSegment& seg : segments) sink.emit(seg);
+        segments.clear();
+      });
+}
+
+}  // namespace kolven

@@ -1,0 +1,118 @@
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kolven {
+
+// The number of threads to use: requested, or every core for 0.
+inline int workerCount(int requested) {
+  if (requested > 0) return requested;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : int(cores);
+}
+
+// Runs items 0..itemCount-1: compute(item, slot) on worker threads, then
+// consume(item, slot) on the calling thread strictly in item order. At most
+// `window` items are computed ahead of the one being consumed, so a slot's
+// buffer is reused once its item has been consumed. Only the calling thread
+// touches the platform: it calls keepAlive() while it waits and after each
+// item. When keepAlive or consume throws (F10), the workers are stopped and
+// joined before the exception leaves. With one thread everything runs inline,
+// in order, on the calling thread.
+template <class Compute, class Consume>
+void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consume&& consume) {
+  threads = std::min(threads, itemCount);
+  if (threads <= 1) {
+    for (int item = 0; item < itemCount; ++item) {
+      compute(item, 0);
+      consume(item, 0);
+      platform::keepAlive();
+    }
+    return;
+  }
+  window = std::max(window, threads);
+
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable slotFree, itemDone;
+    std::vector<char> done;
+    int nextItem = 0;
+    int consumed = 0;
+    bool stop = false;
+    std::exception_ptr failure;
+  } shared;
+  shared.done.assign(size_t(window), 0);
+
+  auto work = [&] {
+    std::unique_lock lock(shared.mutex);
+    for (;;) {
+      shared.slotFree.wait(lock, [&] {
+        return shared.stop || shared.nextItem >= itemCount || shared.nextItem < shared.consumed + window;
+      });
+      if (shared.stop || shared.nextItem >= itemCount) return;
+      const int item = shared.nextItem++;
+      lock.unlock();
+      try {
+        compute(item, item % window);
+      } catch (...) {
+        lock.lock();
+        if (!shared.failure) shared.failure = std::current_exception();
+        shared.stop = true;
+        shared.itemDone.notify_all();
+        shared.slotFree.notify_all();
+        return;
+      }
+      lock.lock();
+      shared.done[size_t(item % window)] = 1;
+      shared.itemDone.notify_all();
+    }
+  };
+
+  // Stops and joins the workers on every way out, exceptions included.
+  struct Crew {
+    Shared& shared;
+    std::vector<std::thread> threads;
+    ~Crew() {
+      {
+        std::lock_guard lock(shared.mutex);
+        shared.stop = true;
+      }
+      shared.slotFree.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } crew{shared, {}};
+  crew.threads.reserve(size_t(threads));
+  for (int t = 0; t < threads; ++t) crew.threads.emplace_back(work);
+
+  for (int item = 0; item < itemCount; ++item) {
+    const size_t slot = size_t(item % window);
+    {
+      std::unique_lock lock(shared.mutex);
+      while (!shared.done[slot] && !shared.failure) {
+        if (shared.itemDone.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
+          lock.unlock();
+          platform::keepAlive();
+          lock.lock();
+        }
+      }
+      if (shared.failure) std::rethrow_exception(shared.failure);
+    }
+    consume(item, int(slot));
+    {
+      std::lock_guard lock(shared.mutex);
+      shared.done[slot] = 0;
+      ++shared.consumed;
+    }
+    shared.slotFree.notify_all();
+    platform::keepAlive();
+  }
+}
+
+}  // namespace kolven

@@ -1,0 +1,117 @@
+#pragma once
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/parameter_set.h"
+#include "data/surface_grid.h"
+#include "geometry/figure_context.h"
+#include "geometry/view_transform.h"
+#include "output/line_data_file.h"
+#include "platform/machine.h"
+
+namespace kolven::testing {
+
+// A run's worth of figure inputs filled by hand, on a fresh machine model.
+struct FigureRig {
+  platform::Machine machine;
+  platform::ScopedMachine scope{machine};
+  ParameterSet params;
+  SurfaceGrid grid;
+  ViewTransform view;
+  ProjectedGrid projected;
+  PlotWindow window;
+  VisibilityMap visibility;
+  LineDataFile file;
+
+  FigureRig() {
+    params.stepX = params.stepY = 1;
+    params.contourSpacing = 1;
+    params.heightFactor = 1;
+    params.azimuthDeg = 180;
+    params.elevationDeg = 90;
+    params.reducedRateX = params.reducedRateY = 1;
+    params.hiddenLine = "N";
+    window.W = -42;
+    window.U = 42;
+  }
+
+  // The grid as the data reader keeps it, heights from z(x, y) in grid units,
+  // level steps for params.contourSpacing.
+  void makeGrid(int nx, int ny, const std::function<float(float, float)>& z) {
+    params.nx = int16_t(nx);
+    params.ny = int16_t(ny);
+    params.remainderX = int16_t((nx - 1) % params.stepX);
+    params.remainderY = int16_t((ny - 1) % params.stepY);
+    grid = SurfaceGrid{};
+    grid.pointsX = int16_t((nx - 1) / params.stepX + 1);
+    grid.pointsY = int16_t((ny - 1) / params.stepY + 1);
+    grid.heights.assign(size_t(grid.pointsX + 1) * (grid.pointsY + 1), 0.0f);
+    grid.gridX.assign(size_t(grid.pointsX) + 1, 0.0f);
+    grid.gridY.assign(size_t(grid.pointsY) + 1, 0.0f);
+    for (int i = 1; i <= grid.pointsX; ++i) grid.gridX[i] = float((i - 1) * params.stepX);
+    for (int j = 1; j <= grid.pointsY; ++j) grid.gridY[j] = float((j - 1) * params.stepY);
+    grid.lastGridX = grid.gridX[grid.pointsX];
+    grid.lastGridY = grid.gridY[grid.pointsY];
+    float high = -1e9f, low = 1e9f;
+    for (int i = 1; i <= grid.pointsX; ++i)
+      for (int j = 1; j <= grid.pointsY; ++j) {
+        const float h = z(grid.gridX[i], grid.gridY[j]);
+        grid.z(i, j) = h;
+        if (h > high) high = h;
+        if (h < low) low = h;
+      }
+    grid.recordedMax = high;
+    grid.recordedMin = low;
+    grid.highestLevelStep = std::floor(high / params.contourSpacing);
+    grid.lowestLevelStep = std::floor(low / params.contourSpacing);
+  }
+
+  void look(float azimuth, float elevation, float heightFactor = 1) {
+    params.azimuthDeg = azimuth;
+    params.elevationDeg = elevation;
+    params.heightFactor = heightFactor;
+    computeView(params, grid, view, projected);
+  }
+
+  FigureContext figure(std::string_view kind, bool overview, bool toFile = true) {
+    FigureContext f{params, grid, view, projected, window, visibility, kind, overview};
+    f.contourInterval = params.contourSpacing;
+    if (toFile) f.file = &file;
+    return f;
+  }
+
+  std::string path(const std::string& name) const {
+    return (std::filesystem::path(::testing::TempDir()) / name).string();
+  }
+  void openFile(const std::string& name = "FIGURE") {
+    file.create(path(name), ".XY");
+    file.writeHeader("H", "", "");
+  }
+  // The lines after the header, CR LF kept off.
+  std::vector<std::string> closeAndRead(const std::string& name = "FIGURE") {
+    file.close();
+    std::ifstream in(path(name) + ".XY", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string bytes = all.str();
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+      const size_t end = bytes.find("\r\n", at);
+      EXPECT_NE(end, std::string::npos) << "line without CR LF";
+      if (end == std::string::npos) break;
+      lines.push_back(bytes.substr(at, end - at));
+      at = end + 2;
+    }
+    if (lines.size() >= 3) lines.erase(lines.begin(), lines.begin() + 3);
+    return lines;
+  }
+};
+
+}  // namespace kolven::testing

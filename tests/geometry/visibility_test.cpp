@@ -1,0 +1,208 @@
+#include "geometry/visibility.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "geometry/figure_rig.h"
+#include "platform/platform.h"
+#include "platform/stop_signal.h"
+#include "run/screen_overlays.h"
+
+namespace kolven {
+namespace {
+
+using testing::FigureRig;
+
+int flagAt(const FigureRig& rig, float x, float y) {
+  return pointVisibility(rig.grid, rig.view, rig.params.heightFactor, x, y,
+                         scaleHeight(rig.grid.z(int(x) + 1, int(y) + 1), rig.params.heightFactor));
+}
+
+// Azimuth 0 looks along +y (p = 0: only the lines of constant y are sampled).
+// Low ground, a ridge of height 10 at y = 4, then low ground or a plateau.
+TEST(Visibility, RidgeHidesWhatLiesBehindItUnlessTheRayStaysUnderTheSurface) {
+  FigureRig rig;
+  rig.makeGrid(3, 12, [](float, float y) { return y == 4 ? 10.0f : 0.0f; });
+  rig.look(0, 10);
+  ASSERT_EQ(rig.view.p, 0.0f);
+  EXPECT_EQ(flagAt(rig, 1, 0), -1);  // under the ridge, then above the low ground
+  EXPECT_EQ(flagAt(rig, 1, 3), -1);
+  EXPECT_EQ(flagAt(rig, 1, 4), 1);  // the ridge itself
+  EXPECT_EQ(flagAt(rig, 1, 8), 1);  // in front of it
+
+  rig.makeGrid(3, 12, [](float, float y) { return y >= 4 ? 10.0f : 0.0f; });
+  rig.look(0, 10);
+  EXPECT_EQ(flagAt(rig, 1, 3), 1);  // the ray never comes out above the plateau
+  EXPECT_EQ(flagAt(rig, 1, 0), -1);  // above the low ground first, then under the plateau
+}
+
+TEST(Visibility, TopViewSeesEverything) {
+  FigureRig rig;
+  rig.makeGrid(9, 7, [](float x, float y) { return std::sin(x) * 9 + std::cos(y) * 5; });
+  rig.look(180, 90);
+  computeVisibilityMap(rig.grid, rig.view, 1, rig.visibility);
+  for (int i = 1; i <= 9; ++i)
+    for (int j = 1; j <= 7; ++j) EXPECT_EQ(rig.visibility.at(i, j), 1) << i << "," << j;
+}
+
+// T = 0: an inside point has its own difference 0 and rising ones along the
+// ray, so it is hidden; a border point the ray leaves at once stays visible.
+TEST(Visibility, FlatGridAndNegativeHeightFactorHideInsidePoints) {
+  FigureRig rig;
+  rig.makeGrid(6, 6, [](float, float) { return 2.0f; });
+  rig.look(30, 30);
+  EXPECT_EQ(flagAt(rig, 2, 2), -1);
+  EXPECT_EQ(flagAt(rig, 5, 5), 1);
+
+  rig.makeGrid(6, 6, [](float x, float y) { return x + y; });
+  rig.look(30, 30, -1);
+  EXPECT_EQ(flagAt(rig, 2, 2), -1);
+  rig.look(30, 30, 1);
+  EXPECT_EQ(flagAt(rig, 2, 2), 1);  // a plain slope hides nothing
+}
+
+struct Bumps : ::testing::Test {
+  FigureRig rig;
+  void SetUp() override {
+    rig.makeGrid(70, 55, [](float x, float y) { return 12 * std::sin(x * 0.3f) * std::cos(y * 0.25f) + x * 0.1f; });
+    rig.look(30, 15);
+  }
+};
+
+// The ray test written out literally: every line in index order, no early
+// end, the division on every sample.
+int literalRayTest(const SurfaceGrid& g, const ViewTransform& v, float h, double stepX, double stepY, float px,
+                   float py, float pz) {
+  int n = 0;
+  float low = 1.0E+09f, high = -1.0E+09f;
+  const float tol = float((double(g.recordedMax) - g.recordedMin) * h / 10000);
+  auto hidden = [&] { return n >= 2 && low <= -tol && high >= tol; };
+  auto sample = [&](float t, float hs) {
+    const float f = float(double(t) * v.r - hs + pz);
+    ++n;
+    if (f < low) low = f;
+    if (f > high) high = f;
+  };
+  if (std::fabs(v.p) >= 1E-09f) {
+    for (int i = 1; i <= g.pointsX; ++i) {
+      const float t = float((double(g.gridX[i]) - px) / v.p);
+      if (t < 0) continue;
+      const float s = float(double(t) * v.q + py);
+      if ((double(s) - g.gridY[1]) * (double(s) - g.gridY[g.pointsY]) >= 0) continue;
+      int j = int(std::floor((double(s) - g.gridY[1]) / stepY + double(1.00001f)));
+      if (j == g.pointsY) j = g.pointsY - 1;
+      const float zA = scaleHeight(g.z(i, j), h), zB = scaleHeight(g.z(i, j + 1), h);
+      sample(t, float((double(zB) - zA) * (double(s) - g.gridY[j]) / stepY + zA));
+    }
+    if (hidden()) return -1;
+  }
+  if (std::fabs(v.q) >= 1E-09f) {
+    for (int j = 1; j <= g.pointsY; ++j) {
+      const float t = float((double(g.gridY[j]) - py) / v.q);
+      if (t < 0) continue;
+      const float s = float(double(t) * v.p + px);
+      if ((double(s) - g.gridX[1]) * (double(s) - g.gridX[g.pointsX]) >= 0) continue;
+      int i = int(std::floor((double(s) - g.gridX[1]) / stepX + double(1.00001f)));
+      if (i == g.pointsX) i = g.pointsX - 1;
+      const float zA = scaleHeight(g.z(i, j), h), zB = scaleHeight(g.z(i + 1, j), h);
+      sample(t, float((double(zB) - zA) * (double(s) - g.gridX[i]) / stepX + zA));
+    }
+  }
+  return hidden() ? -1 : 1;
+}
+
+struct ViewCase {
+  float azimuth, elevation;
+  int step;
+};
+
+// The map walks rays from their start, stops early and reuses per-figure
+// values; none of that may change a flag, on any number of threads.
+TEST(VisibilityMap, EqualsTheLiteralRayTestOnEveryThreadCount) {
+  const ViewCase views[] = {{30, 15, 1}, {-60, 25, 1}, {200, 40, 2}, {0, 20, 1}, {90, 10, 3}, {135, 30, 2}};
+  for (const ViewCase& c : views) {
+    FigureRig rig;
+    rig.params.stepX = rig.params.stepY = int16_t(c.step);
+    rig.makeGrid(40 * c.step, 33 * c.step,
+                 [](float x, float y) { return 12 * std::sin(x * 0.3f) * std::cos(y * 0.25f) + x * 0.1f; });
+    rig.look(c.azimuth, c.elevation, 1.5f);
+    VisibilityMap serial, parallel;
+    computeVisibilityMap(rig.grid, rig.view, 1.5f, serial, 1);
+    computeVisibilityMap(rig.grid, rig.view, 1.5f, parallel, 0);
+    EXPECT_TRUE(serial.flags == parallel.flags) << c.azimuth;
+    int hidden = 0, differ = 0;
+    for (int i = 1; i <= rig.grid.pointsX; ++i)
+      for (int j = 1; j <= rig.grid.pointsY; ++j) {
+        const SurfaceGrid& g = rig.grid;
+        hidden += serial.at(i, j) < 0;
+        differ += serial.at(i, j) != literalRayTest(g, rig.view, 1.5f, c.step, c.step, g.gridX[i], g.gridY[j],
+                                                    scaleHeight(g.z(i, j), 1.5f));
+      }
+    EXPECT_EQ(differ, 0) << c.azimuth;
+    EXPECT_GT(hidden, 50) << c.azimuth;
+    EXPECT_LT(hidden, 40 * 33 - 50) << c.azimuth;
+  }
+}
+
+TEST_F(Bumps, ProgressBarEndsAtTheHundredPercentTick) {
+  resetScreenWindow();
+  computeVisibilityMap(rig.grid, rig.view, 1, rig.visibility);
+  const auto& g = rig.machine.graphics;
+  EXPECT_EQ(g.at(578, 23), 1);
+  EXPECT_EQ(g.at(578, 348), 1);
+  EXPECT_EQ(g.at(578, 349), 0);
+}
+
+// F10 noticed while the workers run: the stop leaves, no thread is left behind.
+struct StopAfter : platform::Presenter {
+  int left;
+  explicit StopAfter(int n) : left(n) {}
+  platform::Key waitKey(platform::Machine&) override { throw platform::StopSignal{}; }
+  void keepAlive(platform::Machine&) override {
+    if (--left <= 0) throw platform::StopSignal{};
+  }
+  void bell(platform::Machine&) override {}
+};
+
+TEST_F(Bumps, StopKeyEndsTheMapOnEveryThreadCount) {
+  for (int threads : {1, 0}) {
+    StopAfter stop(3);
+    rig.machine.presenter = &stop;
+    EXPECT_THROW(computeVisibilityMap(rig.grid, rig.view, 1, rig.visibility, threads), platform::StopSignal);
+    rig.machine.presenter = nullptr;
+  }
+}
+
+TEST(VisiblePart, TrimsTowardsTheVisibleEnd) {
+  FigureRig rig;
+  rig.makeGrid(4, 4, [](float x, float y) { return x + y; });
+  rig.look(180, 90);  // every midpoint visible
+  rig.visibility.stride = rig.grid.stride();
+  rig.visibility.flags.assign(rig.grid.heights.size(), 1);
+  const SurfacePoint a{1, 1, 2}, b{1, 2, 3};  // heights x + y, scaled by 1
+  auto part = [&](int16_t fa, int16_t fb, SurfacePoint a = {1, 1, 2}, SurfacePoint b = {1, 2, 3}) {
+    rig.visibility.flags[size_t(2) * rig.visibility.stride + 2] = fa;
+    rig.visibility.flags[size_t(2) * rig.visibility.stride + 3] = fb;
+    return visiblePart(rig.grid, rig.view, rig.params.heightFactor, rig.visibility, 2, 2, 2, 3, a, b, 1);
+  };
+  auto same = [](SurfacePoint p, SurfacePoint q) { return p.x == q.x && p.y == q.y && p.w == q.w; };
+
+  auto both = part(1, 1);
+  ASSERT_TRUE(both);
+  EXPECT_TRUE(same(both->first, a) && same(both->second, b));
+  EXPECT_FALSE(part(-1, -1));
+  auto swapped = part(-1, 1);  // ends exchanged: midpoint, then the visible end b
+  ASSERT_TRUE(swapped);
+  EXPECT_TRUE(same(swapped->first, SurfacePoint{1, 1.5f, 2.5f}));
+  EXPECT_TRUE(same(swapped->second, b));
+
+  rig.look(30, 30, -1);  // every inside point hidden: zero length at the visible end
+  const SurfacePoint down{1, 1, -2};
+  auto collapsed = part(1, -1, down, SurfacePoint{1, 2, -3});
+  ASSERT_TRUE(collapsed);
+  EXPECT_TRUE(same(collapsed->first, down) && same(collapsed->second, down));
+}
+
+}  // namespace
+}  // namespace kolven

@@ -1,0 +1,128 @@
+#include "geometry/wireframe.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/figure_rig.h"
+#include "geometry/visibility.h"
+#include "platform/graphics_plane.h"
+#include "platform/platform.h"
+
+namespace kolven {
+namespace {
+
+using testing::FigureRig;
+
+// A point line worked by hand: x text, blanks to column 14, y text.
+std::string pointLine(const std::string& x, const std::string& y) { return x + std::string(14 - x.size(), ' ') + y; }
+
+int countColour(const platform::GraphicsPlane& plane, int colour) {
+  int n = 0;
+  for (uint8_t p : plane.pixels) n += p == colour;
+  return n;
+}
+
+// Top view of a 2 by 2 grid: u = x - 0.5, v = y - 0.5.
+TEST(Wireframe, TwoByTwoGridWritesColumnLinesThenRowLines) {
+  FigureRig rig;
+  rig.makeGrid(2, 2, [](float x, float y) { return x + 2 * y; });
+  rig.look(180, 90);
+  rig.openFile();
+  drawWireframe(rig.figure("D", false));
+  EXPECT_EQ(rig.file.lineCount(), 12);
+  const std::string lo = "-.5 ", hi = " .5 ";
+  const std::vector<std::string> expected = {
+      pointLine(lo, lo), pointLine(lo, hi), "",  // (1,1)-(1,2)
+      pointLine(hi, lo), pointLine(hi, hi), "",  // (2,1)-(2,2)
+      pointLine(lo, lo), pointLine(hi, lo), "",  // (1,1)-(2,1)
+      pointLine(lo, hi), pointLine(hi, hi), "",  // (1,2)-(2,2)
+  };
+  EXPECT_EQ(rig.closeAndRead(), expected);
+}
+
+// h = nearbyint(-43 / 2) = -22: half size, lifted by h, drawn at (u, -v).
+TEST(Wireframe, HalfSizeFigureIsShiftedByHalfTheLowerBound) {
+  FigureRig rig;
+  rig.window.W = -43;
+  rig.makeGrid(2, 2, [](float, float) { return 0.0f; });
+  rig.look(180, 90);
+  platform::setViewport(0, 0, 639, 399);
+  platform::setWorldWindow(-30, -30, 30, 30);
+  rig.openFile();
+  drawWireframe(rig.figure("DC", false));
+  const std::vector<std::string> lines = rig.closeAndRead();
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[0], pointLine("-.25 ", "-22.25 "));
+  EXPECT_EQ(lines[1], pointLine("-.25 ", "-21.75 "));
+  // World y = -v = 22: near the bottom of the window, not the top.
+  const platform::PixelPoint at = platform::worldToPixel(rig.machine.graphics, -0.25, 22.0);
+  EXPECT_EQ(rig.machine.graphics.at(int(std::lround(at.x)), int(std::lround(at.y))), 3);
+  EXPECT_GT(at.y, 300);
+}
+
+struct CountCase {
+  int nx, ny;
+  int64_t lines;
+};
+
+TEST(Wireframe, LineCountsFollowTheGridShape) {
+  for (const CountCase c : {CountCase{1, 5, 12}, CountCase{5, 1, 12}, CountCase{1, 1, 0}, CountCase{100, 100, 59400}}) {
+    FigureRig rig;
+    rig.makeGrid(c.nx, c.ny, [](float x, float y) { return std::sin(x) + y; });
+    rig.look(30, 30);
+    rig.openFile();
+    drawWireframe(rig.figure("D", false));
+    EXPECT_EQ(rig.file.lineCount(), c.lines) << c.nx << " by " << c.ny;
+    rig.file.close();
+  }
+}
+
+TEST(Wireframe, OverviewDrawsWritesNothingAndBlanksTheStatusLine) {
+  FigureRig rig;
+  rig.makeGrid(5, 5, [](float x, float y) { return x * y; });
+  rig.look(30, 30);
+  platform::setViewport(0, 0, 639, 399);
+  platform::setWorldWindow(-10, -10, 10, 10);
+  platform::setTextColour(7);
+  platform::locate(1, 1);
+  platform::writeText(std::string(79, 'X'));
+  rig.openFile();
+  drawWireframe(rig.figure("D", true));
+  EXPECT_EQ(rig.file.lineCount(), 0);
+  EXPECT_GT(countColour(rig.machine.graphics, 3), 0);
+  for (int column = 30; column <= 71; ++column) {
+    EXPECT_EQ(rig.machine.text.at(1, column).code, ' ') << column;
+    EXPECT_EQ(rig.machine.text.at(1, column).colour, 0) << column;
+  }
+  EXPECT_EQ(rig.machine.text.at(1, 29).code, 'X');
+  EXPECT_EQ(rig.machine.text.at(1, 72).code, 'X');
+  EXPECT_EQ(rig.machine.text.colour, 0);
+}
+
+// A ridge across the middle hides part of the far side.
+TEST(Wireframe, HiddenLinesDropSegmentsWithBothEndsHidden) {
+  FigureRig rig;
+  rig.makeGrid(12, 12, [](float, float y) { return y == 4 ? 8.0f : 0.0f; });
+  rig.params.hiddenLine = "Y";
+  rig.look(0, 20);
+  computeVisibilityMap(rig.grid, rig.view, rig.params.heightFactor, rig.visibility);
+  platform::setViewport(0, 0, 639, 399);
+  platform::setWorldWindow(-20, -20, 20, 20);
+  int64_t shown = 0;
+  int hiddenPoints = 0;
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j) {
+      hiddenPoints += rig.visibility.at(i, j) < 0;
+      if (j < 12) shown += rig.visibility.at(i, j) > 0 || rig.visibility.at(i, j + 1) > 0;
+      if (i < 12) shown += rig.visibility.at(i, j) > 0 || rig.visibility.at(i + 1, j) > 0;
+    }
+  ASSERT_GT(hiddenPoints, 0);
+  rig.openFile();
+  drawWireframe(rig.figure("D", false));
+  EXPECT_EQ(rig.file.lineCount(), 3 * shown);
+  EXPECT_LT(shown, 2 * 12 * 11);
+  EXPECT_GT(countColour(rig.machine.graphics, 2), 0);
+  EXPECT_EQ(countColour(rig.machine.graphics, 3), 0);
+}
+
+}  // namespace
+}  // namespace kolven
