@@ -95,8 +95,8 @@ bool reachesHalf(uint32_t mantissa, int binExp, int k, uint32_t whole) {
   return compare(left, right) >= 0;
 }
 
-// A positive finite value as digits * 10^exponent, digits with at most 7 digits
-// and no trailing zero.
+// A positive finite value as digits * 10^exponent, digits with exactly 7 digits
+// (trailing zeros not yet stripped).
 struct Decimal {
   uint32_t digits;
   int exponent;
@@ -107,7 +107,8 @@ Decimal roundToSevenDigits(float magnitude) {
   const double v = magnitude;
   const int e2 = int((std::bit_cast<uint64_t>(v) >> 52) & 0x7ff) - 1023;  // v in [2^e2, 2^(e2+1))
   // floor(e2 * log10(2)); the true decimal exponent is this or one more.
-  int k = 6 - ((e2 * 78913) >> 18);
+  const int lower = (e2 * 78913) >> 18;
+  int k = 6 - lower - (v >= kPow10[lower + 1 + kPow10Bias] ? 1 : 0);
   double s = v * kPow10[k + kPow10Bias];
   while (s >= 1e7) s = v * kPow10[--k + kPow10Bias];
   while (s < 1e6) s = v * kPow10[++k + kPow10Bias];
@@ -126,14 +127,31 @@ Decimal roundToSevenDigits(float magnitude) {
   }
   int exponent = -k;
   if (whole >= 10000000) {
-    whole /= 10;
-    ++exponent;
-  }
-  while (whole % 10 == 0) {
-    whole /= 10;
+    whole = 1000000;
     ++exponent;
   }
   return {whole, exponent};
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void copyPair(char* out, uint32_t pair) {
+  out[0] = kDigitPairs[2 * pair];
+  out[1] = kDigitPairs[2 * pair + 1];
+}
+
+// Short runs of at most 8 bytes: plain loops beat a library call.
+char* copyRun(char* out, const char* from, int n) {
+  for (int i = 0; i < n; ++i) *out++ = from[i];
+  return out;
+}
+
+char* zeroRun(char* out, int n) {
+  for (int i = 0; i < n; ++i) *out++ = '0';
+  return out;
 }
 
 char* writeUnsigned(char* out, uint32_t value) {
@@ -162,36 +180,35 @@ char* writeFloatBody(char* out, float value) {
     return out;
   }
   const Decimal d = roundToSevenDigits(magnitude);
-  char digit[8];
-  const int n = int(writeUnsigned(digit, d.digits) - digit);
-  const int e = d.exponent;
+  char digit[7];
+  const uint32_t high = d.digits / 10000, low = d.digits % 10000;
+  digit[0] = char('0' + high / 100);
+  copyPair(digit + 1, high % 100);
+  copyPair(digit + 3, low / 100);
+  copyPair(digit + 5, low % 100);
+  int n = 7;
+  while (digit[n - 1] == '0') --n;  // the first digit is never 0
+  const int e = d.exponent + (7 - n);
   const int k = e + n;  // digits before the point
   if (e >= -7 && e <= 7 && k <= 7) {
     if (e >= 0) {
-      std::memcpy(out, digit, n);
-      out += n;
-      std::memset(out, '0', e);
-      out += e;
+      out = copyRun(out, digit, n);
+      out = zeroRun(out, e);
     } else if (k > 0) {
-      std::memcpy(out, digit, k);
-      out += k;
+      out = copyRun(out, digit, k);
       *out++ = '.';
-      std::memcpy(out, digit + k, n - k);
-      out += n - k;
+      out = copyRun(out, digit + k, n - k);
     } else {
       *out++ = '.';
-      std::memset(out, '0', -k);
-      out += -k;
-      std::memcpy(out, digit, n);
-      out += n;
+      out = zeroRun(out, -k);
+      out = copyRun(out, digit, n);
     }
     return out;
   }
   *out++ = digit[0];
   if (n > 1) {
     *out++ = '.';
-    std::memcpy(out, digit + 1, n - 1);
-    out += n - 1;
+    out = copyRun(out, digit + 1, n - 1);
   }
   int x = k - 1;
   *out++ = 'E';
@@ -291,20 +308,19 @@ struct ParsedNumber {
   size_t consumed = 0;
 };
 
-// Takes the valid prefix itself so that the conversion never sees hex, inf,
-// nan or a locale's decimal mark.
+// Finds the valid prefix itself, so that the conversion never sees hex, inf,
+// nan or a leading "+", and stops exactly where the number ends.
 ParsedNumber parseNumber(std::string_view text) {
   ParsedNumber result;
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
+  size_t start = i;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
     negative = text[i] == '-';
     ++i;
+    if (!negative) start = i;
   }
-  std::string prefix;
-  prefix.reserve(32);
-  if (negative) prefix += '-';
   size_t mantissaDigits = 0;
   // Where the first non-zero digit stands: the value is 0.d... * 10^lead.
   long integerDigits = 0;
@@ -322,10 +338,8 @@ ParsedNumber parseNumber(std::string_view text) {
       } else if (afterPoint) {
         ++zerosAfterPoint;
       }
-      prefix += c;
     } else if (c == '.' && !afterPoint) {
       afterPoint = true;
-      prefix += c;
     } else {
       break;
     }
@@ -340,10 +354,7 @@ ParsedNumber parseNumber(std::string_view text) {
       ++x;
     }
     if (x < text.size() && isDigit(text[x])) {
-      prefix += 'e';
-      if (expNegative) prefix += '-';
       for (; x < text.size() && isDigit(text[x]); ++x) {
-        prefix += text[x];
         if (exponent < 100000) exponent = exponent * 10 + (text[x] - '0');
       }
       if (expNegative) exponent = -exponent;
@@ -352,8 +363,7 @@ ParsedNumber parseNumber(std::string_view text) {
   }
   result.consumed = j;
   float value = 0;
-  auto [end, error] = std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
-  (void)end;
+  const std::errc error = std::from_chars(text.data() + start, text.data() + j, value).ec;
   if (error == std::errc::result_out_of_range) {
     // The decimal exponent of the leading digit tells overflow from underflow.
     const long lead = integerDigits > 0 ? integerDigits : -zerosAfterPoint;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace kolven {
@@ -236,6 +240,18 @@ TEST(NumberFormat, MatchesExactReference) {
     values.push_back(float(1000000 + (rng() % 9000000)) + 0.5f);
     values.push_back(float(10000000 + 10 * (rng() % 677721) + 5));
   }
+  // Floats whose dropped digits lie within 1E-7 of one half without being a
+  // tie (found by a search over all floats): the close decisions either way.
+  const uint32_t nearHalf[] = {
+      0x02d9d18f, 0x08712544, 0x1654cf03, 0x17fe4488, 0x256d09dd, 0x28534414,
+      0x2c795362, 0x2e0b2a7f, 0x34be9ce9, 0x3620e5b5, 0x36e56336, 0x3809cba8,
+      0x698c2054, 0x6abe52c1, 0x6de5ca5b, 0x7ed09747, 0x0517496f, 0x074f33e1,
+      0x0f798b66, 0x12317b8e, 0x18950798, 0x1a973c8c, 0x241d0219, 0x245c6c06,
+      0x29fce46f, 0x2bd9c8ac, 0x3166b4e2, 0x31d1e2c1, 0x39ac3e92, 0x3aae9c6d,
+      0x64c12a1b, 0x651f8db3, 0x66fbeaff, 0x67739d20, 0x6a52307e, 0x6afe51fb,
+      0x7039ce89, 0x7161c023, 0x742c7816, 0x7b1a39ba, 0x7b4894f4, 0x7c27b58a,
+      0x0361e612, 0x058b149a, 0x06ce41dd, 0x095f9550, 0x0dc7a2b8, 0x137eb11a};
+  for (uint32_t b : nearHalf) values.push_back(std::bit_cast<float>(b));
   for (uint32_t b = 1; b < 3000; ++b) values.push_back(std::bit_cast<float>(b));
   for (uint32_t b = 0x7fffff; b > 0x7fffff - 3000; --b) values.push_back(std::bit_cast<float>(b));
   values.push_back(FLT_MAX);
@@ -264,6 +280,31 @@ TEST(NumberFormat, MatchesExactReference) {
   EXPECT_EQ(failures, 0);
   // The table must really hold exact halfway cases, or the tie path goes untested.
   EXPECT_GT(ties, 10000);
+}
+
+// Every positive float (negatives share the path). Opt-in, as it takes about a
+// minute on 15 cores in an optimised build:
+//   test_app --gtest_also_run_disabled_tests --gtest_filter='*EveryFloat*'
+TEST(NumberFormat, DISABLED_EveryFloatMatchesExactReference) {
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<uint64_t> failures{0};
+  std::atomic<uint32_t> firstBad{0};
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      for (uint64_t b = 1 + t; b < 0x7f800000u; b += threads) {
+        float f = std::bit_cast<float>(uint32_t(b));
+        char buf[kMaxNumberText];
+        char* end = appendSpacedForm(buf, f);
+        std::string want = " " + referenceBody(exactDecimal(f)) + " ";
+        if (std::string_view(buf, size_t(end - buf)) != want && failures++ == 0) {
+          firstBad = uint32_t(b);
+        }
+      }
+    });
+  }
+  for (std::thread& th : pool) th.join();
+  EXPECT_EQ(failures.load(), 0u) << "first at bits " << std::hex << firstBad.load();
 }
 
 // Guards the reference itself: away from exact ties its digits agree with the C
