@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <deque>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace {
 constexpr Uint32 kWaitSliceMs = 100;   // a waiting window still redraws this often
 constexpr Uint64 kPumpEveryMs = 40;    // events during a computation
 constexpr Uint64 kPresentEveryMs = 100;
+constexpr unsigned kClockStride = 8;  // keepAlive calls per look at the clock
 constexpr int kToneRate = 22050;
 
 // Starts a video driver that shows a window to someone: the one the user
@@ -41,6 +43,35 @@ bool startVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   }
   return false;
+}
+
+SDL_AudioDeviceID openOn(const char* driver) {
+  if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+  SDL_AudioSpec want{}, have{};
+  want.freq = kToneRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return device;
+}
+
+// A device for the bell, or 0 when there is none. Without a sound card the
+// ALSA library (also under sndio) would fill stderr with complaints, so
+// neither is asked then.
+SDL_AudioDeviceID openToneDevice() {
+  const char* named = std::getenv("SDL_AUDIODRIVER");
+  if (named && *named) return openOn(nullptr);
+  std::error_code error;
+  bool soundCards = std::filesystem::exists("/dev/snd", error);
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    std::string name = SDL_GetAudioDriver(i);
+    if (name == "dummy" || name == "disk" || ((name == "alsa" || name == "sndio") && !soundCards)) continue;
+    if (SDL_AudioDeviceID device = openOn(name.c_str())) return device;
+  }
+  return 0;
 }
 
 class WindowPresenter : public Presenter {
@@ -70,11 +101,8 @@ class WindowPresenter : public Presenter {
   Picture picture_;
   TextLayer shownText_;
   std::vector<uint8_t> shownPixels_;
-  // keepAlive looks at the clock only every `stride_` calls, adapting the
-  // stride so that the clock is read roughly every millisecond.
   unsigned calls_ = 0;
-  unsigned stride_ = 1;
-  Uint64 lastCheck_ = 0, lastPump_ = 0, lastPresent_ = 0;
+  Uint64 lastPump_ = 0, lastPresent_ = 0;
   std::thread::id owner_ = std::this_thread::get_id();
 };
 
@@ -198,14 +226,12 @@ Key WindowPresenter::waitKey(Machine& machine) {
 }
 
 void WindowPresenter::keepAlive(Machine& machine) {
-  if (++calls_ < stride_) return;
+  // Callers already thin out their calls, and some wait 10 ms between them,
+  // so a small fixed stride keeps this cheap without ever going deaf for long.
+  if (++calls_ < kClockStride) return;
   calls_ = 0;
   if (std::this_thread::get_id() != owner_) return;  // the window belongs to one thread
   Uint64 now = SDL_GetTicks64();
-  Uint64 since = now - lastCheck_;
-  lastCheck_ = now;
-  if (since == 0 && stride_ < 4096) stride_ *= 2;
-  else if (since > 4 && stride_ > 1) stride_ /= 2;
   if (now - lastPump_ >= kPumpEveryMs) pump(machine);
   if (now - lastPresent_ >= kPresentEveryMs) present(machine, false);
 }
@@ -213,15 +239,8 @@ void WindowPresenter::keepAlive(Machine& machine) {
 void WindowPresenter::bell(Machine&) {
   if (!audioTried_) {
     audioTried_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      SDL_AudioSpec want{}, have{};
-      want.freq = kToneRate;
-      want.format = AUDIO_S16SYS;
-      want.channels = 1;
-      want.samples = 512;
-      audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-      if (audio_) SDL_PauseAudioDevice(audio_, 0);
-    }
+    audio_ = openToneDevice();
+    if (audio_) SDL_PauseAudioDevice(audio_, 0);
   }
   if (!audio_) return;  // no sound device: the bell stays silent
   if (SDL_GetQueuedAudioSize(audio_) > kToneRate / 4 * sizeof(int16_t)) return;  // bells pile up: skip
