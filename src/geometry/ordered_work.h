@@ -39,12 +39,15 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
   }
   window = std::max(window, threads);
 
+  // Wake-ups are targeted: a broadcast per item costs more than the item.
   struct Shared {
     std::mutex mutex;
     std::condition_variable slotFree, itemDone;
     std::vector<char> done;
     int nextItem = 0;
     int consumed = 0;
+    int idleWorkers = 0;
+    int awaited = -1;  // the item the calling thread waits for
     bool stop = false;
     std::exception_ptr failure;
   } shared;
@@ -53,9 +56,11 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
   auto work = [&] {
     std::unique_lock lock(shared.mutex);
     for (;;) {
-      shared.slotFree.wait(lock, [&] {
-        return shared.stop || shared.nextItem >= itemCount || shared.nextItem < shared.consumed + window;
-      });
+      while (!shared.stop && shared.nextItem < itemCount && shared.nextItem >= shared.consumed + window) {
+        ++shared.idleWorkers;
+        shared.slotFree.wait(lock);
+        --shared.idleWorkers;
+      }
       if (shared.stop || shared.nextItem >= itemCount) return;
       const int item = shared.nextItem++;
       lock.unlock();
@@ -65,13 +70,13 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
         lock.lock();
         if (!shared.failure) shared.failure = std::current_exception();
         shared.stop = true;
-        shared.itemDone.notify_all();
+        shared.itemDone.notify_one();
         shared.slotFree.notify_all();
         return;
       }
       lock.lock();
       shared.done[size_t(item % window)] = 1;
-      shared.itemDone.notify_all();
+      if (item == shared.awaited) shared.itemDone.notify_one();
     }
   };
 
@@ -95,6 +100,7 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
     const size_t slot = size_t(item % window);
     {
       std::unique_lock lock(shared.mutex);
+      shared.awaited = item;
       while (!shared.done[slot] && !shared.failure) {
         if (shared.itemDone.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
           lock.unlock();
@@ -102,15 +108,18 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
           lock.lock();
         }
       }
+      shared.awaited = -1;
       if (shared.failure) std::rethrow_exception(shared.failure);
     }
     consume(item, int(slot));
+    bool wake;
     {
       std::lock_guard lock(shared.mutex);
       shared.done[slot] = 0;
       ++shared.consumed;
+      wake = shared.idleWorkers > 0;
     }
-    shared.slotFree.notify_all();
+    if (wake) shared.slotFree.notify_one();
     platform::keepAlive();
   }
 }
