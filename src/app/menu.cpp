@@ -4,6 +4,7 @@
 #include "app/number_format.h"
 #include "app/parameter_file.h"
 #include "app/run_failure.h"
+#include "app/text_case.h"
 #include "files/file_chooser.h"
 #include "platform/font.h"
 #include "platform/platform.h"
@@ -42,13 +43,6 @@ void fillListArea() { pf::fillBox(327, 30, 630, 325, 0); }
 void blankEntryField(int cells) {
   pf::setTextColour(3);
   writeAt(kEntryRow, kEntryColumn, std::string(size_t(cells), ' '));
-}
-
-std::string trimBlanks(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
 }
 
 void openEntryLine(const MenuItem& item) {
@@ -202,19 +196,6 @@ void select(ProgramState& state, MenuCursor to) {
 }
 
 }  // namespace
-
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint8_t c = uint8_t(out[i]);
-    if (pf::isLeadByte(c)) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      out[i] = char(c - 'a' + 'A');
-    }
-  }
-  return out;
-}
 
 void refreshMenu(ProgramState& state) {
   applyRefreshDefaults(state.params);

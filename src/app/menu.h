@@ -37,7 +37,4 @@ MenuOutcome handleMenuKey(ProgramState& state, platform::Key key);
 void showEntryMessage(std::string_view message);
 void clearEntryMessage();
 
-// Letters to upper case; the second byte of a double-byte character is kept.
-std::string upperCase(std::string_view text);
-
 }  // namespace kolven

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/number_format.h"
+#include "app/text_case.h"
 #include "app/text_line.h"
 #include "files/directory_enumeration.h"
 #include "platform/font.h"
@@ -38,30 +39,6 @@ void writeAt(int row, int column, int colour, std::string_view text) {
   pf::writeText(text);
 }
 
-// Letters to upper case; the second byte of a double-byte character is kept.
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint8_t c = uint8_t(out[i]);
-    if (pf::isLeadByte(c)) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      out[i] = char(c - 'a' + 'A');
-    }
-  }
-  return out;
-}
-
-std::string_view trimTrailing(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return trimTrailing(s);
-}
-
 bool hasWildcard(std::string_view pattern) { return pattern.find_first_of("?*") != std::string_view::npos; }
 
 // The directory the pattern lists, as the program names it: up to and
@@ -77,7 +54,7 @@ void applyPrefixRules(const std::string& pattern, ChooserState& chooser) {
     size_t last = pattern.find_last_of("\\/");
     if (last != std::string::npos) {
       chooser.chooserPrefix = pattern.substr(0, last + 1);
-      chooser.chooserSeparator = "\\";
+      chooser.chooserSeparator.assign(1, '\\');
     } else {
       chooser.chooserPrefix.clear();
     }
@@ -165,7 +142,7 @@ std::optional<std::string> askPattern(int item, const ParameterSet& params, Choo
 
 // The name stored for a chosen cell.
 std::string chosenName(const FileCell& cell, const std::string& pattern, const ChooserState& chooser) {
-  const std::string_view name = trimTrailing(cell.name);
+  const std::string_view name = trimTrailingBlanks(cell.name);
   const std::string& separator = chooser.chooserSeparator;
   // The prefix alone does not lead to the listed directory when it ends inside
   // a name or at a drive colon, or when a pattern without wildcards kept the

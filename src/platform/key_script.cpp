@@ -1,9 +1,9 @@
 #include "platform/key_script.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <utility>
+
+#include "platform/cp932.h"
 
 namespace kolven::platform {
 
@@ -22,22 +22,6 @@ constexpr std::array<std::pair<std::string_view, KeyKind>, 11> kNamedKeys{{
     {"Backspace", KeyKind::Backspace},
     {"Esc", KeyKind::Escape},
 }};
-
-// One UTF-8 character as code-page bytes.
-std::string toCodePage(std::string_view utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == iconv_t(-1)) return {};
-  std::string in(utf8);
-  char out[8];
-  char* inPtr = in.data();
-  size_t inLeft = in.size();
-  char* outPtr = out;
-  size_t outLeft = sizeof out;
-  const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (r == size_t(-1) || inLeft != 0) return {};
-  return std::string(out, size_t(outPtr - out));
-}
 
 size_t utf8Length(unsigned char lead) {
   if (lead >= 0xF0) return 4;
@@ -89,7 +73,7 @@ std::vector<Key> parseKeyScript(std::string_view script) {
       continue;
     }
     const size_t len = utf8Length(c);
-    const std::string bytes = toCodePage(script.substr(i, len));
+    const std::string bytes = utf8ToCp932(script.substr(i, len));
     if (bytes.empty())
       throw KeyScriptError{"key script: character at byte " + std::to_string(i) + " has no code-page form"};
     for (unsigned char b : bytes) keys.push_back(Key::ch(b));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/font.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
 
@@ -10,7 +11,6 @@ namespace kolven::platform {
 namespace {
 Machine* current = nullptr;
 
-bool isLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 }  // namespace
 
 Machine& machine() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/text_case.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -57,10 +58,8 @@ std::string endOfRunDialogue(std::string_view copyMode) {
   for (;;) {
     platform::locate(23, 4);
     platform::writeText("COPY(Y/N) N");
-    std::string answer = platform::readLine("? ");
+    const std::string answer = upperCase(platform::readLine("? "));
     if (answer.empty()) return "N";
-    for (char& c : answer)
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     if (answer == "Y" || answer == "N") return answer;
   }
 }
