@@ -154,8 +154,8 @@ char* zeroRun(char* out, int n) {
   return out;
 }
 
-char* writeUnsigned(char* out, uint32_t value) {
-  char buf[10];
+char* writeUnsigned(char* out, uint64_t value) {
+  char buf[20];
   int n = 0;
   do {
     buf[n++] = char('0' + value % 10);
@@ -262,6 +262,15 @@ char* appendSpacedForm(char* out, int16_t value) {
   out = appendDisplayForm(out, value);
   *out++ = ' ';
   return out;
+}
+
+std::string spacedCountForm(int64_t count) {
+  char buf[24];
+  char* out = buf;
+  *out++ = count < 0 ? '-' : ' ';
+  out = writeUnsigned(out, count < 0 ? uint64_t(0) - uint64_t(count) : uint64_t(count));
+  *out++ = ' ';
+  return fromBuffer(buf, out);
 }
 
 std::string displayForm(float value) {

@@ -25,6 +25,9 @@ std::string displayForm(int16_t value);
 // Sign character, body, one blank.
 std::string spacedForm(float value);
 std::string spacedForm(int16_t value);
+// The spaced form of a count wider than 16 bits (a file's line count); the same
+// text as the 16-bit form for every count that fits in 16 bits.
+std::string spacedCountForm(int64_t count);
 // Body with "-" for a negative value; no blanks.
 std::string bareForm(float value);
 std::string bareForm(int16_t value);

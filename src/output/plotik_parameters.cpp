@@ -1,6 +1,5 @@
 #include "output/plotik_parameters.h"
 
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -36,18 +35,6 @@ struct Lines {
   }
 };
 
-// The spaced integer form for a count that may exceed 16 bits; counts within
-// 16 bits come out exactly as the 16-bit form gives them.
-std::string spacedCount(int64_t count) {
-  if (count >= INT16_MIN && count <= INT16_MAX) return spacedForm(int16_t(count));
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, count < 0 ? -count : count).ptr;
-  std::string text(count < 0 ? "-" : " ");
-  text.append(digits, end);
-  text.push_back(' ');
-  return text;
-}
-
 std::string axisRange(const std::string& stretched, const std::string& bound, std::string_view tail) {
   TextLine line;
   line.text(stretched).text(" ").text(bound).text(" ").text(stretched).text(" ").text(bound).text(" ").text(tail);
@@ -70,7 +57,7 @@ std::vector<std::string> plotikLines(std::string_view dataFileName, int64_t line
   f.empty(2);
 
   f.section("[Data Sizes]");
-  f.entry("MaxNData", spacedCount(lineCount));
+  f.entry("MaxNData", spacedCountForm(lineCount));
   f.entry("MaxNFiles", "9");
   f.entry("NScales", "5");
   f.entry("NNotes", "10");

@@ -130,14 +130,14 @@ std::string referenceBody(const ExactDecimal& exact) {
   int k = e + n;
   if (std::abs(e) <= 7 && k <= 7) {
     if (e >= 0) return d.digits + std::string(e, '0');
-    if (k > 0) return d.digits.substr(0, k) + "." + d.digits.substr(k);
-    return "." + std::string(-k, '0') + d.digits;
+    if (k > 0) return std::string(d.digits, 0, size_t(k)).append(".").append(d.digits, size_t(k));
+    return std::string(1, '.').append(size_t(-k), '0').append(d.digits);
   }
   std::string body = d.digits.substr(0, 1);
-  if (n > 1) body += "." + d.digits.substr(1);
+  if (n > 1) body.append(".").append(d.digits, 1);
   int x = k - 1;
   std::string xs = std::to_string(std::abs(x));
-  if (xs.size() < 2) xs = "0" + xs;
+  if (xs.size() < 2) xs.insert(0, 1, '0');
   return body + "E" + (x < 0 ? "-" : "+") + xs;
 }
 
@@ -214,6 +214,12 @@ TEST(NumberFormat, IntegerForms) {
     EXPECT_EQ(std::string(buf, appendSpacedForm(buf, c.value)), c.spaced);
   }
   EXPECT_EQ(numberBody(int16_t(-32768)), "32768");
+}
+
+TEST(NumberFormat, WideCountsKeepTheSixteenBitFormWhereTheyFit) {
+  for (int v = -32768; v <= 32767; ++v) ASSERT_EQ(spacedCountForm(v), spacedForm(int16_t(v))) << v;
+  EXPECT_EQ(spacedCountForm(59400), " 59400 ");
+  EXPECT_EQ(spacedCountForm(INT64_MIN), "-9223372036854775808 ");
 }
 
 // Floats at and around every kind of rounding decision, against the exact
@@ -296,7 +302,8 @@ TEST(NumberFormat, DISABLED_EveryFloatMatchesExactReference) {
         float f = std::bit_cast<float>(uint32_t(b));
         char buf[kMaxNumberText];
         char* end = appendSpacedForm(buf, f);
-        std::string want = " " + referenceBody(exactDecimal(f)) + " ";
+        std::string want(1, ' ');
+        want.append(referenceBody(exactDecimal(f))).push_back(' ');
         if (std::string_view(buf, size_t(end - buf)) != want && failures++ == 0) {
           firstBad = uint32_t(b);
         }
