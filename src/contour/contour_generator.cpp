@@ -236,7 +236,7 @@ void generateContours(const FigureContext& figure) {
   // to stay responsive and the buffers to stay small.
   const int stripWidth = std::max(1, std::min(cellsX / (threads * 8), 65536 / cellsY));
   const int strips = (cellsX + stripWidth - 1) / stripWidth;
-  const int window = threads == 1 ? 1 : 3 * threads;
+  const int window = threads == 1 ? 1 : 8 * threads;
   std::vector<CellWalker> walkers(size_t(window), proto);
   std::vector<std::vector<ContourSegment>> buffers(static_cast<size_t>(window));
   runInOrder(

@@ -218,9 +218,10 @@ void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, fl
   ProgressDisplay::show();
   const int workers = workerCount(threads);
   // One column per item; the bar shows i / Nx once column i is done, as far as
-  // a point-by-point bar ever gets within that column.
+  // a point-by-point bar ever gets within that column. The flags need no
+  // buffer, so no worker ever waits for the bar to catch up.
   runInOrder(
-      nx, workers, 4 * workers,
+      nx, workers, nx,
       [&](int item, int) {
         const int i = item + 1;
         for (int j = 1; j <= ny; ++j)
