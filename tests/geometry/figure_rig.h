@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/parameter_set.h"
@@ -86,10 +88,21 @@ struct FigureRig {
     return f;
   }
 
+  // Test cases run as processes of their own at the same time: each file gets a
+  // name no other process uses.
   std::string path(const std::string& name) const {
-    return (std::filesystem::path(::testing::TempDir()) / name).string();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string unique(name);
+    unique.append("_").append(std::to_string(::getpid())).append("_").append(test ? test->name() : "none");
+    return (std::filesystem::path(::testing::TempDir()) / unique).string();
   }
+  ~FigureRig() {
+    std::error_code ignored;
+    for (const std::string& name : opened) std::filesystem::remove(path(name) + ".XY", ignored);
+  }
+  std::vector<std::string> opened;
   void openFile(const std::string& name = "FIGURE") {
+    opened.push_back(name);
     file.create(path(name), ".XY");
     file.writeHeader("H", "", "");
   }
