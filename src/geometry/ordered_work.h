@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,6 +11,13 @@
 #include "platform/platform.h"
 
 namespace kolven {
+
+namespace detail {
+// Runs *task once on each of up to count threads of a pool kept for the
+// program; returns how many took it. finishPoolJob waits until all returned.
+int startPoolJob(int count, const std::function<void()>* task);
+void finishPoolJob();
+}  // namespace detail
 
 // The number of threads to use: requested, or every core for 0.
 inline int workerCount(int requested) {
@@ -24,7 +32,7 @@ inline int workerCount(int requested) {
 // buffer is reused once its item has been consumed. Only the calling thread
 // touches the platform: it calls keepAlive() while it waits and after each
 // item. When keepAlive or consume throws (F10), the workers are stopped and
-// joined before the exception leaves. With one thread everything runs inline,
+// waited for before the exception leaves. With one thread everything runs inline,
 // in order, on the calling thread.
 template <class Compute, class Consume>
 void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consume&& consume) {
@@ -80,21 +88,32 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
     }
   };
 
-  // Stops and joins the workers on every way out, exceptions included.
+  const std::function<void()> task = work;  // outlives the crew below
+  // Stops the workers and waits for them on every way out, exceptions included.
   struct Crew {
     Shared& shared;
-    std::vector<std::thread> threads;
+    bool started = false;
     ~Crew() {
+      if (!started) return;
       {
         std::lock_guard lock(shared.mutex);
         shared.stop = true;
       }
       shared.slotFree.notify_all();
-      for (std::thread& t : threads) t.join();
+      detail::finishPoolJob();
     }
-  } crew{shared, {}};
-  crew.threads.reserve(size_t(threads));
-  for (int t = 0; t < threads; ++t) crew.threads.emplace_back(work);
+  } crew{shared};
+  const int engaged = detail::startPoolJob(threads, &task);
+  crew.started = true;
+  if (engaged == 0) {
+    // No thread to be had: the calling thread does it all, in order.
+    for (int item = 0; item < itemCount; ++item) {
+      compute(item, 0);
+      consume(item, 0);
+      platform::keepAlive();
+    }
+    return;
+  }
 
   for (int item = 0; item < itemCount; ++item) {
     const size_t slot = size_t(item % window);
