@@ -2,14 +2,20 @@
 
 #include <cmath>
 
+#include "app/text_case.h"
+
 namespace kolven {
 
 void applyRefreshDefaults(ParameterSet& p) {
   if (p.reducedRateY == 0) p.reducedRateY = 1;
   if (p.reducedRateX == 0) p.reducedRateX = 1;
-  if (p.outputBaseName.empty() && !p.parameterFileName.empty() && p.parameterFileName[0] != '.') {
-    // Up to the first "." keeps any drive and directory in front of the name.
-    p.outputBaseName = p.parameterFileName.substr(0, p.parameterFileName.find('.'));
+  // A directory pattern held while the user walks the tree (SUB\*.*) names no
+  // file: a base name taken from it would stay and name the output "*".
+  const bool wildcard = p.parameterFileName.find_first_of("*?") != std::string::npos;
+  if (p.outputBaseName.empty() && !p.parameterFileName.empty() && p.parameterFileName[0] != '.' && !wildcard) {
+    // Up to the first "." keeps any drive and directory in front of the name;
+    // the blanks a chosen name is padded with are no part of it.
+    p.outputBaseName = trimTrailingBlanks(p.parameterFileName.substr(0, p.parameterFileName.find('.')));
   }
 }
 

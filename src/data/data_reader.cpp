@@ -103,7 +103,9 @@ void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   } catch (const std::bad_alloc&) {
     throw RunFailure{"DATA FILE TOO LARGE FOR MEMORY"};
   }
-  if (!bytes) throw RunFailure{cut("NO FILE: " + withoutTrailingBlanks(params.dataFileName))};
+  const std::string name = withoutTrailingBlanks(params.dataFileName);
+  if (name.empty()) throw RunFailure{"NO DATA FILE NAME"};
+  if (!bytes) throw RunFailure{cut("NO FILE: " + name)};
 
   platform::locate(1, 30);
   platform::setTextColour(13);

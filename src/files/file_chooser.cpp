@@ -81,6 +81,8 @@ int cellColour(int16_t attribute) {
 void showPage(const std::vector<FileCell>& cells, int page, int pageCount) {
   pf::drawBox(348, 50, 618, 320, 7);
   pf::drawLine(483, 65, 483, 300, 7);
+  // A shorter page number must not leave a digit of the longer one behind.
+  writeAt(4, 47, 0, std::string(16, ' '));
   writeAt(4, 47, 6,
           TextLine().text("page").display(int16_t(page)).text(" / ").text(bareForm(int16_t(pageCount))).view());
   writeAt(20, 47, 6, "LEFT,RIGHT,UP,DOWN,PGUP,PGDN");

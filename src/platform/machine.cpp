@@ -64,7 +64,9 @@ std::string readLine(std::string_view prompt) {
   writeTextBytes(m.text, prompt);
   const int startColumn = m.text.cursorColumn;
   const int row = m.text.cursorRow;
-  constexpr int lastColumn = kTextColumns - 1;  // column 80 belongs to the frame
+  // The menu's entry field ends at column 77, inside its frame; nothing typed
+  // may stand beyond what the menu blanks afterwards.
+  constexpr int lastColumn = 77;
   std::string line;
   int pendingLead = -1;
   auto redraw = [&] {

@@ -24,7 +24,7 @@ void fillBox(double x1, double y1, double x2, double y2, int colour);
 // Keyboard
 Key waitKey();
 // Writes the prompt at the cursor, echoes the typing (Backspace edits, up to
-// column 79 of the row) and returns the typed bytes when Enter is pressed.
+// column 77 of the row) and returns the typed bytes when Enter is pressed.
 std::string readLine(std::string_view prompt = "? ");
 void bell();
 // Stop check while computing: may throw StopSignal (F10).

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/run_failure.h"
+#include "app/text_case.h"
 #include "app/text_line.h"
 #include "contour/contour_generator.h"
 #include "data/data_reader.h"
@@ -211,6 +212,11 @@ void runFromStart(Run& run) {
   d.trimSteps = 1;
   // The remainders divide by the steps; a step below 1 cannot be run.
   if (p.stepX < 1 || p.stepY < 1) throw RunFailure{"STEP MUST BE 1 OR MORE"};
+  // Without a base name the files would be ".XYA" and the like; a wildcard
+  // would become part of their names.
+  if (p.runMode != "M" &&
+      (trimBlanks(p.outputBaseName).empty() || p.outputBaseName.find_first_of("*?") != std::string::npos))
+    throw RunFailure{"PK-FILES NEED A NAME"};
   p.remainderX = int16_t((p.nx - 1) % p.stepX);
   p.remainderY = int16_t((p.ny - 1) % p.stepY);
   loadSurfaceGrid(p, run.grid);

@@ -56,6 +56,9 @@ std::string endOfRunDialogue(std::string_view copyMode) {
     platform::writeLine("F10=STOP");
   }
   for (;;) {
+    // An answer asked again must not stand after the new prompt.
+    platform::locate(23, 4);
+    platform::writeText(std::string(74, ' '));
     platform::locate(23, 4);
     platform::writeText("COPY(Y/N) N");
     const std::string answer = upperCase(platform::readLine("? "));

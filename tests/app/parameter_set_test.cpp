@@ -43,6 +43,10 @@ TEST(ParameterSet, BaseNameFromParameterFileName) {
       {"..\\RUN1.CFG", ""},
       {".CFG", ""},
       {"", ""},
+      {"NOEXT         ", "NOEXT"},  // a chosen name's padding is no part of it
+      {"              ", ""},       // the empty cell of the chooser
+      {"SUB\\*.*", ""},             // a directory being walked names no file
+      {"DATA\\T???.CFG", ""},
   };
   for (const Case& c : cases) {
     ParameterSet p;

@@ -255,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "NO FILE: NOSUCH.DAT"},
         RefusalCase{"MissingFileLongName",
                     [](ParameterSet& p) { p.dataFileName = "NO_SUCH_DIRECTORY/WITH_A_LONG_NAME/X.DAT"; },
-                    "NO FILE: NO_SUCH_DIRECTORY/WITH_A_LONG"}),
+                    "NO FILE: NO_SUCH_DIRECTORY/WITH_A_LONG"},
+        RefusalCase{"NoFileName", [](ParameterSet& p) { p.dataFileName = "              "; }, "NO DATA FILE NAME"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataReaderTest, DecibelsWithoutNormalisationAcceptACutoffOfZero) {

@@ -291,6 +291,10 @@ TEST_F(FileChooser, PageCounts) {
     EXPECT_EQ(text(4, 47, 11), c.pageLine);
     for (int i = 1; i <= c.entries; ++i) std::filesystem::remove(numbered(i));
   }
+  // Back from page 10 to 9, the shorter page line leaves no digit behind.
+  manyFiles(400);
+  show(2, "{Enter}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgUp}");
+  EXPECT_EQ(text(4, 47, 13), "page 9 / 14  ");
 }
 
 TEST_F(FileChooser, PagingKeepsTheCursorPlace) {

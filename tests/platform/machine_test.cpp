@@ -59,12 +59,13 @@ TEST_F(MachineTest, LineEntryTakesAWholeDoubleByteCharacterAway) {
   EXPECT_EQ(rowText(m, 5, 1, 4), "?xy ");
 }
 
-TEST_F(MachineTest, LineEntryStopsAtColumn79) {
+TEST_F(MachineTest, LineEntryStopsAtTheEndOfTheEntryField) {
   keys.type(std::string(60, 'z'));
   keys.push(Key::of(KeyKind::Enter));
   m.text.at(22, 80).code = 15;
   locate(22, 40);
-  EXPECT_EQ(readLine().size(), 38u);  // columns 42..79
+  EXPECT_EQ(readLine().size(), 36u);  // columns 42..77
+  EXPECT_EQ(m.text.at(22, 78).code, ' ');
   EXPECT_EQ(m.text.at(22, 80).code, 15);
 }
 

@@ -209,6 +209,10 @@ TEST_F(Driver, FailuresComeBackAsMessages) {
   EXPECT_LE(missing->size(), 38u);
   p.dataFileName = "GRID.DAT";
 
+  for (const char* base : {"", "  ", "SUB\\*"}) {
+    p.outputBaseName = base;
+    EXPECT_EQ(startRun(p, driver), std::optional<std::string>("PK-FILES NEED A NAME")) << base;
+  }
   p.outputBaseName = "NODIR/RUN";
   EXPECT_EQ(startRun(p, driver), std::optional<std::string>("CANNOT WRITE NODIR/RUN.XYA"));
   expectUserSettings();

@@ -105,6 +105,11 @@ TEST_F(Screen, CopyQuestionAnswers) {
   }
   EXPECT_EQ(textAt(23, 4, 13), "COPY(Y/N) N? ");
   EXPECT_EQ(textAt(25, 4, 28), std::string(28, ' '));  // no pause without copy mode
+  // A refused answer does not stand after the prompt that asks again.
+  answer("abcdef");
+  answer("n");
+  endOfRunDialogue("N");
+  EXPECT_EQ(textAt(23, 4, 20), "COPY(Y/N) N? n      ");
 }
 
 TEST_F(Screen, CopyModePausesForTheHardCopyFirst) {
