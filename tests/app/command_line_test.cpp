@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+#include "support/scratch_directory.h"
 
 namespace kolven {
 namespace {
@@ -67,15 +68,8 @@ TEST(CommandLine, CalendarDates) {
 
 // The real program, headless, in a directory of its own.
 struct ProgramRun : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kolven_cli_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  kolven::testing::ScratchDirectory scratch{"cli"};
+  const fs::path dir = scratch.path();
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
   std::string read(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);

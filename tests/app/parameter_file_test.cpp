@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/parameter_set.h"
+#include "support/scratch_directory.h"
 
 namespace kolven {
 namespace {
@@ -43,15 +44,8 @@ constexpr const char* kSampleBytes =
     "\"\",\"\",.5,.25,-10,0\r\n";
 
 struct ParameterFile : ::testing::Test {
-  fs::path dir;
-
-  ParameterFile() {
-    dir = fs::temp_directory_path() /
-          ("kolven_cfg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~ParameterFile() override { fs::remove_all(dir); }
+  kolven::testing::ScratchDirectory scratch{"cfg"};
+  const fs::path dir = scratch.path();
 
   std::string name(const char* file) const { return (dir / file).string(); }
 

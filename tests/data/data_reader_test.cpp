@@ -11,6 +11,7 @@
 
 #include "app/run_failure.h"
 #include "platform/machine.h"
+#include "support/scratch_directory.h"
 
 namespace kolven {
 namespace {
@@ -27,11 +28,6 @@ std::string rowText(const platform::Machine& m, int row, int from, int count) {
 class DataReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir = fs::temp_directory_path() / ("kolven_data_" + std::to_string(::getpid()) + "_" + name);
-    fs::create_directories(dir);
     params.nx = 1;
     params.ny = 1;
     params.stepX = 1;
@@ -40,7 +36,6 @@ class DataReaderTest : public ::testing::Test {
     params.dbTransform = "N";
     params.contourSpacing = 1;
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Writes the data file and points the settings at it.
   void data(const std::string& bytes) {
@@ -66,7 +61,8 @@ class DataReaderTest : public ::testing::Test {
     return values;
   }
 
-  fs::path dir;
+  kolven::testing::ScratchDirectory scratch{"data"};
+  const fs::path dir = scratch.path();
   platform::Machine m;
   platform::ScopedMachine scope{m};
   ParameterSet params;

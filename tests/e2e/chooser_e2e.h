@@ -8,29 +8,20 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include "support/scratch_directory.h"
 
 namespace kolven::e2e {
 
 // The real binary, headless, working in a directory tree that holds only what
 // a test puts there (the key script and the dumps lie beside it).
 struct ChooserSession : ::testing::Test {
-  std::filesystem::path dir, work;
+  kolven::testing::ScratchDirectory scratch{"chooser"};
+  const std::filesystem::path dir = scratch.path();
+  const std::filesystem::path work = dir / "work";
 
-  ChooserSession() {
-    dir = std::filesystem::temp_directory_path() /
-          ("kolven_chooser_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    work = dir / "work";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(work);
-  }
-  ~ChooserSession() override { std::filesystem::remove_all(dir); }
+  ChooserSession() { std::filesystem::create_directories(work); }
 
-  static std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const std::filesystem::path& path) { return kolven::testing::readBytes(path); }
   void put(const std::string& path, std::string_view bytes = "1 2\r\n3 4\r\n") {
     std::filesystem::create_directories((work / path).parent_path());
     std::ofstream(work / path, std::ios::binary) << bytes;

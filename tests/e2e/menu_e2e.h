@@ -7,41 +7,27 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include "support/scratch_directory.h"
 
 namespace kolven::e2e {
 
 namespace fs = std::filesystem;
 
-inline std::string readWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void writeWhole(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using kolven::testing::readBytes;
+using kolven::testing::writeBytes;
 
 inline std::string golden(const char* name) {
-  return readWhole(fs::path(KOLVEN_SOURCE_DIR) / "tests/e2e/golden" / name);
+  return readBytes(fs::path(KOLVEN_SOURCE_DIR) / "tests/e2e/golden" / name);
 }
 
 // The real binary, headless, in a fresh working directory of its own.
 struct MenuSession : ::testing::Test {
-  fs::path dir;
-
-  MenuSession() {
-    dir = fs::temp_directory_path() /
-          ("kolven_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~MenuSession() override { fs::remove_all(dir); }
+  kolven::testing::ScratchDirectory scratch{"menu"};
+  const fs::path dir = scratch.path();
 
   // Runs the program on the key script; returns its exit status.
   int run(std::string_view script) {
-    writeWhole(dir / "keys.txt", script);
+    writeBytes(dir / "keys.txt", script);
     fs::remove(dir / "screen.txt");
     fs::remove(dir / "bells.txt");
     const std::string command = "cd '" + dir.string() + "' && '" KOLVEN_BINARY
@@ -51,9 +37,9 @@ struct MenuSession : ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string screen() const { return readWhole(dir / "screen.txt"); }
-  std::string bells() const { return readWhole(dir / "bells.txt"); }
-  std::string file(const char* name) const { return readWhole(dir / name); }
+  std::string screen() const { return readBytes(dir / "screen.txt"); }
+  std::string bells() const { return readBytes(dir / "bells.txt"); }
+  std::string file(const char* name) const { return readBytes(dir / name); }
 };
 
 }  // namespace kolven::e2e

@@ -14,7 +14,7 @@ constexpr const char* kSampleBytes =
 constexpr const char* kReadAndSave = "0{Enter}sample.cfg{Enter}{Down}{Enter}1{Enter}H{Enter}copy.cfg{Enter}";
 
 TEST_F(MenuParameterFile, ReadThenSavedUnderANewNameGivesTheSameBytes) {
-  writeWhole(dir / "SAMPLE.CFG", kSampleBytes);
+  writeBytes(dir / "SAMPLE.CFG", kSampleBytes);
   run(kReadAndSave);
   EXPECT_EQ(file("COPY.CFG"), kSampleBytes);
   EXPECT_EQ(file("SAMPLE.CFG"), kSampleBytes);
@@ -22,13 +22,13 @@ TEST_F(MenuParameterFile, ReadThenSavedUnderANewNameGivesTheSameBytes) {
 }
 
 TEST_F(MenuParameterFile, MenuShowsEveryValueInItsForm) {
-  writeWhole(dir / "SAMPLE.CFG", kSampleBytes);
+  writeBytes(dir / "SAMPLE.CFG", kSampleBytes);
   run(std::string(kReadAndSave) + "J{Enter}Frequency 12{Enter}K{Enter}Time of flight{Enter}");
   EXPECT_EQ(screen(), golden("menu_sample.txt"));
 }
 
 TEST_F(MenuParameterFile, SavingUnderTheCurrentNameAndFailures) {
-  writeWhole(dir / "SAMPLE.CFG", kSampleBytes);
+  writeBytes(dir / "SAMPLE.CFG", kSampleBytes);
   // Empty line at H: saved again under the name read from.
   run("0{Enter}sample.cfg{Enter}{Down}{Enter}1{Enter}B{Enter}2{Enter}H{Enter}{Enter}");
   EXPECT_EQ(file("SAMPLE.CFG"),

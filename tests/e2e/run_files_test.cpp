@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -40,13 +41,8 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Run : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kolven_e2e_" + std::string(GetParam().name));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  kolven::testing::ScratchDirectory scratch_{"run"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_P(Run, WritesExactlyTheGoldenFiles) {

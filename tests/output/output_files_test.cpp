@@ -9,6 +9,7 @@
 #include "app/run_failure.h"
 #include "output/line_data_file.h"
 #include "output/plotik_parameters.h"
+#include "support/scratch_directory.h"
 
 namespace kolven {
 namespace {
@@ -18,26 +19,10 @@ namespace fs = std::filesystem;
 // Each test writes into a fresh directory of its own.
 class OutputFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("kolven_output_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
+  kolven::testing::ScratchDirectory scratch_{"output"};
+  kolven::testing::CurrentDirectory inScratch_{scratch_.path()};
 
-  static std::string bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string bytes(const std::string& name) { return kolven::testing::readBytes(name); }
   // The lines of a CR LF file; fails the test on a bare LF.
   static std::vector<std::string> lines(const std::string& name) {
     std::string all = bytes(name);
@@ -65,8 +50,6 @@ class OutputFiles : public ::testing::Test {
     w.upperStretchedText = "103.6415";
     return w;
   }
-
-  fs::path previous_, dir_;
 };
 
 TEST_F(OutputFiles, PointLinesPutYOnTheNextZone) {

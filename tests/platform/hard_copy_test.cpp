@@ -11,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/renderer.h"
+#include "support/scratch_directory.h"
 
 namespace kolven::platform {
 namespace {
@@ -45,9 +46,8 @@ TEST(HardCopy, NameCarriesDateAndTime) {
 }
 
 TEST(HardCopy, WritesTheScreenAndNeverReplacesACopy) {
-  fs::path dir = fs::temp_directory_path() / ("kolven_hard_copy_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  kolven::testing::ScratchDirectory scratch("hard_copy");
+  const fs::path dir = scratch.path();
   Machine m;
   clearText(m.text);
   fillBox(m.graphics, 10, 10, 100, 50, 4);
@@ -70,7 +70,6 @@ TEST(HardCopy, WritesTheScreenAndNeverReplacesACopy) {
   ASSERT_TRUE(firstPicture && thirdPicture);
   EXPECT_TRUE(firstPicture->rgb == before.rgb);
   EXPECT_TRUE(thirdPicture->rgb == after.rgb);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/scripted_presenter.h"
 #include "platform/stop_signal.h"
 #include "run/generation_driver.h"
+#include "support/scratch_directory.h"
 
 namespace kolven {
 namespace {
@@ -32,12 +33,6 @@ struct RecordingPresenter : platform::ScriptedPresenter {
 class Driver : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           (std::string("kolven_driver_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     machine.presenter = &keys;
 
     std::ofstream("GRID.DAT", std::ios::binary) << "1 2 1\r\n2 4 2\r\n1 2 1\r\n";
@@ -56,10 +51,6 @@ class Driver : public ::testing::Test {
     p.reducedRateX = p.reducedRateY = 1;
     p.titleX = "X TITLE";
     p.titleY = "Y TITLE";
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
 
   static std::vector<std::string> lines(const std::string& name) {
@@ -99,7 +90,8 @@ class Driver : public ::testing::Test {
   platform::ScopedMachine installed{machine};
   ParameterSet p;
   DriverState driver;
-  fs::path previous_, dir_;
+  kolven::testing::ScratchDirectory scratch_{"driver"};
+  kolven::testing::CurrentDirectory inScratch_{scratch_.path()};
 };
 
 TEST_F(Driver, FileRunWritesSevenFilesThatAgree) {
