@@ -77,7 +77,8 @@ std::string scratch(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::string("kolven_bench_") + name)).string();
 }
 
-// Arguments: grid points per side, threads (0: every core).
+// Arguments: grid points per side, threads (0: every core); the counts between
+// show how the map scales with the threads given to it.
 // The hills at 20 times their height: a fair share of the grid lies hidden.
 void visibilityMap(benchmark::State& state) {
   Scene scene(int(state.range(0)));
@@ -91,7 +92,7 @@ void visibilityMap(benchmark::State& state) {
   state.counters["hidden"] = benchmark::Counter(double(hidden) / (double(scene.grid.pointsX) * scene.grid.pointsY));
 }
 BENCHMARK(visibilityMap)
-    ->ArgsProduct({{100, 200, 400}, {1, 0}})
+    ->ArgsProduct({{100, 200, 400}, {1, 4, 8, 12, 0}})
     ->ArgNames({"points", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
