@@ -1,5 +1,6 @@
 #include "app/menu.h"
 
+#include "app/entry_message.h"
 #include "app/menu_items.h"
 #include "app/number_format.h"
 #include "app/parameter_file.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kEntryRow = 22;
 constexpr int kEntryColumn = 40;
-constexpr int kMessageWidth = 38;
 
 void writeAt(int row, int column, std::string_view bytes) {
   pf::locate(row, column);
@@ -271,11 +271,11 @@ MenuOutcome handleMenuKey(ProgramState& state, Key key) {
 }
 
 void showEntryMessage(std::string_view message) {
-  blankEntryField(kMessageWidth);
-  writeAt(kEntryRow, kEntryColumn, message.substr(0, kMessageWidth));
+  blankEntryField(kEntryMessageWidth);
+  writeAt(kEntryRow, kEntryColumn, entryMessage(message));
   pf::bell();
 }
 
-void clearEntryMessage() { blankEntryField(kMessageWidth); }
+void clearEntryMessage() { blankEntryField(kEntryMessageWidth); }
 
 }  // namespace kolven

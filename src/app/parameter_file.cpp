@@ -1,17 +1,12 @@
 #include "app/parameter_file.h"
 
 #include "app/record_form.h"
+#include "app/text_case.h"
 #include "platform/files.h"
 
 namespace kolven {
 
 namespace {
-
-// Names from the file chooser carry trailing blanks; messages leave them out.
-std::string shownName(std::string_view name) {
-  const size_t end = name.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1));
-}
 
 struct FileEnds {};
 struct NumberTooLarge {};
@@ -66,7 +61,6 @@ void readSecondRecord(RecordReader& r, ParameterSet& p) {
 }  // namespace
 
 std::optional<std::string> writeParameterFile(const ParameterSet& p) {
-  const std::string name = shownName(p.parameterFileName);
   for (const std::string* s : {&p.dataFileName, &p.outputBaseName, &p.normalization, &p.dbTransform, &p.runMode,
                                &p.hiddenLine, &p.titleY, &p.titleX})
     if (s->find('"') != std::string::npos) return std::string("A TEXT HOLDS A QUOTE: NOT SAVED");
@@ -83,16 +77,16 @@ std::optional<std::string> writeParameterFile(const ParameterSet& p) {
   second.number(p.reducedRateY).number(p.reducedRateX).number(p.realY0).number(p.realX0);
 
   platform::TextFileWriter file;
-  if (!file.create(p.parameterFileName)) return "CANNOT WRITE " + name;
+  if (!file.create(p.parameterFileName)) return "CANNOT WRITE " + std::string(trimTrailingBlanks(p.parameterFileName));
   file.writeLine(first.view());
   file.writeLine(second.view());
-  if (!file.close()) return "CANNOT WRITE " + name;
+  if (!file.close()) return "CANNOT WRITE " + std::string(trimTrailingBlanks(p.parameterFileName));
   return {};
 }
 
 std::optional<std::string> readParameterFile(ParameterSet& params) {
   const auto bytes = platform::readFileBytes(params.parameterFileName);
-  if (!bytes) return "NO FILE: " + shownName(params.parameterFileName);
+  if (!bytes) return "NO FILE: " + std::string(trimTrailingBlanks(params.parameterFileName));
   RecordReader reader(*bytes);
   int records = 0;
   try {

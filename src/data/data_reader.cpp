@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "app/entry_message.h"
 #include "app/number_format.h"
 #include "app/run_failure.h"
+#include "app/text_case.h"
 #include "app/text_line.h"
 #include "data/conditioning.h"
 #include "data/item_scanner.h"
@@ -25,16 +27,6 @@ void checkSettings(const ParameterSet& p) {
   if (p.contourSpacing == 0) throw RunFailure{"CONTOUR SPACE MUST NOT BE 0"};
   if (p.normalization == "MAX" && p.dbTransform == "Y" && p.lowerCutoffDb == 0)
     throw RunFailure{"LOWER CUTOFF MUST NOT BE 0"};
-}
-
-std::string cut(std::string message) {
-  if (message.size() > 38) message.resize(38);
-  return message;
-}
-
-std::string withoutTrailingBlanks(std::string name) {
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
 }
 
 void prepareGrid(const ParameterSet& p, SurfaceGrid& grid) {
@@ -61,7 +53,7 @@ void prepareGrid(const ParameterSet& p, SurfaceGrid& grid) {
 
 std::string endsEarlyMessage(int64_t read, int64_t wanted) {
   std::string m = "DATA ENDS AFTER " + std::to_string(read) + " OF " + std::to_string(wanted) + " VALUES";
-  if (m.size() > 38) m = "DATA ENDS AFTER " + std::to_string(read) + " VALUES";
+  if (m.size() > kEntryMessageWidth) m = "DATA ENDS AFTER " + std::to_string(read) + " VALUES";
   return m;
 }
 
@@ -103,9 +95,8 @@ void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   } catch (const std::bad_alloc&) {
     throw RunFailure{"DATA FILE TOO LARGE FOR MEMORY"};
   }
-  const std::string name = withoutTrailingBlanks(params.dataFileName);
-  if (name.empty()) throw RunFailure{"NO DATA FILE NAME"};
-  if (!bytes) throw RunFailure{cut("NO FILE: " + name)};
+  if (trimTrailingBlanks(params.dataFileName).empty()) throw RunFailure{"NO DATA FILE NAME"};
+  if (!bytes) throw RunFailure{entryMessage("NO FILE: ", params.dataFileName)};
 
   platform::locate(1, 30);
   platform::setTextColour(13);

@@ -1,41 +1,21 @@
 #include "output/line_data_file.h"
 
+#include "app/entry_message.h"
 #include "app/run_failure.h"
 #include "app/text_line.h"
 
 namespace kolven {
-
-namespace {
-
-constexpr size_t kMessageWidth = 38;
-
-bool isDoubleByteLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-}  // namespace
-
-std::string cannotWriteMessage(std::string_view name) {
-  std::string message = "CANNOT WRITE ";
-  // Cut to the entry line's width without splitting a double-byte character.
-  size_t i = 0;
-  while (i < name.size()) {
-    size_t width = (isDoubleByteLead(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) ? 2 : 1;
-    if (message.size() + width > kMessageWidth) break;
-    message.append(name.substr(i, width));
-    i += width;
-  }
-  return message;
-}
 
 void LineDataFile::create(std::string_view baseName, std::string_view extension) {
   if (writer_.isOpen()) writer_.close();
   name_.assign(baseName);
   name_.append(extension);
   lineCount_ = 0;
-  if (!writer_.create(name_)) throw RunFailure{cannotWriteMessage(name_)};
+  if (!writer_.create(name_)) throw RunFailure{entryMessage("CANNOT WRITE ", name_)};
 }
 
 void LineDataFile::checkWritten() {
-  if (writer_.failed()) throw RunFailure{cannotWriteMessage(name_)};
+  if (writer_.failed()) throw RunFailure{entryMessage("CANNOT WRITE ", name_)};
 }
 
 void LineDataFile::writeHeader(std::string_view rangeLine, std::string_view xLabel, std::string_view yLabel) {
@@ -63,7 +43,7 @@ void LineDataFile::endPolyline() {
 
 void LineDataFile::close() {
   if (!writer_.isOpen()) return;
-  if (!writer_.close()) throw RunFailure{cannotWriteMessage(name_)};
+  if (!writer_.close()) throw RunFailure{entryMessage("CANNOT WRITE ", name_)};
 }
 
 std::string plotRangeLine(const PlotWindow& window) {

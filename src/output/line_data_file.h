@@ -38,9 +38,6 @@ class LineDataFile {
   int64_t lineCount_ = 0;
 };
 
-// "CANNOT WRITE " and the name, cut to the 38 columns of the menu's entry line.
-std::string cannotWriteMessage(std::string_view name);
-
 // " xmin=-42,xmax=42,ymin=-42,ymax=42" for the kinds "D", "C" and "DC".
 std::string plotRangeLine(const PlotWindow& window);
 // " xmin= 0,xmax= 63, ymin= 0,ymax= 63" in real values for the kind "GC".

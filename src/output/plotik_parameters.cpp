@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_message.h"
 #include "app/number_format.h"
 #include "app/run_failure.h"
 #include "app/text_line.h"
@@ -286,9 +287,9 @@ std::vector<std::string> plotikLines(std::string_view dataFileName, int64_t line
 void writePlotikParameters(std::string_view fileName, std::string_view dataFileName, int64_t lineCount,
                            const PlotWindow& window) {
   platform::TextFileWriter writer;
-  if (!writer.create(fileName)) throw RunFailure{cannotWriteMessage(fileName)};
+  if (!writer.create(fileName)) throw RunFailure{entryMessage("CANNOT WRITE ", fileName)};
   for (const std::string& line : plotikLines(dataFileName, lineCount, window)) writer.writeLine(line);
-  if (!writer.close()) throw RunFailure{cannotWriteMessage(fileName)};
+  if (!writer.close()) throw RunFailure{entryMessage("CANNOT WRITE ", fileName)};
 }
 
 }  // namespace kolven

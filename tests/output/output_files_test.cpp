@@ -132,15 +132,6 @@ TEST_F(OutputFiles, FilesThatCannotBeCreatedStopWithTheirName) {
   }
 }
 
-TEST(CannotWriteMessage, FitsTheEntryLine) {
-  EXPECT_EQ(cannotWriteMessage("A.XYA"), "CANNOT WRITE A.XYA");
-  std::string longName(60, 'N');
-  EXPECT_EQ(cannotWriteMessage(longName), "CANNOT WRITE " + std::string(25, 'N'));
-  // A double-byte character that would be split at the edge is left out whole.
-  std::string name = std::string(24, 'N') + "\x83\x65" + "X";
-  EXPECT_EQ(cannotWriteMessage(name), "CANNOT WRITE " + std::string(24, 'N'));
-}
-
 TEST(RangeLines, PlotWindowBounds) {
   PlotWindow w;
   w.lowerText = "-42";

@@ -1,0 +1,23 @@
+#include "app/entry_message.h"
+
+#include "app/text_case.h"
+#include "platform/font.h"
+
+namespace kolven {
+
+std::string entryMessage(std::string_view words, std::string_view name) {
+  std::string full(words);
+  full.append(trimTrailingBlanks(name));
+  std::string message;
+  size_t i = 0;
+  while (i < full.size()) {
+    const bool pair = platform::isLeadByte(static_cast<uint8_t>(full[i])) && i + 1 < full.size();
+    const size_t width = pair ? 2 : 1;
+    if (message.size() + width > kEntryMessageWidth) break;
+    message.append(full, i, width);
+    i += width;
+  }
+  return message;
+}
+
+}  // namespace kolven
