@@ -15,16 +15,12 @@ namespace kolven {
 namespace pf = platform;
 using platform::Key;
 using platform::KeyKind;
+using platform::writeAt;
 
 namespace {
 
 constexpr int kEntryRow = 22;
 constexpr int kEntryColumn = 40;
-
-void writeAt(int row, int column, std::string_view bytes) {
-  pf::locate(row, column);
-  pf::writeText(bytes);
-}
 
 void blank(int row, int firstColumn, int lastColumn) {
   writeAt(row, firstColumn, std::string(size_t(lastColumn - firstColumn + 1), ' '));

@@ -2,26 +2,18 @@
 
 #include <string>
 
-#include "platform/graphics_plane.h"
 #include "platform/platform.h"
+#include "run/screen_overlays.h"
 
 namespace kolven {
 
-namespace {
-
-void writeAt(int row, int column, std::string_view bytes) {
-  platform::locate(row, column);
-  platform::writeText(bytes);
-}
-
-}  // namespace
+using platform::writeAt;
 
 void drawScreenFrame() {
   namespace pf = platform;
   pf::clearScreen();
   // A run may leave a figure viewport behind; the menu draws in screen pixels.
-  pf::setViewport(0, 0, pf::kScreenWidth - 1, pf::kScreenHeight - 1);
-  pf::setWorldWindow(0, 0, pf::kScreenWidth - 1, pf::kScreenHeight - 1);
+  resetScreenWindow();
 
   std::string banner = "  KOLVEN for RI_98 VER.2.1";
   banner.resize(52, ' ');

@@ -13,6 +13,7 @@
 namespace kolven {
 
 namespace pf = platform;
+using platform::writeAt;
 
 namespace {
 
@@ -33,11 +34,6 @@ struct FileCell {
   int16_t attribute = 0;
 };
 
-void writeAt(int row, int column, int colour, std::string_view text) {
-  pf::locate(row, column);
-  pf::setTextColour(colour);
-  pf::writeText(text);
-}
 
 bool hasWildcard(std::string_view pattern) { return pattern.find_first_of("?*") != std::string_view::npos; }
 

@@ -79,9 +79,7 @@ void drawWireframe(const FigureContext& figure) {
   }
 
   // The status line; the text colour stays 0 afterwards.
-  platform::setTextColour(0);
-  platform::locate(1, 30);
-  platform::writeText(std::string(42, ' '));
+  platform::writeAt(1, 30, 0, std::string(42, ' '));
 }
 
 }  // namespace kolven

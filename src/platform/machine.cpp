@@ -37,6 +37,14 @@ void writeLine(std::string_view bytes) {
   writeTextBytes(m.text, bytes);
   newLine(m.text);
 }
+void writeAt(int row, int column, std::string_view bytes) {
+  locate(row, column);
+  writeText(bytes);
+}
+void writeAt(int row, int column, int colour, std::string_view bytes) {
+  setTextColour(colour);
+  writeAt(row, column, bytes);
+}
 void functionKeyLineOff() { machine().functionKeyLine = false; }
 
 void setViewport(int left, int top, int right, int bottom) { setViewport(machine().graphics, left, top, right, bottom); }

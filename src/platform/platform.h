@@ -14,6 +14,9 @@ void locate(int row, int column);
 void setTextColour(int colour);
 void writeText(std::string_view bytes);
 void writeLine(std::string_view bytes = {});  // text, then a line end
+// locate, then writeText; with a colour, that colour is set in force first.
+void writeAt(int row, int column, std::string_view bytes);
+void writeAt(int row, int column, int colour, std::string_view bytes);
 void functionKeyLineOff();
 void setViewport(int left, int top, int right, int bottom);
 void setWorldWindow(double left, double top, double right, double bottom);

@@ -68,11 +68,8 @@ struct Run {
 };
 
 void showRunTexts(int stopHintColour) {
-  platform::locate(1, 30);
-  platform::writeText(std::string(38, ' '));
-  platform::locate(22, 4);
-  platform::setTextColour(stopHintColour);
-  platform::writeText("F10=STOP");
+  platform::writeAt(1, 30, std::string(38, ' '));
+  platform::writeAt(22, 4, stopHintColour, "F10=STOP");
 }
 
 void setOverviewViewport(int index, float verticalScale) {
@@ -115,9 +112,7 @@ void drawOverviewFigure(Run& run, int index, float userHeight) {
   const int multiple[] = {1, 5, 10};
   if (index < 3) {
     if (index > 0) p.heightFactor = float(double(userHeight) * multiple[index]);
-    platform::setTextColour(7);
-    platform::locate(9, labelColumn[index]);
-    platform::writeText(TextLine().text("X").spaced(p.heightFactor).view());
+    platform::writeAt(9, labelColumn[index], 7, TextLine().text("X").spaced(p.heightFactor).view());
     prepareWireframe(run);
     setOverviewViewport(index, d.verticalScale);
     drawWireframe(run.figure(false));
@@ -127,9 +122,8 @@ void drawOverviewFigure(Run& run, int index, float userHeight) {
   const int m = 1 << (index - 3);  // 1, 2, 4
   setOverviewViewport(index, d.verticalScale);
   d.contourInterval = float(double(p.contourSpacing) * m);
-  platform::setTextColour(7);
-  platform::locate(d.copyMode == "N" ? 10 : 13, labelColumn[index - 3]);
-  platform::writeText(TextLine().text(p.dbTransform == "N" ? "interval" : "interval(DB)").spaced(d.contourInterval).view());
+  platform::writeAt(d.copyMode == "N" ? 10 : 13, labelColumn[index - 3], 7,
+                    TextLine().text(p.dbTransform == "N" ? "interval" : "interval(DB)").spaced(d.contourInterval).view());
   if (decibelsToCutoff(p))
     d.contourInterval = float(std::fabs(double(p.contourSpacing) / p.lowerCutoffDb) * m);
   generateContours(run.figure(false));

@@ -49,18 +49,15 @@ void ProgressDisplay::advance(int i, int j, int pointsX, int pointsY) {
 std::string endOfRunDialogue(std::string_view copyMode) {
   if (copyMode == "Y") {
     // The user copies the screen with the print-screen key, then presses Enter.
-    platform::locate(25, 4);
-    platform::writeText("PRESS PRT SC BUTTON FOR COPY");
+    platform::writeAt(25, 4, "PRESS PRT SC BUTTON FOR COPY");
     platform::readLine("? ");
     platform::locate(25, 15);
     platform::writeLine("F10=STOP");
   }
   for (;;) {
     // An answer asked again must not stand after the new prompt.
-    platform::locate(23, 4);
-    platform::writeText(std::string(74, ' '));
-    platform::locate(23, 4);
-    platform::writeText("COPY(Y/N) N");
+    platform::writeAt(23, 4, std::string(74, ' '));
+    platform::writeAt(23, 4, "COPY(Y/N) N");
     const std::string answer = upperCase(platform::readLine("? "));
     if (answer.empty()) return "N";
     if (answer == "Y" || answer == "N") return answer;
