@@ -31,8 +31,7 @@ const std::vector<float>& sampleValues() {
   return values;
 }
 
-void appendSpacedFormMix(benchmark::State& state) {
-  const std::vector<float>& values = sampleValues();
+void formatAll(benchmark::State& state, const std::vector<float>& values) {
   char buf[kolven::kMaxNumberText];
   for (auto _ : state) {
     for (float v : values) {
@@ -43,6 +42,8 @@ void appendSpacedFormMix(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
 }
+
+void appendSpacedFormMix(benchmark::State& state) { formatAll(state, sampleValues()); }
 BENCHMARK(appendSpacedFormMix);
 
 void snprintfG7Mix(benchmark::State& state) {
@@ -63,15 +64,7 @@ BENCHMARK(snprintfG7Mix);
 void appendSpacedFormExactTies(benchmark::State& state) {
   std::vector<float> values;
   for (int i = 0; i < 4096; ++i) values.push_back(float(1000000 + 1777 * i) + 0.5f);
-  char buf[kolven::kMaxNumberText];
-  for (auto _ : state) {
-    for (float v : values) {
-      char* end = kolven::appendSpacedForm(buf, v);
-      benchmark::DoNotOptimize(end);
-      benchmark::ClobberMemory();
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+  formatAll(state, values);
 }
 BENCHMARK(appendSpacedFormExactTies);
 

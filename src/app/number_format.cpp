@@ -273,39 +273,33 @@ std::string spacedCountForm(int64_t count) {
   return fromBuffer(buf, out);
 }
 
-std::string displayForm(float value) {
+namespace {
+
+// A form written by its append function, as a string.
+template <class Value>
+std::string formOf(char* (*append)(char*, Value), Value value) {
   char buf[kMaxNumberText];
-  return fromBuffer(buf, appendDisplayForm(buf, value));
+  return fromBuffer(buf, append(buf, value));
 }
 
-std::string displayForm(int16_t value) {
-  char buf[kMaxNumberText];
-  return fromBuffer(buf, appendDisplayForm(buf, value));
-}
-
-std::string spacedForm(float value) {
-  char buf[kMaxNumberText];
-  return fromBuffer(buf, appendSpacedForm(buf, value));
-}
-
-std::string spacedForm(int16_t value) {
-  char buf[kMaxNumberText];
-  return fromBuffer(buf, appendSpacedForm(buf, value));
-}
-
-std::string bareForm(float value) {
-  char buf[kMaxNumberText];
-  char* out = buf;
+char* appendBareForm(char* out, float value) {
   if (isNegative(value)) *out++ = '-';
-  return fromBuffer(buf, writeFloatBody(out, value));
+  return writeFloatBody(out, value);
 }
 
-std::string bareForm(int16_t value) {
-  char buf[kMaxNumberText];
-  char* out = buf;
+char* appendBareForm(char* out, int16_t value) {
   if (value < 0) *out++ = '-';
-  return fromBuffer(buf, writeIntBody(out, value));
+  return writeIntBody(out, value);
 }
+
+}  // namespace
+
+std::string displayForm(float value) { return formOf<float>(appendDisplayForm, value); }
+std::string displayForm(int16_t value) { return formOf<int16_t>(appendDisplayForm, value); }
+std::string spacedForm(float value) { return formOf<float>(appendSpacedForm, value); }
+std::string spacedForm(int16_t value) { return formOf<int16_t>(appendSpacedForm, value); }
+std::string bareForm(float value) { return formOf<float>(appendBareForm, value); }
+std::string bareForm(int16_t value) { return formOf<int16_t>(appendBareForm, value); }
 
 namespace {
 

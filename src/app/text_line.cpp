@@ -13,27 +13,33 @@ TextLine& TextLine::text(std::string_view s) {
   return *this;
 }
 
-TextLine& TextLine::spaced(float value) {
+namespace {
+
+template <class Value>
+void appendForm(std::string& buffer, char* (*append)(char*, Value), Value value) {
   char buf[kMaxNumberText];
-  buffer_.append(buf, appendSpacedForm(buf, value));
+  buffer.append(buf, append(buf, value));
+}
+
+}  // namespace
+
+TextLine& TextLine::spaced(float value) {
+  appendForm<float>(buffer_, appendSpacedForm, value);
   return *this;
 }
 
 TextLine& TextLine::spaced(int16_t value) {
-  char buf[kMaxNumberText];
-  buffer_.append(buf, appendSpacedForm(buf, value));
+  appendForm<int16_t>(buffer_, appendSpacedForm, value);
   return *this;
 }
 
 TextLine& TextLine::display(float value) {
-  char buf[kMaxNumberText];
-  buffer_.append(buf, appendDisplayForm(buf, value));
+  appendForm<float>(buffer_, appendDisplayForm, value);
   return *this;
 }
 
 TextLine& TextLine::display(int16_t value) {
-  char buf[kMaxNumberText];
-  buffer_.append(buf, appendDisplayForm(buf, value));
+  appendForm<int16_t>(buffer_, appendDisplayForm, value);
   return *this;
 }
 
