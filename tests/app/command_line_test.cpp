@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+#include "support/headless_program.h"
 #include "support/scratch_directory.h"
 
 namespace kolven {
@@ -70,18 +71,11 @@ TEST(CommandLine, CalendarDates) {
 struct ProgramRun : ::testing::Test {
   kolven::testing::ScratchDirectory scratch{"cli"};
   const fs::path dir = scratch.path();
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void write(const std::string& name, const std::string& text) { kolven::testing::writeBytes(dir / name, text); }
+  std::string read(const std::string& name) { return kolven::testing::readBytes(dir / name); }
   // Exit status of the program run with the arguments; stderr goes to err.txt.
   int run(const std::string& args) {
-    std::string command = "cd '" + dir.string() + "' && '" KOLVEN_BINARY "' " + args + " </dev/null 2>err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return kolven::testing::runProgram(dir, args + " </dev/null 2>err.txt");
   }
 };
 

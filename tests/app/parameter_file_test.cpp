@@ -49,15 +49,8 @@ struct ParameterFile : ::testing::Test {
 
   std::string name(const char* file) const { return (dir / file).string(); }
 
-  void put(const char* file, std::string_view bytes) const {
-    std::ofstream(dir / file, std::ios::binary) << bytes;
-  }
-  std::string get(const char* file) const {
-    std::ifstream in(dir / file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void put(const char* file, std::string_view bytes) const { testing::writeBytes(dir / file, bytes); }
+  std::string get(const char* file) const { return testing::readBytes(dir / file); }
 };
 
 void expectSameSettings(const ParameterSet& a, const ParameterSet& b) {

@@ -40,7 +40,7 @@ class DataReaderTest : public ::testing::Test {
   // Writes the data file and points the settings at it.
   void data(const std::string& bytes) {
     const fs::path file = dir / "SAMPLE.DAT";
-    std::ofstream(file, std::ios::binary) << bytes;
+    kolven::testing::writeBytes(file, bytes);
     params.dataFileName = file.string();
   }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include "support/headless_program.h"
 #include "support/scratch_directory.h"
 
 namespace kolven::e2e {
@@ -24,20 +24,18 @@ struct ChooserSession : ::testing::Test {
   static std::string read(const std::filesystem::path& path) { return kolven::testing::readBytes(path); }
   void put(const std::string& path, std::string_view bytes = "1 2\r\n3 4\r\n") {
     std::filesystem::create_directories((work / path).parent_path());
-    std::ofstream(work / path, std::ios::binary) << bytes;
+    kolven::testing::writeBytes(work / path, bytes);
   }
   void mkdir(const std::string& path) { std::filesystem::create_directories(work / path); }
 
   // Runs the program on the key script; returns its exit status.
   int run(std::string_view script) {
-    std::ofstream(dir / "keys.txt", std::ios::binary) << script;
+    kolven::testing::writeBytes(dir / "keys.txt", script);
     std::filesystem::remove(dir / "screen.txt");
     std::filesystem::remove(dir / "bells.txt");
-    const std::string command = "cd '" + work.string() + "' && '" KOLVEN_BINARY
-                                "' --keys ../keys.txt --today 2026-12-20 --screen-text ../screen.txt"
-                                " --bell-log ../bells.txt > ../out.txt 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return kolven::testing::runProgram(
+        work, "--keys ../keys.txt --today 2026-12-20 --screen-text ../screen.txt --bell-log ../bells.txt"
+              " > ../out.txt 2>&1");
   }
 
   std::string screen() const { return read(dir / "screen.txt"); }
@@ -51,9 +49,7 @@ struct ChooserSession : ::testing::Test {
     }
     return line;
   }
-  static std::string golden(const char* name) {
-    return read(std::filesystem::path(KOLVEN_SOURCE_DIR) / "tests/e2e/golden" / name);
-  }
+  static std::string golden(const char* name) { return read(kolven::testing::goldenPath(name)); }
 };
 
 }  // namespace kolven::e2e

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include "support/headless_program.h"
 #include "support/scratch_directory.h"
 
 namespace kolven::e2e {
@@ -16,9 +17,7 @@ namespace fs = std::filesystem;
 using kolven::testing::readBytes;
 using kolven::testing::writeBytes;
 
-inline std::string golden(const char* name) {
-  return readBytes(fs::path(KOLVEN_SOURCE_DIR) / "tests/e2e/golden" / name);
-}
+inline std::string golden(const char* name) { return readBytes(kolven::testing::goldenPath(name)); }
 
 // The real binary, headless, in a fresh working directory of its own.
 struct MenuSession : ::testing::Test {
@@ -30,11 +29,8 @@ struct MenuSession : ::testing::Test {
     writeBytes(dir / "keys.txt", script);
     fs::remove(dir / "screen.txt");
     fs::remove(dir / "bells.txt");
-    const std::string command = "cd '" + dir.string() + "' && '" KOLVEN_BINARY
-                                "' --keys keys.txt --today 2026-12-20 --screen-text screen.txt"
-                                " --bell-log bells.txt > out.txt 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return kolven::testing::runProgram(
+        dir, "--keys keys.txt --today 2026-12-20 --screen-text screen.txt --bell-log bells.txt > out.txt 2>&1");
   }
 
   std::string screen() const { return readBytes(dir / "screen.txt"); }

@@ -9,20 +9,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "support/headless_program.h"
 #include "support/scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using kolven::testing::readBytes;
+using kolven::testing::writeBytes;
 
 // A 5 by 4 grid with a peak, a pit and negative heights, column by column.
 const char* kGrid = "1 2 1 0\r\n2 -4 3 1\r\n1 3 -5 2\r\n0 1 2 -1\r\n1 2 1 0\r\n";
@@ -47,12 +42,10 @@ class Run : public ::testing::TestWithParam<Case> {
 
 TEST_P(Run, WritesExactlyTheGoldenFiles) {
   const Case& c = GetParam();
-  writeAll(dir_ / "GRID.DAT", c.data);
-  writeAll(dir_ / "RUN1.CFG", c.cfg);
-  writeAll(dir_ / "keys.txt", c.keys);
-  const std::string command = "cd '" + dir_.string() + "' && '" + KOLVEN_BINARY +
-                              "' --keys keys.txt --today 2026-01-01 --screen-text screen.txt";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  writeBytes(dir_ / "GRID.DAT", c.data);
+  writeBytes(dir_ / "RUN1.CFG", c.cfg);
+  writeBytes(dir_ / "keys.txt", c.keys);
+  ASSERT_EQ(kolven::testing::runProgram(dir_, "--keys keys.txt --today 2026-01-01 --screen-text screen.txt"), 0);
 
   std::set<std::string> written;
   for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -62,7 +55,7 @@ TEST_P(Run, WritesExactlyTheGoldenFiles) {
     written.insert(name);
   }
 
-  const fs::path golden = fs::path(KOLVEN_SOURCE_DIR) / "tests/e2e/golden" / c.name;
+  const fs::path golden = kolven::testing::goldenPath(c.name);
   if (std::getenv("KOLVEN_UPDATE_GOLDEN")) {
     fs::remove_all(golden);
     fs::create_directories(golden);
@@ -75,7 +68,7 @@ TEST_P(Run, WritesExactlyTheGoldenFiles) {
   EXPECT_EQ(written, expected);
   for (const std::string& name : expected) {
     if (!written.count(name)) continue;
-    const std::string want = readAll(golden / name), got = readAll(dir_ / name);
+    const std::string want = readBytes(golden / name), got = readBytes(dir_ / name);
     if (want == got) continue;
     // Point at the first line that differs.
     size_t at = std::mismatch(want.begin(), want.end(), got.begin(), got.end()).first - want.begin();

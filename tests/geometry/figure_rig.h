@@ -16,6 +16,7 @@
 #include "geometry/view_transform.h"
 #include "output/line_data_file.h"
 #include "platform/machine.h"
+#include "support/scratch_directory.h"
 
 namespace kolven::testing {
 
@@ -109,10 +110,7 @@ struct FigureRig {
   // The lines after the header, CR LF kept off.
   std::vector<std::string> closeAndRead(const std::string& name = "FIGURE") {
     file.close();
-    std::ifstream in(path(name) + ".XY", std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string bytes = all.str();
+    const std::string bytes = readBytes(path(name) + ".XY");
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < bytes.size()) {

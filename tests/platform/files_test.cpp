@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
+
 namespace fs = std::filesystem;
 using namespace kolven::platform;
 
@@ -17,26 +19,16 @@ namespace {
 // A fresh directory tree as the current directory for each test.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/kolven_files_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    root_ = templ;
-    previous_ = fs::current_path();
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
   static void touch(const std::string& path, const std::string& bytes = "x") {
-    std::ofstream(path, std::ios::binary) << bytes;
+    kolven::testing::writeBytes(path, bytes);
   }
   static std::vector<std::string> names(const std::vector<DirectoryEntry>& entries) {
     std::vector<std::string> out;
     for (const auto& e : entries) out.push_back(e.name);
     return out;
   }
-  fs::path root_, previous_;
+  kolven::testing::ScratchDirectory root_{"files"};
+  kolven::testing::CurrentDirectory inRoot_{root_.path()};
 };
 
 TEST(MatchesPattern, DosRules) {

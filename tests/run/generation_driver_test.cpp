@@ -35,7 +35,7 @@ class Driver : public ::testing::Test {
   void SetUp() override {
     machine.presenter = &keys;
 
-    std::ofstream("GRID.DAT", std::ios::binary) << "1 2 1\r\n2 4 2\r\n1 2 1\r\n";
+    kolven::testing::writeBytes("GRID.DAT", "1 2 1\r\n2 4 2\r\n1 2 1\r\n");
     p.dataFileName = "GRID.DAT";
     p.outputBaseName = "RUN";
     p.nx = p.ny = 3;
@@ -54,10 +54,7 @@ class Driver : public ::testing::Test {
   }
 
   static std::vector<std::string> lines(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string all = s.str();
+    const std::string all = kolven::testing::readBytes(name);
     std::vector<std::string> out;
     for (size_t start = 0, end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2)
       out.push_back(all.substr(start, end - start));
