@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "geometry/ordered_work.h"
@@ -29,6 +30,8 @@ bool evenlySpaced(const std::vector<float>& coords, int count, double step) {
     if (double(coords[size_t(k)]) - coords[1] != (k - 1) * step) return false;
   return true;
 }
+
+}  // namespace
 
 // A ray that starts on a grid line reaches the line d steps further on at a
 // t, and so with t * (across component) and t * r, that depend on d alone:
@@ -92,6 +95,8 @@ struct RayGrid {
     return scaled ? scaled[at] : scaleHeight(grid.heights[at], heightFactor);
   }
 };
+
+namespace {
 
 struct RayState {
   int n = 0;
@@ -232,8 +237,11 @@ void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, fl
       [&](int item, int) { ProgressDisplay::advance(item + 1, ny, nx, ny); });
 }
 
-std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const SurfaceGrid& grid, const ViewTransform& view,
-                                                                  float heightFactor, const VisibilityMap& map,
+PreparedRays::PreparedRays(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor)
+    : rays_(std::make_unique<RayGrid>(grid, view, heightFactor, nullptr)) {}
+PreparedRays::~PreparedRays() = default;
+
+std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedRays& rays, const VisibilityMap& map,
                                                                   int i1, int j1, int i2, int j2, SurfacePoint a,
                                                                   SurfacePoint b, int trimSteps) {
   const int16_t fa = map.at(i1, j1);
@@ -242,16 +250,22 @@ std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const SurfaceGr
   if (fa < 0 && fb < 0) return std::nullopt;
   if (fa < 0) std::swap(a, b);
   const SurfacePoint visibleEnd = a;
-  const RayGrid g(grid, view, heightFactor, nullptr);
   for (int step = 0; step < trimSteps; ++step) {
     const SurfacePoint m{float((double(a.x) + b.x) / 2), float((double(a.y) + b.y) / 2),
                          float((double(a.w) + b.w) / 2)};
-    if (rayTest<false>(g, m.x, m.y, m.w) > 0)
+    if (rayTest<false>(rays.grid(), m.x, m.y, m.w) > 0)
       a = m;
     else
       b = m;
   }
   return std::pair{a, visibleEnd};
+}
+
+std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const SurfaceGrid& grid, const ViewTransform& view,
+                                                                  float heightFactor, const VisibilityMap& map,
+                                                                  int i1, int j1, int i2, int j2, SurfacePoint a,
+                                                                  SurfacePoint b, int trimSteps) {
+  return visiblePart(PreparedRays(grid, view, heightFactor), map, i1, j1, i2, j2, a, b, trimSteps);
 }
 
 }  // namespace kolven

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -23,8 +24,27 @@ int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float he
 void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
                           VisibilityMap& map, int threads = 0);
 
+// The ray tests of one figure, prepared once for the many midpoints a
+// wireframe tests.
+struct RayGrid;
+class PreparedRays {
+ public:
+  PreparedRays(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor);
+  ~PreparedRays();
+  PreparedRays(const PreparedRays&) = delete;
+  PreparedRays& operator=(const PreparedRays&) = delete;
+  const RayGrid& grid() const { return *rays_; }
+
+ private:
+  std::unique_ptr<RayGrid> rays_;
+};
+
 // The part of a wireframe segment to draw, or nothing when it is hidden: the
 // last midpoint found visible (or the visible end) first, the visible end second.
+std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedRays& rays, const VisibilityMap& map,
+                                                                  int i1, int j1, int i2, int j2, SurfacePoint a,
+                                                                  SurfacePoint b, int trimSteps);
+// The same, preparing the ray tests for this one segment.
 std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(
     const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, const VisibilityMap& map,
     int i1, int j1, int i2, int j2, SurfacePoint a, SurfacePoint b, int trimSteps);

@@ -62,10 +62,11 @@ void drawWireframe(const FigureContext& figure) {
       for (int i = 1; i <= nx - 1; ++i) segment(i, j, i + 1, j);
   } else if (mode == "Y") {
     const float h = figure.params.heightFactor;
+    const PreparedRays rays(grid, figure.view, h);
     auto point = [&](int i, int j) { return SurfacePoint{grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h)}; };
     auto segment = [&](int i1, int j1, int i2, int j2) {
-      const auto part = visiblePart(grid, figure.view, h, figure.visibility, i1, j1, i2, j2, point(i1, j1),
-                                    point(i2, j2), figure.trimSteps);
+      const auto part =
+          visiblePart(rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2), figure.trimSteps);
       if (!part) return;
       const SurfacePoint& a = part->first;
       const SurfacePoint& b = part->second;
