@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 #include "data/data_reader.h"
 #include "geometry/view_transform.h"
 #include "platform/machine.h"

@@ -1,7 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/menu.h"
-#include "app/run_failure.h"
+#include "core/run_failure.h"
 #include "app/screen_frame.h"
 #include "run/generation_driver.h"
 

@@ -1,6 +1,6 @@
 #include "app/menu_items.h"
 
-#include "app/number_format.h"
+#include "core/number_format.h"
 
 namespace kolven {
 

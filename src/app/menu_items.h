@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 #include "app/program_state.h"
 
 namespace kolven {

@@ -1,7 +1,7 @@
 #include "app/parameter_file.h"
 
-#include "app/record_form.h"
-#include "app/text_case.h"
+#include "core/record_form.h"
+#include "core/text_case.h"
 #include "platform/files.h"
 
 namespace kolven {

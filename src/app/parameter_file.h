@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 
 namespace kolven {
 

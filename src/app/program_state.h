@@ -1,5 +1,5 @@
 #pragma once
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 #include "files/file_chooser.h"
 #include "run/generation_driver.h"
 

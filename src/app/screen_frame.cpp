@@ -13,7 +13,7 @@ void drawScreenFrame() {
   namespace pf = platform;
   pf::clearScreen();
   // A run may leave a figure viewport behind; the menu draws in screen pixels.
-  resetScreenWindow();
+  platform::resetScreenWindow();
 
   std::string banner = "  KOLVEN for RI_98 VER.2.1";
   banner.resize(52, ' ');

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/ordered_work.h"
+#include "core/ordered_work.h"
 #include "geometry/view_transform.h"
-#include "output/line_data_file.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -156,7 +155,7 @@ struct ContourSink {
   float h;
   const ParameterSet& params;
   const ViewTransform& view;
-  LineDataFile* file;
+  PolylineSink* file;
 
   FigurePoint shown(FigurePoint p) const {
     if (kind != Kind::Half) return p;

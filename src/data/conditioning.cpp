@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/run_failure.h"
+#include "core/run_failure.h"
 
 namespace kolven {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 #include "data/surface_grid.h"
 
 namespace kolven {

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "app/entry_message.h"
-#include "app/number_format.h"
-#include "app/run_failure.h"
-#include "app/text_case.h"
-#include "app/text_line.h"
+#include "core/entry_message.h"
+#include "core/number_format.h"
+#include "core/run_failure.h"
+#include "core/text_case.h"
+#include "core/text_line.h"
 #include "data/conditioning.h"
 #include "data/item_scanner.h"
 #include "platform/files.h"

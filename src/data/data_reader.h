@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 #include "data/surface_grid.h"
 
 namespace kolven {

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/number_format.h"
-#include "app/text_case.h"
-#include "app/text_line.h"
+#include "core/number_format.h"
+#include "core/text_case.h"
+#include "core/text_line.h"
 #include "files/directory_enumeration.h"
 #include "platform/font.h"
 #include "platform/platform.h"

@@ -3,14 +3,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
+#include "core/polyline_sink.h"
 #include "data/surface_grid.h"
 #include "geometry/plot_window.h"
 #include "geometry/view_transform.h"
 
 namespace kolven {
-
-class LineDataFile;
 
 // One flag per grid point, same indexing as SurfaceGrid: +1 visible, -1 hidden.
 struct VisibilityMap {
@@ -32,7 +31,7 @@ struct FigureContext {
   bool overview = false;        // runMode "M": draw only, write nothing
   int16_t trimSteps = 1;
   float contourInterval = 0;
-  LineDataFile* file = nullptr;  // open in a file-making run
+  PolylineSink* file = nullptr;  // open in a file-making run
   int threads = 0;               // for the parallel parts: 0 uses every core
 };
 

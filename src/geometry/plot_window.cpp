@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/number_format.h"
-#include "app/run_failure.h"
+#include "core/number_format.h"
+#include "core/run_failure.h"
 #include "platform/platform.h"
 
 namespace kolven {

@@ -6,8 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/ordered_work.h"
-#include "run/screen_overlays.h"
+#include "core/ordered_work.h"
 
 namespace kolven {
 namespace {
@@ -211,7 +210,7 @@ int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float he
 }
 
 void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
-                          VisibilityMap& map, int threads) {
+                          VisibilityMap& map, int threads, const Progress& progress) {
   const int nx = grid.pointsX, ny = grid.pointsY;
   map.stride = grid.stride();
   map.flags.assign(grid.heights.size(), int16_t(1));
@@ -220,7 +219,7 @@ void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, fl
   RayGrid g(grid, view, heightFactor, scaled.data());
   g.tabulate();
 
-  ProgressDisplay::show();
+  progress.started();
   const int workers = workerCount(threads);
   // One column per item; the bar shows i / Nx once column i is done, as far as
   // a point-by-point bar ever gets within that column. The flags need no
@@ -234,7 +233,7 @@ void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, fl
               int16_t(g.tabled ? rayTest<true>(g, grid.gridX[i], grid.gridY[j], g.w(i, j))
                                : rayTest<false>(g, grid.gridX[i], grid.gridY[j], g.w(i, j)));
       },
-      [&](int item, int) { ProgressDisplay::advance(item + 1, ny, nx, ny); });
+      [&](int item, int) { progress.reached(item + 1, ny, nx, ny); });
 }
 
 PreparedRays::PreparedRays(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor)

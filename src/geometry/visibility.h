@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/progress.h"
 #include "data/surface_grid.h"
 #include "geometry/figure_context.h"
 #include "geometry/view_transform.h"
@@ -22,7 +23,7 @@ int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float he
 // display shown and advanced column by column. threads 0 uses every core; the
 // map is the same for any number of threads.
 void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
-                          VisibilityMap& map, int threads = 0);
+                          VisibilityMap& map, int threads = 0, const Progress& progress = {});
 
 // The ray tests of one figure, prepared once for the many midpoints a
 // wireframe tests.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "geometry/visibility.h"
-#include "output/line_data_file.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -19,7 +18,7 @@ struct SegmentSink {
   bool write;
   bool halfSize;
   float h;
-  LineDataFile* file;
+  PolylineSink* file;
   int sinceKeepAlive = 0;
 
   void emit(FigurePoint a, FigurePoint b, int colour) {

@@ -1,8 +1,8 @@
 #include "output/line_data_file.h"
 
-#include "app/entry_message.h"
-#include "app/run_failure.h"
-#include "app/text_line.h"
+#include "core/entry_message.h"
+#include "core/run_failure.h"
+#include "core/text_line.h"
 
 namespace kolven {
 

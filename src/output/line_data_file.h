@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/parameter_set.h"
-#include "app/text_line.h"
+#include "core/parameter_set.h"
+#include "core/polyline_sink.h"
+#include "core/text_line.h"
 #include "geometry/plot_window.h"
 #include "platform/files.h"
 
@@ -12,7 +13,7 @@ namespace kolven {
 
 // The writer of one line-data file: three header lines, then two-point
 // polylines, one point per line, an empty line after each.
-class LineDataFile {
+class LineDataFile final : public PolylineSink {
  public:
   // Forms the name (base name + extension) and creates the file, replacing one
   // of that name. Throws RunFailure("CANNOT WRITE name") when it cannot.
@@ -20,8 +21,8 @@ class LineDataFile {
   // Writes the three header lines and sets lineCount to 0.
   void writeHeader(std::string_view rangeLine, std::string_view xLabel, std::string_view yLabel);
   // x and y in spaced form with a zone separator between them.
-  void writePoint(float x, float y);
-  void endPolyline();
+  void writePoint(float x, float y) override;
+  void endPolyline() override;
   // Throws RunFailure when anything could not be written.
   void close();
 

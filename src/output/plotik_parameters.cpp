@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/entry_message.h"
-#include "app/number_format.h"
-#include "app/run_failure.h"
-#include "app/text_line.h"
+#include "core/entry_message.h"
+#include "core/number_format.h"
+#include "core/run_failure.h"
+#include "core/text_line.h"
 #include "output/line_data_file.h"
 #include "platform/files.h"
 

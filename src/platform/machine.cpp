@@ -61,6 +61,11 @@ void fillBox(double x1, double y1, double x2, double y2, int colour) {
   fillBox(machine().graphics, x1, y1, x2, y2, colour);
 }
 
+void resetScreenWindow() {
+  setViewport(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+  setWorldWindow(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+}
+
 Key waitKey() {
   Machine& m = machine();
   if (!m.presenter) throw StopSignal{};

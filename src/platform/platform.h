@@ -23,6 +23,8 @@ void setWorldWindow(double left, double top, double right, double bottom);
 void drawLine(double x1, double y1, double x2, double y2, int colour);
 void drawBox(double x1, double y1, double x2, double y2, int colour);
 void fillBox(double x1, double y1, double x2, double y2, int colour);
+// Viewport = the whole screen, world window = its own pixels.
+void resetScreenWindow();
 
 // Keyboard
 Key waitKey();

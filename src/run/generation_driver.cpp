@@ -3,9 +3,9 @@
 #include <cmath>
 #include <new>
 
-#include "app/run_failure.h"
-#include "app/text_case.h"
-#include "app/text_line.h"
+#include "core/run_failure.h"
+#include "core/text_case.h"
+#include "core/text_line.h"
 #include "contour/contour_generator.h"
 #include "data/data_reader.h"
 #include "geometry/figure_context.h"
@@ -86,8 +86,8 @@ void setFileViewport(float verticalScale) { platform::setViewport(22, 0, 421, ne
 
 void prepareWireframe(Run& run) {
   if (run.params.hiddenLine != "N") {
-    resetScreenWindow();
-    computeVisibilityMap(run.grid, run.view(), run.params.heightFactor, run.visibility);
+    platform::resetScreenWindow();
+    computeVisibilityMap(run.grid, run.view(), run.params.heightFactor, run.visibility, 0, ProgressDisplay::report());
     selectFigureWindow(run.window());
   } else {
     selectFigureWindow(run.window());
@@ -230,12 +230,12 @@ void runFromStart(Run& run) {
   drawFigureSequence(run);
 
   if (p.runMode == "S") {
-    resetScreenWindow();
+    platform::resetScreenWindow();
     platform::clearScreen();
     return;
   }
   for (;;) {
-    resetScreenWindow();
+    platform::resetScreenWindow();
     platform::setTextColour(7);
     if (endOfRunDialogue(d.copyMode) != "Y") {
       d.copyMode = "N";
@@ -267,7 +267,7 @@ std::optional<std::string> startRun(ParameterSet& params, DriverState& driver) {
   }
   // The run's storage and its open file are gone by now; files already
   // finished stay as they are.
-  resetScreenWindow();
+  platform::resetScreenWindow();
   platform::clearScreen();
   return message;
 }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 #include "geometry/plot_window.h"
 #include "geometry/view_transform.h"
 

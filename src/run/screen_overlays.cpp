@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/text_case.h"
+#include "core/text_case.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -21,11 +21,6 @@ void textAt(int row, int column, std::string_view text) {
 }
 
 }  // namespace
-
-void resetScreenWindow() {
-  platform::setViewport(0, 0, 639, 399);
-  platform::setWorldWindow(0, 0, 639, 399);
-}
 
 void ProgressDisplay::show() {
   platform::setTextColour(7);

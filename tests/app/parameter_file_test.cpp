@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 #include "support/scratch_directory.h"
 
 namespace kolven {

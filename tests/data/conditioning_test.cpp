@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/run_failure.h"
+#include "core/run_failure.h"
 
 namespace kolven {
 namespace {

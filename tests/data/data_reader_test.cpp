@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_failure.h"
+#include "core/run_failure.h"
 #include "platform/machine.h"
 #include "support/scratch_directory.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 #include "data/surface_grid.h"
 #include "geometry/figure_context.h"
 #include "geometry/view_transform.h"

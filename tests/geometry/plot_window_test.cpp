@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_failure.h"
+#include "core/run_failure.h"
 #include "platform/machine.h"
 
 namespace kolven {

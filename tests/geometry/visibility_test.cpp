@@ -1,13 +1,14 @@
 #include "geometry/visibility.h"
 
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "geometry/figure_rig.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
-#include "run/screen_overlays.h"
 
 namespace kolven {
 namespace {
@@ -145,13 +146,25 @@ TEST(VisibilityMap, EqualsTheLiteralRayTestOnEveryThreadCount) {
   }
 }
 
-TEST_F(Bumps, ProgressBarEndsAtTheHundredPercentTick) {
-  resetScreenWindow();
-  computeVisibilityMap(rig.grid, rig.view, 1, rig.visibility);
-  const auto& g = rig.machine.graphics;
-  EXPECT_EQ(g.at(578, 23), 1);
-  EXPECT_EQ(g.at(578, 348), 1);
-  EXPECT_EQ(g.at(578, 349), 0);
+// The progress is told once at the start, then column by column in order, up
+// to the whole grid, however many threads compute the columns.
+TEST_F(Bumps, ProgressIsReportedColumnByColumnInOrder) {
+  for (int threads : {1, 0}) {
+    int begun = 0;
+    std::vector<int> columns;
+    Progress progress{[&] { ++begun; },
+                      [&](int i, int j, int pointsX, int pointsY) {
+                        EXPECT_EQ(begun, 1);
+                        EXPECT_EQ(j, rig.grid.pointsY);
+                        EXPECT_EQ(pointsX, rig.grid.pointsX);
+                        EXPECT_EQ(pointsY, rig.grid.pointsY);
+                        columns.push_back(i);
+                      }};
+    computeVisibilityMap(rig.grid, rig.view, 1, rig.visibility, threads, progress);
+    std::vector<int> expected(size_t(rig.grid.pointsX));
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(columns, expected) << threads;
+  }
 }
 
 // F10 noticed while the workers run: the stop leaves, no thread is left behind.

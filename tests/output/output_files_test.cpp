@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_failure.h"
+#include "core/run_failure.h"
 #include "output/line_data_file.h"
 #include "output/plotik_parameters.h"
 #include "support/scratch_directory.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/platform.h"
 #include "platform/scripted_presenter.h"
 #include "run/screen_overlays.h"
 
@@ -40,7 +41,7 @@ struct Screen : ::testing::Test {
 TEST_F(Screen, ResetMapsTheWorldOntoThePixels) {
   machine.graphics.viewport = {22, 0, 421, 299};
   machine.graphics.window = {-42, -42, 42, 42};
-  resetScreenWindow();
+  platform::resetScreenWindow();
   EXPECT_EQ(machine.graphics.viewport.left, 0);
   EXPECT_EQ(machine.graphics.viewport.bottom, 399);
   EXPECT_EQ(machine.graphics.viewport.right, 639);
@@ -50,7 +51,7 @@ TEST_F(Screen, ResetMapsTheWorldOntoThePixels) {
 }
 
 TEST_F(Screen, ProgressDisplayTextsAndEmptyBar) {
-  resetScreenWindow();
+  platform::resetScreenWindow();
   machine.text.colour = 13;
   ProgressDisplay::show();
   EXPECT_EQ(textAt(2, 73, 5), "= 0% ");
@@ -65,7 +66,7 @@ TEST_F(Screen, ProgressDisplayTextsAndEmptyBar) {
 }
 
 TEST_F(Screen, ProgressBarFollowsTheGrid) {
-  resetScreenWindow();
+  platform::resetScreenWindow();
   ProgressDisplay::show();
   ProgressDisplay::advance(1, 1, 1, 1);
   EXPECT_EQ(barBottom(), 348);

@@ -1,6 +1,6 @@
-#include "app/text_line.h"
+#include "core/text_line.h"
 
-#include "app/number_format.h"
+#include "core/number_format.h"
 
 namespace kolven {
 

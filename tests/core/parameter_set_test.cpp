@@ -1,4 +1,4 @@
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geometry/ordered_work.h"
+#include "core/ordered_work.h"
 
 #include <system_error>
 

@@ -1,8 +1,8 @@
-#include "app/parameter_set.h"
+#include "core/parameter_set.h"
 
 #include <cmath>
 
-#include "app/text_case.h"
+#include "core/text_case.h"
 
 namespace kolven {
 

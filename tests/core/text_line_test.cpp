@@ -1,4 +1,4 @@
-#include "app/text_line.h"
+#include "core/text_line.h"
 
 #include <gtest/gtest.h>
 

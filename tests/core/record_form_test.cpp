@@ -1,4 +1,4 @@
-#include "app/record_form.h"
+#include "core/record_form.h"
 
 #include <gtest/gtest.h>
 

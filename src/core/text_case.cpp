@@ -1,4 +1,4 @@
-#include "app/text_case.h"
+#include "core/text_case.h"
 
 #include "platform/font.h"
 

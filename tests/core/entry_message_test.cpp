@@ -1,4 +1,4 @@
-#include "app/entry_message.h"
+#include "core/entry_message.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/record_form.h"
+#include "core/record_form.h"
 
-#include "app/number_format.h"
+#include "core/number_format.h"
 
 namespace kolven {
 

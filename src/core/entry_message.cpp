@@ -1,6 +1,6 @@
-#include "app/entry_message.h"
+#include "core/entry_message.h"
 
-#include "app/text_case.h"
+#include "core/text_case.h"
 #include "platform/font.h"
 
 namespace kolven {
