@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
-#include <charconv>
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <string_view>
 
 namespace kolven {
 
@@ -15,11 +18,66 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
-int number(std::string_view s) {
-  int value = 0;
-  std::from_chars(s.data(), s.data() + s.size(), value);
+unsigned number(std::string_view s) {
+  unsigned value = 0;
+  for (char c : s) value = value * 10 + unsigned(c - '0');
   return value;
 }
+
+// Library messages can span lines; ours are one.
+std::string oneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The options, bound to the fields of `line`.
+void describe(CLI::App& app, CommandLine& line) {
+  app.set_help_flag();
+  app.allow_extras();
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--keys", line.keysFile,
+                 "no window: type the keys of a key script (\"-\" for standard input)")
+      ->type_name("FILE")
+      ->check(CLI::Validator(
+          [](std::string& name) { return name.empty() ? std::string("needs a file name") : std::string(); }, ""));
+  app.add_option("--screen-text", line.screenTextFile, "at the end, write the text on the screen as UTF-8")
+      ->type_name("FILE");
+  app.add_option("--screenshot", line.screenshotFile, "at the end, write the screen as a 640x400 PNG")
+      ->type_name("FILE");
+  app.add_option("--today", line.today, "the date the clock gives")
+      ->type_name("YYYY-MM-DD")
+      ->check(CLI::Validator(
+          [](std::string& date) {
+            return isCalendarDate(date) ? std::string() : "wants a date as YYYY-MM-DD: " + date;
+          },
+          ""));
+  app.add_option("--bell-log", line.bellLogFile, "with --keys: one line per bell, the keys read before it")
+      ->type_name("FILE");
+  app.add_option("--scale", line.scale, "window scale factor, 1 to 8 (default 2)")
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            if (allDigits(s) && s.size() <= 2 && number(s) >= 1 && number(s) <= kLargestScale) return std::string();
+            return "wants a whole number from 1 to " + std::to_string(kLargestScale) + ": " + s;
+          },
+          ""));
+  app.add_flag("-h,--help", line.help, "show this text")->disable_flag_override();
+  app.add_flag("--version", line.version, "show the version")->disable_flag_override();
+  app.footer(
+      "When a key script runs out the program ends as on F10.\n"
+      "Key scripts: characters type themselves, line breaks are ignored, and\n"
+      "{Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {F10} {PrtSc} {Backspace}\n"
+      "{Esc} are keys; {{} types \"{\" and {}} types \"}\".\n"
+      "In the window F10 ends the program, PrtSc or F12 writes a hard copy of the\n"
+      "screen as a PNG in the current directory.");
+}
+
+constexpr const char* kDescription =
+    "Wireframe views and contour maps of a grid of measured values, with the\n"
+    "line-data and plotting-parameter files for them. With no option the\n"
+    "program runs in a window.";
 
 }  // namespace
 
@@ -27,91 +85,35 @@ bool isCalendarDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
   if (!allDigits(y) || !allDigits(m) || !allDigits(d)) return false;
-  int year = number(y), month = number(m), day = number(d);
-  if (month < 1 || month > 12 || day < 1) return false;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  using namespace std::chrono;
+  return year_month_day{year(int(number(y))), month(number(m)), day(number(d))}.ok();
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    std::string_view name = arg, value;
-    bool inlineValue = false;
-    if (arg.starts_with("--")) {
-      if (auto eq = arg.find('='); eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-        inlineValue = true;
-      }
-    }
-    auto takeValue = [&]() -> std::string {
-      if (inlineValue) return std::string(value);
-      if (i + 1 >= args.size()) throw CommandLineError{"option " + std::string(name) + " needs a value"};
-      return args[++i];
-    };
-    auto noValue = [&] {
-      if (inlineValue) throw CommandLineError{"option " + std::string(name) + " takes no value"};
-    };
-
-    if (name == "--keys") {
-      line.headless = true;
-      line.keysFile = takeValue();
-      if (line.keysFile.empty()) throw CommandLineError{"option --keys needs a file name"};
-    } else if (name == "--screen-text") {
-      line.screenTextFile = takeValue();
-    } else if (name == "--screenshot") {
-      line.screenshotFile = takeValue();
-    } else if (name == "--bell-log") {
-      line.bellLogFile = takeValue();
-    } else if (name == "--today") {
-      line.today = takeValue();
-      if (!isCalendarDate(line.today)) throw CommandLineError{"--today wants a date as YYYY-MM-DD: " + line.today};
-    } else if (name == "--scale") {
-      std::string s = takeValue();
-      if (!allDigits(s) || s.size() > 2 || number(s) < 1 || number(s) > kLargestScale)
-        throw CommandLineError{"--scale wants a whole number from 1 to " + std::to_string(kLargestScale) + ": " + s};
-      line.scale = number(s);
-    } else if (name == "--help" || name == "-h") {
-      noValue();
-      line.help = true;
-    } else if (name == "--version") {
-      noValue();
-      line.version = true;
-    } else if (arg.starts_with("-") && arg != "-") {
-      throw CommandLineError{"unknown option " + std::string(name) + " (see --help)"};
-    } else {
-      throw CommandLineError{"unexpected argument " + std::string(arg) + " (see --help)"};
-    }
+  CLI::App app(kDescription, "kolven");
+  describe(app, line);
+  // CLI11 reads its arguments from the back.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw CommandLineError{oneLine(e.what()) + " (see --help)"};
   }
+  for (const std::string& extra : app.remaining()) {
+    if (extra.starts_with("-") && extra != "-")
+      throw CommandLineError{"unknown option " + extra.substr(0, extra.find('=')) + " (see --help)"};
+    throw CommandLineError{"unexpected argument " + extra + " (see --help)"};
+  }
+  line.headless = !line.keysFile.empty();
   return line;
 }
 
 std::string usageText() {
-  return "Usage: kolven [OPTION]...\n"
-         "Wireframe views and contour maps of a grid of measured values, with the\n"
-         "line-data and plotting-parameter files for them. With no option the\n"
-         "program runs in a window.\n"
-         "\n"
-         "  --keys FILE          run without a window, typing the keys of a key script\n"
-         "                       (\"-\" reads it from standard input); when the script\n"
-         "                       runs out the program ends as on F10\n"
-         "  --screen-text FILE   at the end, write the text on the screen as UTF-8\n"
-         "  --screenshot FILE    at the end, write the screen as a 640x400 PNG\n"
-         "  --today YYYY-MM-DD   the date the clock gives\n"
-         "  --bell-log FILE      with --keys: one line per bell, the number of script\n"
-         "                       keys read before it\n"
-         "  --scale N            window scale factor, 1 to 8 (default 2)\n"
-         "  --help               show this text\n"
-         "  --version            show the version\n"
-         "\n"
-         "Key scripts: characters type themselves, line breaks are ignored, and\n"
-         "{Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {F10} {PrtSc} {Backspace}\n"
-         "{Esc} are keys; {{} types \"{\" and {}} types \"}\".\n"
-         "In the window F10 ends the program, PrtSc or F12 writes a hard copy of the\n"
-         "screen as a PNG in the current directory.\n";
+  CommandLine line;
+  CLI::App app(kDescription, "kolven");
+  describe(app, line);
+  return app.help();
 }
 
 std::string versionText() { return "KOLVEN 2.1\n"; }
