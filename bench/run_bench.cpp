@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/run_failure.h"
 #include "output/line_data_file.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
@@ -73,7 +74,12 @@ void BM_FileRun(benchmark::State& state) {
   platform::ScopedMachine installed(machine);
   DriverState driver;
   for (auto _ : state) {
-    if (startRun(p, driver)) state.SkipWithError("the run failed");
+    try {
+      startRun(p, driver);
+    } catch (const kolven::RunFailure& failure) {
+      state.SkipWithError(failure.message.c_str());
+      break;
+    }
   }
   fs::current_path(previous);
 }

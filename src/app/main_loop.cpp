@@ -1,34 +1,41 @@
 #include "app/main_loop.h"
 
+#include <optional>
+#include <string>
+
 #include "app/menu.h"
-#include "core/run_failure.h"
 #include "app/screen_frame.h"
+#include "core/run_failure.h"
 #include "run/generation_driver.h"
 
 namespace kolven {
 
 namespace {
 
-std::optional<std::string> runOnce(ProgramState& state) {
-  std::optional<std::string> message;
-  try {
-    message = startRun(state.params, state.driver);
-  } catch (const RunFailure& failure) {
-    message = failure.message;
-  }
+void showMenuFrame(ProgramState& state) {
   drawScreenFrame();
   state.cursor = MenuCursor{};
   state.previousCursor = state.cursor;
-  return message;
+}
+
+// Acts on the key: the menu's own step, or the run it starts. This is the one
+// place where a refused action or run becomes the entry line's message.
+MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<std::string>& message) {
+  MenuNext next = MenuNext::Refresh;
+  try {
+    next = handleMenuKey(state, key);
+    if (next == MenuNext::StartRun) startRun(state.params, state.driver);
+  } catch (const RunFailure& failure) {
+    message = failure.message;
+  }
+  return next;
 }
 
 }  // namespace
 
 void runProgram(ProgramState& state) {
   state.driver.verticalScale = 0.75f;
-  drawScreenFrame();
-  state.cursor = MenuCursor{};
-  state.previousCursor = state.cursor;
+  showMenuFrame(state);
 
   std::optional<std::string> message;
   for (;;) {
@@ -42,9 +49,7 @@ void runProgram(ProgramState& state) {
         clearEntryMessage();
         message.reset();
       }
-      MenuOutcome outcome = handleMenuKey(state, key);
-      message = std::move(outcome.message);
-      switch (outcome.next) {
+      switch (actOnKey(state, key, message)) {
         case MenuNext::DrawItems:
           draw = true;
           break;
@@ -55,7 +60,8 @@ void runProgram(ProgramState& state) {
           refresh = true;
           break;
         case MenuNext::StartRun:
-          message = runOnce(state);
+          // However the run ended, the menu comes back on a fresh frame.
+          showMenuFrame(state);
           refresh = true;
           break;
         case MenuNext::End:

@@ -4,7 +4,7 @@
 #include "app/menu_items.h"
 #include "core/number_format.h"
 #include "app/parameter_file.h"
-#include "core/run_failure.h"
+#include "core/failure_messages.h"
 #include "core/text_case.h"
 #include "files/file_chooser.h"
 #include "platform/font.h"
@@ -107,35 +107,35 @@ void enterNumber(const MenuItem& item, ParameterSet& params) {
   pf::bell();
 }
 
-MenuOutcome saveAs(ParameterSet& params) {
+void saveAs(ParameterSet& params) {
   std::string name = upperCase(trimBlanks(readEntry()));
   if (name == "Q") {
     blankEntryField(38);
-    return {MenuNext::Refresh, {}};
+    return;
   }
   if (name.empty()) name = params.parameterFileName;
   blankEntryField(38);
   fillListArea();
-  if (trimBlanks(name).empty()) return {MenuNext::Refresh, "NO FILE NAME"};
+  if (trimBlanks(name).empty()) throw failure(Failure::NoFileName);
   params.parameterFileName = name;
-  return {MenuNext::Refresh, writeParameterFile(params)};
+  writeParameterFile(params);
 }
 
-MenuOutcome runAction(ProgramState& state, const MenuItem& item) {
+MenuNext runAction(ProgramState& state, const MenuItem& item) {
   ParameterSet& params = state.params;
   switch (item.action) {
     case ItemAction::End:
       pf::clearScreen();
-      return {MenuNext::End, {}};
+      return MenuNext::End;
     case ItemAction::Run:
       pf::clearScreen();
-      return {MenuNext::StartRun, {}};
-    case ItemAction::ReadFile: {
-      if (params.parameterFileName.empty()) return {MenuNext::WaitKey, {}};
-      auto message = readParameterFile(params);
+      return MenuNext::StartRun;
+    case ItemAction::ReadFile:
+      if (params.parameterFileName.empty()) return MenuNext::WaitKey;
+      // Reading draws nothing, so the list area is cleared first, whatever the file holds.
       fillListArea();
-      return {MenuNext::Refresh, std::move(message)};
-    }
+      readParameterFile(params);
+      return MenuNext::Refresh;
     default:
       break;
   }
@@ -156,11 +156,12 @@ MenuOutcome runAction(ProgramState& state, const MenuItem& item) {
       enterNumber(item, params);
       break;
     case ItemAction::SaveAs:
-      return saveAs(params);
+      saveAs(params);
+      break;
     default:
       break;
   }
-  return {MenuNext::Refresh, {}};
+  return MenuNext::Refresh;
 }
 
 MenuCursor moved(MenuCursor c, KeyKind direction, int* bells) {
@@ -237,11 +238,11 @@ Key waitMenuKey() {
   return key;
 }
 
-MenuOutcome handleMenuKey(ProgramState& state, Key key) {
+MenuNext handleMenuKey(ProgramState& state, Key key) {
   switch (key.kind) {
     case KeyKind::Character:
       if (const MenuItem* item = itemForKey(key.character)) select(state, cursorOf(*item));
-      return {MenuNext::DrawItems, {}};
+      return MenuNext::DrawItems;
     case KeyKind::Up:
     case KeyKind::Down:
     case KeyKind::Left:
@@ -250,19 +251,13 @@ MenuOutcome handleMenuKey(ProgramState& state, Key key) {
       const MenuCursor to = moved(state.cursor, key.kind, &bells);
       for (int i = 0; i < bells; ++i) pf::bell();
       select(state, to);
-      return {MenuNext::DrawItems, {}};
+      return MenuNext::DrawItems;
     }
     case KeyKind::Enter:
-      if (const MenuItem* item = itemAt(state.cursor)) {
-        try {
-          return runAction(state, *item);
-        } catch (const RunFailure& failure) {
-          return {MenuNext::Refresh, failure.message};
-        }
-      }
-      return {MenuNext::DrawItems, {}};
+      if (const MenuItem* item = itemAt(state.cursor)) return runAction(state, *item);
+      return MenuNext::DrawItems;
     default:
-      return {MenuNext::DrawItems, {}};
+      return MenuNext::DrawItems;
   }
 }
 

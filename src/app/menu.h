@@ -1,6 +1,4 @@
 #pragma once
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "app/program_state.h"
@@ -17,11 +15,6 @@ enum class MenuNext {
   WaitKey,    // wait for the next key without drawing
 };
 
-struct MenuOutcome {
-  MenuNext next = MenuNext::DrawItems;
-  std::optional<std::string> message;  // a failure for the entry line
-};
-
 // Applies the refresh defaults, blanks the value areas and the entry line, and
 // shows every value.
 void refreshMenu(ProgramState& state);
@@ -29,8 +22,9 @@ void refreshMenu(ProgramState& state);
 void drawMenuItems(const ProgramState& state);
 // Waits for a key; letters come back in upper case.
 platform::Key waitMenuKey();
-// Moves the selection or, on Enter, runs the selected item's action.
-MenuOutcome handleMenuKey(ProgramState& state, platform::Key key);
+// Moves the selection or, on Enter, runs the selected item's action. Throws
+// RunFailure when the action is refused.
+MenuNext handleMenuKey(ProgramState& state, platform::Key key);
 
 // A failure on the entry line (row 22 from column 40, at most 38 characters)
 // with the bell; the message stays until clearEntryMessage.

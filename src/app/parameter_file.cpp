@@ -1,33 +1,35 @@
 #include "app/parameter_file.h"
 
+#include "core/failure_messages.h"
 #include "core/record_form.h"
-#include "core/text_case.h"
 #include "platform/files.h"
 
 namespace kolven {
 
 namespace {
 
-struct FileEnds {};
-struct NumberTooLarge {};
+// The file ends before the item: inside a quoted text, or between items.
+RunFailure endsEarly(const RecordReader& r) {
+  return failure(r.endsInsideItem() ? Failure::TextWithoutEndQuote : Failure::FileEndsInsideRecord);
+}
 
 void readText(RecordReader& r, std::string& field) {
   auto item = r.nextText();
-  if (!item) throw FileEnds{};
+  if (!item) throw endsEarly(r);
   field = std::move(*item);
 }
 
 void readReal(RecordReader& r, float& field) {
   auto item = r.nextNumber();
-  if (!item) throw FileEnds{};
+  if (!item) throw endsEarly(r);
   field = *item;
 }
 
 void readInteger(RecordReader& r, int16_t& field) {
   auto item = r.nextNumber();
-  if (!item) throw FileEnds{};
+  if (!item) throw endsEarly(r);
   auto rounded = roundToInteger(*item);
-  if (!rounded) throw NumberTooLarge{};
+  if (!rounded) throw failure(Failure::NumberTooLargeInFile);
   field = *rounded;
 }
 
@@ -60,10 +62,10 @@ void readSecondRecord(RecordReader& r, ParameterSet& p) {
 
 }  // namespace
 
-std::optional<std::string> writeParameterFile(const ParameterSet& p) {
+void writeParameterFile(const ParameterSet& p) {
   for (const std::string* s : {&p.dataFileName, &p.outputBaseName, &p.normalization, &p.dbTransform, &p.runMode,
                                &p.hiddenLine, &p.titleY, &p.titleX})
-    if (s->find('"') != std::string::npos) return std::string("A TEXT HOLDS A QUOTE: NOT SAVED");
+    if (s->find('"') != std::string::npos) throw failure(Failure::TextHoldsQuote);
 
   RecordWriter first;
   first.text(p.dataFileName).text(p.outputBaseName);
@@ -77,31 +79,23 @@ std::optional<std::string> writeParameterFile(const ParameterSet& p) {
   second.number(p.reducedRateY).number(p.reducedRateX).number(p.realY0).number(p.realX0);
 
   platform::TextFileWriter file;
-  if (!file.create(p.parameterFileName)) return "CANNOT WRITE " + std::string(trimTrailingBlanks(p.parameterFileName));
+  if (!file.create(p.parameterFileName)) throw failure(Failure::CannotWrite, {p.parameterFileName});
   file.writeLine(first.view());
   file.writeLine(second.view());
-  if (!file.close()) return "CANNOT WRITE " + std::string(trimTrailingBlanks(p.parameterFileName));
-  return {};
+  if (!file.close()) throw failure(Failure::CannotWrite, {p.parameterFileName});
 }
 
-std::optional<std::string> readParameterFile(ParameterSet& params) {
+void readParameterFile(ParameterSet& params) {
   const auto bytes = platform::readFileBytes(params.parameterFileName);
-  if (!bytes) return "NO FILE: " + std::string(trimTrailingBlanks(params.parameterFileName));
+  if (!bytes) throw failure(Failure::NoFile, {params.parameterFileName});
   RecordReader reader(*bytes);
   int records = 0;
-  try {
-    while (records < 2 && !reader.atEnd()) {
-      if (records == 0)
-        readFirstRecord(reader, params);
-      else
-        readSecondRecord(reader, params);
-      ++records;
-    }
-  } catch (const FileEnds&) {
-    if (reader.endsInsideItem()) return std::string("A TEXT IN THE FILE HAS NO END QUOTE");
-    return std::string("FILE ENDS INSIDE A RECORD");
-  } catch (const NumberTooLarge&) {
-    return std::string("NUMBER TOO LARGE IN THE FILE");
+  while (records < 2 && !reader.atEnd()) {
+    if (records == 0)
+      readFirstRecord(reader, params);
+    else
+      readSecondRecord(reader, params);
+    ++records;
   }
   if (records == 1) {
     params.titleY.clear();
@@ -109,7 +103,6 @@ std::optional<std::string> readParameterFile(ParameterSet& params) {
     params.reducedRateY = 0;
     params.reducedRateX = 0;
   }
-  return {};
 }
 
 }  // namespace kolven

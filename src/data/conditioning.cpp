@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/run_failure.h"
+#include "core/failure_messages.h"
 
 namespace kolven {
 namespace {
@@ -17,7 +17,7 @@ void forEachHeight(SurfaceGrid& grid, F f) {
 
 void divideByMaximum(SurfaceGrid& grid) {
   const double m = grid.recordedMax;
-  if (m == 0) throw RunFailure{"MAXIMUM IS 0, CANNOT NORMALIZE"};
+  if (m == 0) throw failure(Failure::MaximumZero);
   forEachHeight(grid, [m](float& z) { z = float(double(z) / m); });
   recordExtremes(grid);
 }

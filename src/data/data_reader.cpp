@@ -5,9 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/entry_message.h"
 #include "core/number_format.h"
-#include "core/run_failure.h"
+#include "core/failure_messages.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "data/conditioning.h"
@@ -22,18 +21,18 @@ constexpr int64_t kItemsBetweenStopChecks = 1 << 16;
 
 // Refuses the settings a run cannot work with before anything is read or drawn.
 void checkSettings(const ParameterSet& p) {
-  if (p.nx < 1 || p.ny < 1) throw RunFailure{"DATA NUMBER MUST BE 1 OR MORE"};
-  if (p.stepX < 1 || p.stepY < 1) throw RunFailure{"STEP MUST BE 1 OR MORE"};
-  if (p.contourSpacing == 0) throw RunFailure{"CONTOUR SPACE MUST NOT BE 0"};
+  if (p.nx < 1 || p.ny < 1) throw failure(Failure::DataNumberBelowOne);
+  if (p.stepX < 1 || p.stepY < 1) throw failure(Failure::StepBelowOne);
+  if (p.contourSpacing == 0) throw failure(Failure::ContourSpaceZero);
   if (p.normalization == "MAX" && p.dbTransform == "Y" && p.lowerCutoffDb == 0)
-    throw RunFailure{"LOWER CUTOFF MUST NOT BE 0"};
+    throw failure(Failure::LowerCutoffZero);
 }
 
 void prepareGrid(const ParameterSet& p, SurfaceGrid& grid) {
   const int16_t nxKept = int16_t((p.nx - 1) / p.stepX + 1);
   const int16_t nyKept = int16_t((p.ny - 1) / p.stepY + 1);
   const size_t cells = size_t(nxKept + 1) * size_t(nyKept + 1);
-  if (cells > kMaxRunTableBytes / kRunTableBytesPerCell) throw RunFailure{"DATA GRID TOO LARGE FOR MEMORY"};
+  if (cells > kMaxRunTableBytes / kRunTableBytesPerCell) throw failure(Failure::DataGridTooLarge);
   try {
     grid = SurfaceGrid{};
     grid.pointsX = nxKept;
@@ -43,18 +42,12 @@ void prepareGrid(const ParameterSet& p, SurfaceGrid& grid) {
     grid.gridY.assign(size_t(nyKept) + 1, 0.0f);
   } catch (const std::bad_alloc&) {
     grid = SurfaceGrid{};
-    throw RunFailure{"DATA GRID TOO LARGE FOR MEMORY"};
+    throw failure(Failure::DataGridTooLarge);
   }
   for (int i = 1; i <= nxKept; ++i) grid.gridX[i] = float(int16_t((i - 1) * p.stepX));
   for (int j = 1; j <= nyKept; ++j) grid.gridY[j] = float(int16_t((j - 1) * p.stepY));
   grid.lastGridX = grid.gridX[nxKept];
   grid.lastGridY = grid.gridY[nyKept];
-}
-
-std::string endsEarlyMessage(int64_t read, int64_t wanted) {
-  std::string m = "DATA ENDS AFTER " + std::to_string(read) + " OF " + std::to_string(wanted) + " VALUES";
-  if (m.size() > kEntryMessageWidth) m = "DATA ENDS AFTER " + std::to_string(read) + " VALUES";
-  return m;
 }
 
 // Reads the nx * ny items column by column and stores the kept ones; the items
@@ -69,9 +62,9 @@ void readKeptHeights(const ParameterSet& p, std::string_view bytes, SurfaceGrid&
     for (int row = 0; row < p.ny; ++row, ++number) {
       if (number % kItemsBetweenStopChecks == 0) platform::keepAlive();
       std::string_view item;
-      if (!nextItem(scanner, item)) throw RunFailure{endsEarlyMessage(number, wanted)};
+      if (!nextItem(scanner, item)) throw dataEndsEarly(number, wanted);
       const std::optional<float> value = parseNumberInRange(item);
-      if (!value) throw RunFailure{"VALUE " + std::to_string(number + 1) + " IS OUT OF RANGE"};
+      if (!value) throw failure(Failure::ValueOutOfRange, {std::to_string(number + 1)});
       if (keptColumn && row % p.stepY == 0) grid.z(i, row / p.stepY + 1) = *value;
     }
   }
@@ -93,10 +86,10 @@ void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   try {
     bytes = platform::readFileBytes(params.dataFileName);
   } catch (const std::bad_alloc&) {
-    throw RunFailure{"DATA FILE TOO LARGE FOR MEMORY"};
+    throw failure(Failure::DataFileTooLarge);
   }
-  if (trimTrailingBlanks(params.dataFileName).empty()) throw RunFailure{"NO DATA FILE NAME"};
-  if (!bytes) throw RunFailure{entryMessage("NO FILE: ", params.dataFileName)};
+  if (trimTrailingBlanks(params.dataFileName).empty()) throw failure(Failure::NoDataFileName);
+  if (!bytes) throw failure(Failure::NoFile, {params.dataFileName});
 
   platform::locate(1, 30);
   platform::setTextColour(13);

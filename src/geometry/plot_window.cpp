@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/number_format.h"
-#include "core/run_failure.h"
+#include "core/failure_messages.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -43,7 +43,7 @@ void computePlotWindow(const ParameterSet& params, PlotWindow& window) {
   const double lower = std::min(p, q) - 10;
   const double upper = std::max(p, q) + 10;
   // Written this way round so that a NaN bound is refused too.
-  if (!(lower >= INT16_MIN && upper <= INT16_MAX)) throw RunFailure{"PLOT WINDOW TOO LARGE"};
+  if (!(lower >= INT16_MIN && upper <= INT16_MAX)) throw failure(Failure::PlotWindowTooLarge);
 
   window.W = int16_t(lower);
   window.U = int16_t(upper);

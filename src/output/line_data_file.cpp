@@ -1,7 +1,6 @@
 #include "output/line_data_file.h"
 
-#include "core/entry_message.h"
-#include "core/run_failure.h"
+#include "core/failure_messages.h"
 #include "core/text_line.h"
 
 namespace kolven {
@@ -11,11 +10,11 @@ void LineDataFile::create(std::string_view baseName, std::string_view extension)
   name_.assign(baseName);
   name_.append(extension);
   lineCount_ = 0;
-  if (!writer_.create(name_)) throw RunFailure{entryMessage("CANNOT WRITE ", name_)};
+  if (!writer_.create(name_)) throw failure(Failure::CannotWrite, {name_});
 }
 
 void LineDataFile::checkWritten() {
-  if (writer_.failed()) throw RunFailure{entryMessage("CANNOT WRITE ", name_)};
+  if (writer_.failed()) throw failure(Failure::CannotWrite, {name_});
 }
 
 void LineDataFile::writeHeader(std::string_view rangeLine, std::string_view xLabel, std::string_view yLabel) {
@@ -43,7 +42,7 @@ void LineDataFile::endPolyline() {
 
 void LineDataFile::close() {
   if (!writer_.isOpen()) return;
-  if (!writer_.close()) throw RunFailure{entryMessage("CANNOT WRITE ", name_)};
+  if (!writer_.close()) throw failure(Failure::CannotWrite, {name_});
 }
 
 std::string plotRangeLine(const PlotWindow& window) {

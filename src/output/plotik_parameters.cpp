@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/entry_message.h"
 #include "core/number_format.h"
-#include "core/run_failure.h"
+#include "core/failure_messages.h"
 #include "core/text_line.h"
 #include "output/line_data_file.h"
 #include "platform/files.h"
@@ -287,9 +286,9 @@ std::vector<std::string> plotikLines(std::string_view dataFileName, int64_t line
 void writePlotikParameters(std::string_view fileName, std::string_view dataFileName, int64_t lineCount,
                            const PlotWindow& window) {
   platform::TextFileWriter writer;
-  if (!writer.create(fileName)) throw RunFailure{entryMessage("CANNOT WRITE ", fileName)};
+  if (!writer.create(fileName)) throw failure(Failure::CannotWrite, {fileName});
   for (const std::string& line : plotikLines(dataFileName, lineCount, window)) writer.writeLine(line);
-  if (!writer.close()) throw RunFailure{entryMessage("CANNOT WRITE ", fileName)};
+  if (!writer.close()) throw failure(Failure::CannotWrite, {fileName});
 }
 
 }  // namespace kolven

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "core/run_failure.h"
+#include "core/failure_messages.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "contour/contour_generator.h"
@@ -205,12 +205,12 @@ void runFromStart(Run& run) {
   platform::functionKeyLineOff();
   d.trimSteps = 1;
   // The remainders divide by the steps; a step below 1 cannot be run.
-  if (p.stepX < 1 || p.stepY < 1) throw RunFailure{"STEP MUST BE 1 OR MORE"};
+  if (p.stepX < 1 || p.stepY < 1) throw failure(Failure::StepBelowOne);
   // Without a base name the files would be ".XYA" and the like; a wildcard
   // would become part of their names.
   if (p.runMode != "M" &&
       (trimBlanks(p.outputBaseName).empty() || p.outputBaseName.find_first_of("*?") != std::string::npos))
-    throw RunFailure{"PK-FILES NEED A NAME"};
+    throw failure(Failure::PkFilesNeedName);
   p.remainderX = int16_t((p.nx - 1) % p.stepX);
   p.remainderY = int16_t((p.ny - 1) % p.stepY);
   loadSurfaceGrid(p, run.grid);
@@ -251,25 +251,32 @@ void runFromStart(Run& run) {
   }
 }
 
-}  // namespace
+void runWithOwnStorage(ParameterSet& params, DriverState& driver) {
+  Run run{params, driver, {}, {}, {}, {}};
+  runFromStart(run);
+}
 
-std::optional<std::string> startRun(ParameterSet& params, DriverState& driver) {
-  SettingsGuard guard(params);
-  std::string message;
-  try {
-    Run run{params, driver, {}, {}, {}, {}};
-    runFromStart(run);
-    return std::nullopt;
-  } catch (const RunFailure& failure) {
-    message = failure.message;
-  } catch (const std::bad_alloc&) {
-    message = "NOT ENOUGH MEMORY FOR THIS GRID";
-  }
-  // The run's storage and its open file are gone by now; files already
-  // finished stay as they are.
+// A refused or stopped run leaves a clear screen in screen pixels. The run's
+// storage and its open file are gone by now; files already finished stay as
+// they are.
+void leaveFailedRun() {
   platform::resetScreenWindow();
   platform::clearScreen();
-  return message;
+}
+
+}  // namespace
+
+void startRun(ParameterSet& params, DriverState& driver) {
+  SettingsGuard guard(params);
+  try {
+    runWithOwnStorage(params, driver);
+  } catch (const RunFailure&) {
+    leaveFailedRun();
+    throw;
+  } catch (const std::bad_alloc&) {
+    leaveFailedRun();
+    throw failure(Failure::NotEnoughMemory);
+  }
 }
 
 }  // namespace kolven

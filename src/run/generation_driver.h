@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "core/parameter_set.h"
@@ -21,9 +20,9 @@ struct DriverState {
   ViewTransform lastView;
 };
 
-// Menu item I, after the menu has cleared the screen. Returns the message of a
-// run that was refused or stopped, or nothing when it went through. The
-// settings are as before when it returns.
-std::optional<std::string> startRun(ParameterSet& params, DriverState& driver);
+// Menu item I, after the menu has cleared the screen. Throws RunFailure for a
+// run that was refused or stopped, after clearing the screen. The settings are
+// as before however it ends.
+void startRun(ParameterSet& params, DriverState& driver);
 
 }  // namespace kolven

@@ -74,7 +74,7 @@ TEST_F(Menu, OutlineMovesWithTheSelection) {
 TEST_F(Menu, UpAndDownCycleThroughEveryItem) {
   std::string down(1, selectedKey(state));
   for (int i = 0; i < 26; ++i) {
-    EXPECT_EQ(handleMenuKey(state, Key::of(KeyKind::Down)).next, MenuNext::DrawItems);
+    EXPECT_EQ(handleMenuKey(state, Key::of(KeyKind::Down)), MenuNext::DrawItems);
     down += selectedKey(state);
   }
   EXPECT_EQ(down, "0123456789ABCDEFGHIQJKLMNO0");
@@ -216,7 +216,7 @@ TEST_F(Menu, LongTextsStopShortOfTheFrame) {
 TEST_F(Menu, ReadWithNoNameDoesNothing) {
   EXPECT_FALSE(run("1"));
   const std::string before = platform::screenText(machine.text);
-  EXPECT_EQ(handleMenuKey(state, Key::of(KeyKind::Enter)).next, MenuNext::WaitKey);
+  EXPECT_EQ(handleMenuKey(state, Key::of(KeyKind::Enter)), MenuNext::WaitKey);
   EXPECT_EQ(platform::screenText(machine.text), before);
   EXPECT_EQ(bellCount(), 0u);
 }

@@ -6,13 +6,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/entry_message.h"
 #include "core/parameter_set.h"
+#include "support/refusal.h"
 #include "support/scratch_directory.h"
 
 namespace kolven {
 namespace {
 
 namespace fs = std::filesystem;
+using kolven::testing::refusalOf;
 
 // The settings of the sample run, with empty titles.
 ParameterSet sampleSettings() {
@@ -81,7 +84,7 @@ TEST_F(ParameterFile, WritesTheTwoRecordsByteForByte) {
   ParameterSet p = sampleSettings();
   p.parameterFileName = name("SAMPLE.CFG");
   put("SAMPLE.CFG", "old contents that are longer than the new file ..............................");
-  EXPECT_EQ(writeParameterFile(p), std::nullopt);
+  EXPECT_NO_THROW(writeParameterFile(p));
   EXPECT_EQ(get("SAMPLE.CFG"), kSampleBytes);
 }
 
@@ -93,11 +96,11 @@ TEST_F(ParameterFile, ReadsBackWhatWasWritten) {
   p.heightFactor = 0.1f;
   p.azimuthDeg = 1.2345678e-9f;
   p.parameterFileName = name("ROUND.CFG");
-  ASSERT_EQ(writeParameterFile(p), std::nullopt);
+  ASSERT_NO_THROW(writeParameterFile(p));
 
   ParameterSet q;
   q.parameterFileName = p.parameterFileName;
-  EXPECT_EQ(readParameterFile(q), std::nullopt);
+  EXPECT_NO_THROW(readParameterFile(q));
   p.azimuthDeg = 1.234568e-9f;  // seven digits kept
   expectSameSettings(q, p);
 }
@@ -110,7 +113,7 @@ TEST_F(ParameterFile, ReadsItemsNotLines) {
       "\"\",\"\",.5,.25,-10,0\r\n");
   ParameterSet q;
   q.parameterFileName = name("SPLIT.CFG");
-  EXPECT_EQ(readParameterFile(q), std::nullopt);
+  EXPECT_NO_THROW(readParameterFile(q));
   expectSameSettings(q, sampleSettings());
 }
 
@@ -123,7 +126,7 @@ TEST_F(ParameterFile, OneRecordClearsTitlesAndRatesAndKeepsTheOrigins) {
   q.realX0 = -3;
   q.nx = 1;
   q.parameterFileName = name("ONE.CFG");
-  EXPECT_EQ(readParameterFile(q), std::nullopt);
+  EXPECT_NO_THROW(readParameterFile(q));
   EXPECT_EQ(q.nx, 128);
   EXPECT_EQ(q.titleY, "");
   EXPECT_EQ(q.titleX, "");
@@ -137,20 +140,20 @@ TEST_F(ParameterFile, EmptyFileChangesNothingAndAThirdLineIsIgnored) {
   put("EMPTY.CFG", "");
   ParameterSet q = sampleSettings();
   q.parameterFileName = name("EMPTY.CFG");
-  EXPECT_EQ(readParameterFile(q), std::nullopt);
+  EXPECT_NO_THROW(readParameterFile(q));
   expectSameSettings(q, sampleSettings());
 
   put("THREE.CFG", std::string(kSampleBytes) + "\"X.DAT\",\"X\",1,1,1,1,\"N\",\"N\",0,0,0,0,0,\"M\",\"N\"\r\n");
   ParameterSet r;
   r.parameterFileName = name("THREE.CFG");
-  EXPECT_EQ(readParameterFile(r), std::nullopt);
+  EXPECT_NO_THROW(readParameterFile(r));
   expectSameSettings(r, sampleSettings());
 
   // An end-of-file mark ends the text.
   put("MARK.CFG", std::string(kSampleBytes) + "\x1a garbage");
   ParameterSet s;
   s.parameterFileName = name("MARK.CFG");
-  EXPECT_EQ(readParameterFile(s), std::nullopt);
+  EXPECT_NO_THROW(readParameterFile(s));
   expectSameSettings(s, sampleSettings());
 }
 
@@ -159,30 +162,30 @@ TEST_F(ParameterFile, FileEndingInsideARecordKeepsWhatWasRead) {
   ParameterSet q;
   q.nx = 9;
   q.parameterFileName = name("SHORT.CFG");
-  EXPECT_EQ(readParameterFile(q), "FILE ENDS INSIDE A RECORD");
+  EXPECT_EQ(refusalOf([&] { readParameterFile(q); }), "FILE ENDS INSIDE A RECORD");
   EXPECT_EQ(q.dataFileName, "SAMPLE.DAT");
   EXPECT_EQ(q.ny, 64);
   EXPECT_EQ(q.nx, 9);
 
   put("OPEN.CFG", "\"SAMPLE.DAT\",\"SAMPLE\",32,8,1,2,\"MAX\r\n");
   q.parameterFileName = name("OPEN.CFG");
-  EXPECT_EQ(readParameterFile(q), "A TEXT IN THE FILE HAS NO END QUOTE");
+  EXPECT_EQ(refusalOf([&] { readParameterFile(q); }), "A TEXT IN THE FILE HAS NO END QUOTE");
   EXPECT_EQ(q.nx, 8);
 
   put("BIG.CFG", "\"A.DAT\",\"A\",64,99999,1,2,\"MAX\",\"Y\",-40,1.5,30,45,5,\"S\",\"Y\"\r\n");
   q.parameterFileName = name("BIG.CFG");
-  EXPECT_EQ(readParameterFile(q), "NUMBER TOO LARGE IN THE FILE");
+  EXPECT_EQ(refusalOf([&] { readParameterFile(q); }), "NUMBER TOO LARGE IN THE FILE");
   EXPECT_EQ(q.nx, 8);
 }
 
 TEST_F(ParameterFile, MissingOrUnwritableFilesAreReported) {
   ParameterSet q = sampleSettings();
   q.parameterFileName = name("NONE.CFG") + "   ";
-  EXPECT_EQ(readParameterFile(q), "NO FILE: " + name("NONE.CFG"));
+  EXPECT_EQ(refusalOf([&] { readParameterFile(q); }), entryMessage("NO FILE: ", name("NONE.CFG")));
   expectSameSettings(q, sampleSettings());
 
   q.parameterFileName = name("NO_DIR/X.CFG");
-  EXPECT_EQ(writeParameterFile(q), "CANNOT WRITE " + name("NO_DIR/X.CFG"));
+  EXPECT_EQ(refusalOf([&] { writeParameterFile(q); }), entryMessage("CANNOT WRITE ", name("NO_DIR/X.CFG")));
 }
 
 TEST_F(ParameterFile, TextWithADoubleQuoteIsNotWritten) {
@@ -190,7 +193,7 @@ TEST_F(ParameterFile, TextWithADoubleQuoteIsNotWritten) {
   p.dataFileName = "A\"B.DAT";
   p.parameterFileName = name("Q.CFG");
   put("Q.CFG", kSampleBytes);
-  EXPECT_EQ(writeParameterFile(p), "A TEXT HOLDS A QUOTE: NOT SAVED");
+  EXPECT_EQ(refusalOf([&] { writeParameterFile(p); }), "A TEXT HOLDS A QUOTE: NOT SAVED");
   EXPECT_EQ(get("Q.CFG"), kSampleBytes);
 }
 

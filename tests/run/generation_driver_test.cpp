@@ -11,6 +11,7 @@
 #include "platform/scripted_presenter.h"
 #include "platform/stop_signal.h"
 #include "run/generation_driver.h"
+#include "support/refusal.h"
 #include "support/scratch_directory.h"
 
 namespace kolven {
@@ -82,6 +83,8 @@ class Driver : public ::testing::Test {
     return true;
   }
 
+  std::optional<std::string> run() { return kolven::testing::refusalOf([&] { startRun(p, driver); }); }
+
   platform::Machine machine;
   RecordingPresenter keys;
   platform::ScopedMachine installed{machine};
@@ -92,7 +95,7 @@ class Driver : public ::testing::Test {
 };
 
 TEST_F(Driver, FileRunWritesSevenFilesThatAgree) {
-  EXPECT_EQ(startRun(p, driver), std::nullopt);
+  EXPECT_EQ(run(), std::nullopt);
   expectUserSettings();
   EXPECT_EQ(driver.figureKind, "GC");
   EXPECT_EQ(driver.copyMode, "N");
@@ -132,7 +135,7 @@ TEST_F(Driver, FileRunWritesSevenFilesThatAgree) {
 
 TEST_F(Driver, HiddenLinesRestoreTheSettingsToo) {
   p.hiddenLine = "Y";
-  EXPECT_EQ(startRun(p, driver), std::nullopt);
+  EXPECT_EQ(run(), std::nullopt);
   expectUserSettings();
   EXPECT_EQ(lines("RUN.PKB").size(), 444u);
 }
@@ -146,7 +149,7 @@ TEST_F(Driver, OverviewLabelsAndCopyLayout) {
   answer("y");
   answer("");  // the pause for the hard copy
   answer("n");
-  EXPECT_EQ(startRun(p, driver), std::nullopt);
+  EXPECT_EQ(run(), std::nullopt);
   EXPECT_EQ(keys.keysLeft(), 0u);
   expectUserSettings();
   EXPECT_EQ(driver.verticalScale, 1.0f);
@@ -180,30 +183,30 @@ TEST_F(Driver, OverviewLabelsAndCopyLayout) {
 TEST_F(Driver, OddRunModeMakesFilesThenAsksForACopy) {
   p.runMode = "";
   answer("n");
-  EXPECT_EQ(startRun(p, driver), std::nullopt);
+  EXPECT_EQ(run(), std::nullopt);
   EXPECT_EQ(keys.keysLeft(), 0u);
   EXPECT_EQ(lines("RUN.PKC").size(), 444u);
   EXPECT_TRUE(fs::exists("RUN.XY"));
   EXPECT_EQ(driver.verticalScale, 0.75f);
 }
 
-TEST_F(Driver, FailuresComeBackAsMessages) {
+TEST_F(Driver, FailuresAreThrownAfterClearingTheScreen) {
   p.stepX = 0;
-  EXPECT_EQ(startRun(p, driver), std::optional<std::string>("STEP MUST BE 1 OR MORE"));
+  EXPECT_EQ(run(), "STEP MUST BE 1 OR MORE");
   p.stepX = 1;
 
   p.dataFileName = "MISSING.DAT";
-  std::optional<std::string> missing = startRun(p, driver);
+  std::optional<std::string> missing = run();
   ASSERT_TRUE(missing.has_value());
   EXPECT_LE(missing->size(), 38u);
   p.dataFileName = "GRID.DAT";
 
   for (const char* base : {"", "  ", "SUB\\*"}) {
     p.outputBaseName = base;
-    EXPECT_EQ(startRun(p, driver), std::optional<std::string>("PK-FILES NEED A NAME")) << base;
+    EXPECT_EQ(run(), "PK-FILES NEED A NAME") << base;
   }
   p.outputBaseName = "NODIR/RUN";
-  EXPECT_EQ(startRun(p, driver), std::optional<std::string>("CANNOT WRITE NODIR/RUN.XYA"));
+  EXPECT_EQ(run(), "CANNOT WRITE NODIR/RUN.XYA");
   expectUserSettings();
   EXPECT_TRUE(screenIsBlank());
   EXPECT_EQ(machine.graphics.viewport.bottom, 399);
@@ -211,7 +214,7 @@ TEST_F(Driver, FailuresComeBackAsMessages) {
 
 TEST_F(Driver, FilesFinishedBeforeAFailureStay) {
   fs::create_directory("RUN.XYC");  // the second figure cannot be created
-  EXPECT_EQ(startRun(p, driver), std::optional<std::string>("CANNOT WRITE RUN.XYC"));
+  EXPECT_EQ(run(), "CANNOT WRITE RUN.XYC");
   expectUserSettings();
   EXPECT_EQ(lines("RUN.XYA").size(), 39u);
   EXPECT_EQ(lines("RUN.PKA").size(), 444u);

@@ -1,0 +1,79 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/run_failure.h"
+
+namespace kolven {
+
+// Every message a refused or stopped run or action shows on the entry line.
+// They are made here and nowhere else, so the README's table of messages can
+// be checked against this one list. A new message is a new entry here and a
+// new row there.
+enum class Failure : uint8_t {
+  NoFile,
+  NoDataFileName,
+  NoFileName,
+  FileEndsInsideRecord,
+  TextWithoutEndQuote,
+  NumberTooLargeInFile,
+  TextHoldsQuote,
+  DataEndsAfter,
+  DataEndsAfterShort,
+  ValueOutOfRange,
+  DataNumberBelowOne,
+  StepBelowOne,
+  ContourSpaceZero,
+  LowerCutoffZero,
+  MaximumZero,
+  DataGridTooLarge,
+  DataFileTooLarge,
+  NotEnoughMemory,
+  PlotWindowTooLarge,
+  PkFilesNeedName,
+  CannotWrite,
+};
+
+struct FailureForm {
+  Failure failure;
+  // The message with its blanks named in braces: {name} a file name, {k} and
+  // {n} counts. The README shows the form without the braces.
+  std::string_view form;
+};
+
+inline constexpr std::array kFailureForms{
+    FailureForm{Failure::NoFile, "NO FILE: {name}"},
+    FailureForm{Failure::NoDataFileName, "NO DATA FILE NAME"},
+    FailureForm{Failure::NoFileName, "NO FILE NAME"},
+    FailureForm{Failure::FileEndsInsideRecord, "FILE ENDS INSIDE A RECORD"},
+    FailureForm{Failure::TextWithoutEndQuote, "A TEXT IN THE FILE HAS NO END QUOTE"},
+    FailureForm{Failure::NumberTooLargeInFile, "NUMBER TOO LARGE IN THE FILE"},
+    FailureForm{Failure::TextHoldsQuote, "A TEXT HOLDS A QUOTE: NOT SAVED"},
+    FailureForm{Failure::DataEndsAfter, "DATA ENDS AFTER {k} OF {n} VALUES"},
+    FailureForm{Failure::DataEndsAfterShort, "DATA ENDS AFTER {k} VALUES"},
+    FailureForm{Failure::ValueOutOfRange, "VALUE {k} IS OUT OF RANGE"},
+    FailureForm{Failure::DataNumberBelowOne, "DATA NUMBER MUST BE 1 OR MORE"},
+    FailureForm{Failure::StepBelowOne, "STEP MUST BE 1 OR MORE"},
+    FailureForm{Failure::ContourSpaceZero, "CONTOUR SPACE MUST NOT BE 0"},
+    FailureForm{Failure::LowerCutoffZero, "LOWER CUTOFF MUST NOT BE 0"},
+    FailureForm{Failure::MaximumZero, "MAXIMUM IS 0, CANNOT NORMALIZE"},
+    FailureForm{Failure::DataGridTooLarge, "DATA GRID TOO LARGE FOR MEMORY"},
+    FailureForm{Failure::DataFileTooLarge, "DATA FILE TOO LARGE FOR MEMORY"},
+    FailureForm{Failure::NotEnoughMemory, "NOT ENOUGH MEMORY FOR THIS GRID"},
+    FailureForm{Failure::PlotWindowTooLarge, "PLOT WINDOW TOO LARGE"},
+    FailureForm{Failure::PkFilesNeedName, "PK-FILES NEED A NAME"},
+    FailureForm{Failure::CannotWrite, "CANNOT WRITE {name}"},
+};
+
+// The failure to throw: the form with its blanks filled in order (names
+// without the blanks a chosen name is padded with), fitted to the entry line.
+RunFailure failure(Failure which, std::initializer_list<std::string_view> fills = {});
+
+// "DATA ENDS AFTER k OF n VALUES", or the short form when the counts are too
+// long for the entry line.
+RunFailure dataEndsEarly(int64_t read, int64_t wanted);
+
+}  // namespace kolven
