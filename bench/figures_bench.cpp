@@ -64,7 +64,7 @@ struct Scene {
     selectFigureWindow(window);
   }
 
-  FigureContext figure(std::string_view kind, bool overview, LineDataFile* file, int threads) {
+  FigureContext figure(FigureKind kind, bool overview, LineDataFile* file, int threads) {
     FigureContext f{params, grid, view, projected, window, visibility, kind, overview};
     f.contourInterval = 1;
     f.file = file;
@@ -100,7 +100,7 @@ BENCHMARK(visibilityMap)
 // Segments computed and drawn on the screen model, nothing written.
 void contoursOnScreen(benchmark::State& state) {
   static Scene scene(2000);
-  for (auto _ : state) generateContours(scene.figure("C", true, nullptr, int(state.range(0))));
+  for (auto _ : state) generateContours(scene.figure(FigureKind::Contours, true, nullptr, int(state.range(0))));
 }
 BENCHMARK(contoursOnScreen)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -113,9 +113,9 @@ void writeFigure(benchmark::State& state, int n, bool contours) {
     file.create(base, ".XY");
     file.writeHeader(plotRangeLine(scene.window), "", "");
     if (contours)
-      generateContours(scene.figure("C", false, &file, 0));
+      generateContours(scene.figure(FigureKind::Contours, false, &file, 0));
     else
-      drawWireframe(scene.figure("D", false, &file, 0));
+      drawWireframe(scene.figure(FigureKind::Wireframe, false, &file, 0));
     file.close();
     lines += file.lineCount();
   }

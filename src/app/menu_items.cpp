@@ -1,6 +1,7 @@
 #include "app/menu_items.h"
 
 #include "core/number_format.h"
+#include "core/setting_choices.h"
 
 namespace kolven {
 
@@ -35,15 +36,15 @@ const MenuItem items[] = {
     integer('5', 8, "Data number (X-axis)", &P::nx),
     integer('6', 9, "Step number (Y-data)", &P::stepY),
     integer('7', 10, "Step number (X-data)", &P::stepX),
-    choice('8', 11, "Normalization (N/MAX)", &P::normalization, "N", "MAX"),
-    choice('9', 12, "DB-tansform (N/Y)", &P::dbTransform, "Y", "N"),
+    choice('8', 11, "Normalization (N/MAX)", &P::normalization, kNo, kToMaximumText),
+    choice('9', 12, "DB-tansform (N/Y)", &P::dbTransform, kYes, kNo),
     real('A', 0, 13, "Lower cutoff(-DB)", &P::lowerCutoffDb),
     real('B', 0, 14, "Height factor", &P::heightFactor),
     real('C', 0, 15, "Azimuth (Deg)", &P::azimuthDeg),
     real('D', 0, 16, "Elevation (Deg)", &P::elevationDeg),
     real('E', 0, 17, "Contour space (LN/DB)", &P::contourSpacing),
-    choice('F', 18, "6Figs/1Fig, Write(M/S)", &P::runMode, "M", "S"),
-    choice('G', 19, "Hidden line (Y/N)", &P::hiddenLine, "Y", "N"),
+    choice('F', 18, "6Figs/1Fig, Write(M/S)", &P::runMode, kOverviewText, kFilesText),
+    choice('G', 19, "Hidden line (Y/N)", &P::hiddenLine, kYes, kNo),
     text('H', 0, 20, "Save parameter file as", A::SaveAs, &P::parameterFileName),
     action('I', 21, "Overview/Make PK-files", A::Run),
     action('Q', 22, "END", A::End),

@@ -201,9 +201,9 @@ void generateContours(const FigureContext& figure) {
   Kind kind = Kind::Plain;
   if (figure.overview)
     kind = Kind::Overview;
-  else if (figure.figureKind == "DC")
+  else if (figure.figureKind == FigureKind::HalfSize)
     kind = Kind::Half;
-  else if (figure.figureKind == "GC")
+  else if (figure.figureKind == FigureKind::TopView)
     kind = Kind::Real;
   const ContourSink sink{kind, float(std::nearbyint(double(figure.window.W) / 2)), params, view, figure.file};
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/failure_messages.h"
+#include "core/setting_choices.h"
 
 namespace kolven {
 namespace {
@@ -48,36 +49,32 @@ void recordLevelSteps(SurfaceGrid& grid, float contourSpacing) {
 }
 
 bool conditionHeights(const ParameterSet& params, SurfaceGrid& grid) {
-  const bool normalise = params.normalization == "MAX";
-  const bool linear = params.normalization == "N";
-  const bool decibels = params.dbTransform == "Y";
-  const bool plain = params.dbTransform == "N";
   const float f = cutoffFactor(params.lowerCutoffDb);
-
-  if (linear && decibels) {
-    auto toDb = [f](float v) { return float(20.0 * log10Of(std::fmax(v, f))); };
-    forEachHeight(grid, [&](float& z) { z = toDb(z); });
-    grid.recordedMax = toDb(grid.recordedMax);
-    grid.recordedMin = toDb(grid.recordedMin);
-    recordLevelSteps(grid, params.contourSpacing);
-    return true;
-  }
-  if (normalise && plain) {
-    divideByMaximum(grid);
-    recordLevelSteps(grid, params.contourSpacing);
-    return true;
-  }
-  if (normalise && decibels) {
-    divideByMaximum(grid);
-    const double cutoff = std::fabs(double(params.lowerCutoffDb));
-    forEachHeight(grid, [&](float& z) {
-      z = z < f ? -1.0f : float(20.0 * log10Of(z) / cutoff);
-    });
-    grid.recordedMax = 0;
-    grid.recordedMin = float(20.0 * log10Of(std::fmax(grid.recordedMin, f)));
-    recordLevelSteps(grid, params.contourSpacing);
-    grid.highestLevelStep = 0;
-    return true;
+  switch (heightScaleOf(params)) {
+    case HeightScale::Decibels: {
+      auto toDb = [f](float v) { return float(20.0 * log10Of(std::fmax(v, f))); };
+      forEachHeight(grid, [&](float& z) { z = toDb(z); });
+      grid.recordedMax = toDb(grid.recordedMax);
+      grid.recordedMin = toDb(grid.recordedMin);
+      recordLevelSteps(grid, params.contourSpacing);
+      return true;
+    }
+    case HeightScale::ToMaximum:
+      divideByMaximum(grid);
+      recordLevelSteps(grid, params.contourSpacing);
+      return true;
+    case HeightScale::DecibelsToCutoff: {
+      divideByMaximum(grid);
+      const double cutoff = std::fabs(double(params.lowerCutoffDb));
+      forEachHeight(grid, [&](float& z) { z = z < f ? -1.0f : float(20.0 * log10Of(z) / cutoff); });
+      grid.recordedMax = 0;
+      grid.recordedMin = float(20.0 * log10Of(std::fmax(grid.recordedMin, f)));
+      recordLevelSteps(grid, params.contourSpacing);
+      grid.highestLevelStep = 0;
+      return true;
+    }
+    case HeightScale::AsRead:
+      break;
   }
   return false;
 }

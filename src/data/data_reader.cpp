@@ -7,6 +7,7 @@
 
 #include "core/number_format.h"
 #include "core/failure_messages.h"
+#include "core/setting_choices.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "data/conditioning.h"
@@ -24,7 +25,7 @@ void checkSettings(const ParameterSet& p) {
   if (p.nx < 1 || p.ny < 1) throw failure(Failure::DataNumberBelowOne);
   if (p.stepX < 1 || p.stepY < 1) throw failure(Failure::StepBelowOne);
   if (p.contourSpacing == 0) throw failure(Failure::ContourSpaceZero);
-  if (p.normalization == "MAX" && p.dbTransform == "Y" && p.lowerCutoffDb == 0)
+  if (heightScaleOf(p) == HeightScale::DecibelsToCutoff && p.lowerCutoffDb == 0)
     throw failure(Failure::LowerCutoffZero);
 }
 

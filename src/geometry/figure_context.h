@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "core/parameter_set.h"
@@ -18,17 +17,26 @@ struct VisibilityMap {
   int16_t at(int i, int j) const { return flags[size_t(i) * stride + j]; }
 };
 
+// The figure a file-making run is at; its line-data file and what goes in it.
+enum class FigureKind {
+  None,      // before the first file-making run
+  Wireframe, // "D": base.XYA
+  Contours,  // "C": base.XYC
+  HalfSize,  // "DC": base.XYB, wireframe and contours at half size
+  TopView,   // "GC": base.XY, contours from above in real units
+};
+
 // What a figure generator reads: the run's grid and view, the driver's choices,
 // and the open line-data file (none in an overview run).
 struct FigureContext {
-  const ParameterSet& params;  // heightFactor in force, runMode, hiddenLine, ...
+  const ParameterSet& params;  // heightFactor in force, hiddenLine, ...
   const SurfaceGrid& grid;
   const ViewTransform& view;
   const ProjectedGrid& projected;
   const PlotWindow& window;
   const VisibilityMap& visibility;
-  std::string_view figureKind;  // "D", "C", "DC" or "GC"
-  bool overview = false;        // runMode "M": draw only, write nothing
+  FigureKind figureKind = FigureKind::None;
+  bool overview = false;  // the six-figure overview: draw only, write nothing
   int16_t trimSteps = 1;
   float contourInterval = 0;
   PolylineSink* file = nullptr;  // open in a file-making run

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/setting_choices.h"
 #include "geometry/visibility.h"
 #include "platform/platform.h"
 
@@ -46,11 +47,11 @@ void drawWireframe(const FigureContext& figure) {
   const SurfaceGrid& grid = figure.grid;
   const int nx = grid.pointsX, ny = grid.pointsY;
   const bool fileMaking = !figure.overview && figure.file != nullptr;
-  SegmentSink sink{fileMaking, !figure.overview && figure.figureKind == "DC",
+  SegmentSink sink{fileMaking, !figure.overview && figure.figureKind == FigureKind::HalfSize,
                    float(std::nearbyint(double(figure.window.W) / 2)), figure.file};
 
-  const std::string& mode = figure.params.hiddenLine;
-  if (mode == "N") {
+  const HiddenLine mode = hiddenLineOf(figure.params);
+  if (mode == HiddenLine::Drawn) {
     const ProjectedGrid& pg = figure.projected;
     auto segment = [&](int i1, int j1, int i2, int j2) {
       sink.emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)}, kPlainColour);
@@ -59,7 +60,7 @@ void drawWireframe(const FigureContext& figure) {
       for (int j = 1; j <= ny - 1; ++j) segment(i, j, i, j + 1);
     for (int j = 1; j <= ny; ++j)
       for (int i = 1; i <= nx - 1; ++i) segment(i, j, i + 1, j);
-  } else if (mode == "Y") {
+  } else if (mode == HiddenLine::Removed) {
     const float h = figure.params.heightFactor;
     const PreparedRays rays(grid, figure.view, h);
     auto point = [&](int i, int j) { return SurfacePoint{grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h)}; };

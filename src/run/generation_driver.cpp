@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/failure_messages.h"
+#include "core/setting_choices.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "contour/contour_generator.h"
@@ -60,7 +61,7 @@ struct Run {
                          driver.lastWindow,
                          visibility,
                          driver.figureKind,
-                         params.runMode == "M",
+                         runModeOf(params) == RunMode::Overview,
                          driver.trimSteps,
                          driver.contourInterval,
                          writing ? &file : nullptr};
@@ -85,7 +86,7 @@ void setOverviewViewport(int index, float verticalScale) {
 void setFileViewport(float verticalScale) { platform::setViewport(22, 0, 421, nearest(double(verticalScale) * 399)); }
 
 void prepareWireframe(Run& run) {
-  if (run.params.hiddenLine != "N") {
+  if (hiddenLineOf(run.params) != HiddenLine::Drawn) {
     platform::resetScreenWindow();
     computeVisibilityMap(run.grid, run.view(), run.params.heightFactor, run.visibility, 0, ProgressDisplay::report());
     selectFigureWindow(run.window());
@@ -96,13 +97,13 @@ void prepareWireframe(Run& run) {
   }
 }
 
-bool decibelsToCutoff(const ParameterSet& p) { return p.dbTransform == "Y" && p.normalization == "MAX"; }
-
-// With decibels scaled to the cut-off the heights run from -1 to 0, so the
-// spacing in decibels becomes a spacing in those units.
-float fileContourInterval(const ParameterSet& p) {
-  if (decibelsToCutoff(p)) return float(std::fabs(double(p.contourSpacing) / p.lowerCutoffDb));
-  return p.contourSpacing;
+// The spacing of the contour levels, a multiple of the setting. With decibels
+// scaled to the cut-off the heights run from -1 to 0, so the spacing in
+// decibels becomes a spacing in those units.
+float contourInterval(const ParameterSet& p, int multiple) {
+  if (heightScaleOf(p) == HeightScale::DecibelsToCutoff)
+    return float(std::fabs(double(p.contourSpacing) / p.lowerCutoffDb) * multiple);
+  return float(double(p.contourSpacing) * multiple);
 }
 
 void drawOverviewFigure(Run& run, int index, float userHeight) {
@@ -121,25 +122,24 @@ void drawOverviewFigure(Run& run, int index, float userHeight) {
   }
   const int m = 1 << (index - 3);  // 1, 2, 4
   setOverviewViewport(index, d.verticalScale);
-  d.contourInterval = float(double(p.contourSpacing) * m);
-  platform::writeAt(d.copyMode == "N" ? 10 : 13, labelColumn[index - 3], 7,
-                    TextLine().text(p.dbTransform == "N" ? "interval" : "interval(DB)").spaced(d.contourInterval).view());
-  if (decibelsToCutoff(p))
-    d.contourInterval = float(std::fabs(double(p.contourSpacing) / p.lowerCutoffDb) * m);
+  // The label gives the spacing as set, before any scaling to the cut-off.
+  const float shownInterval = float(double(p.contourSpacing) * m);
+  platform::writeAt(d.copyMode == CopyMode::Off ? 10 : 13, labelColumn[index - 3], 7,
+                    TextLine()
+                        .text(dbTransformOf(p) == DbTransform::Linear ? "interval" : "interval(DB)")
+                        .spaced(shownInterval)
+                        .view());
+  d.contourInterval = contourInterval(p, m);
   generateContours(run.figure(false));
 }
 
 void drawOverview(Run& run) {
   const float userHeight = run.params.heightFactor;
-  for (int index = 0; index <= 5; ++index) {
-    run.driver.figureIndex = int16_t(index);
-    drawOverviewFigure(run, index, userHeight);
-  }
-  run.driver.figureIndex = 6;
+  for (int index = 0; index <= 5; ++index) drawOverviewFigure(run, index, userHeight);
 }
 
 // Closes the figure's line-data file and writes its Plotik parameter file.
-void finishFigure(Run& run, const char* parameterExtension, const char* nextKind) {
+void finishFigure(Run& run, const char* parameterExtension, FigureKind nextKind) {
   platform::clearScreen();
   run.file.close();
   writePlotikParameters(run.params.outputBaseName + parameterExtension, run.file.name(), run.file.lineCount(),
@@ -153,32 +153,32 @@ void makeFiles(Run& run) {
   DriverState& d = run.driver;
   const std::string& base = p.outputBaseName;
 
-  d.figureKind = "D";
+  d.figureKind = FigureKind::Wireframe;
   run.file.create(base, ".XYA");
   run.file.writeHeader(plotRangeLine(run.window()), "", "");
   prepareWireframe(run);
   setFileViewport(d.verticalScale);
   drawWireframe(run.figure(true));
-  finishFigure(run, ".PKA", "C");
+  finishFigure(run, ".PKA", FigureKind::Contours);
 
   run.file.create(base, ".XYC");
   run.file.writeHeader(plotRangeLine(run.window()), "", "");
-  d.contourInterval = fileContourInterval(p);
+  d.contourInterval = contourInterval(p, 1);
   generateContours(run.figure(true));
-  finishFigure(run, ".PKC", "DC");
+  finishFigure(run, ".PKC", FigureKind::HalfSize);
 
   run.file.create(base, ".XYB");
   run.file.writeHeader(plotRangeLine(run.window()), "", "");
   prepareWireframe(run);
   setFileViewport(d.verticalScale);
   drawWireframe(run.figure(true));
-  d.contourInterval = fileContourInterval(p);
+  d.contourInterval = contourInterval(p, 1);
   generateContours(run.figure(true));
-  finishFigure(run, ".PKB", "GC");
+  finishFigure(run, ".PKB", FigureKind::TopView);
 
   run.file.create(base, ".XY");
   run.file.writeHeader(realRangeLine(p), p.titleX, p.titleY);
-  d.contourInterval = fileContourInterval(p);
+  d.contourInterval = contourInterval(p, 1);
   const float azimuth = p.azimuthDeg, elevation = p.elevationDeg;
   p.azimuthDeg = 180;
   p.elevationDeg = 90;
@@ -190,10 +190,9 @@ void makeFiles(Run& run) {
   p.elevationDeg = elevation;
 }
 
-// Six figures for runMode "M", the four files for any other mode.
+// Six figures for the overview, the four files for any other mode.
 void drawFigureSequence(Run& run) {
-  run.driver.figureIndex = 0;
-  if (run.params.runMode == "M")
+  if (runModeOf(run.params) == RunMode::Overview)
     drawOverview(run);
   else
     makeFiles(run);
@@ -208,7 +207,7 @@ void runFromStart(Run& run) {
   if (p.stepX < 1 || p.stepY < 1) throw failure(Failure::StepBelowOne);
   // Without a base name the files would be ".XYA" and the like; a wildcard
   // would become part of their names.
-  if (p.runMode != "M" &&
+  if (runModeOf(p) != RunMode::Overview &&
       (trimBlanks(p.outputBaseName).empty() || p.outputBaseName.find_first_of("*?") != std::string::npos))
     throw failure(Failure::PkFilesNeedName);
   p.remainderX = int16_t((p.nx - 1) % p.stepX);
@@ -224,12 +223,12 @@ void runFromStart(Run& run) {
   run.visibility.flags.assign(cells, 0);
   computeView(p, run.grid, run.view(), run.projected);
   platform::clearScreen();
-  d.copyMode = "N";
+  d.copyMode = CopyMode::Off;
   showRunTexts(13);
 
   drawFigureSequence(run);
 
-  if (p.runMode == "S") {
+  if (runModeOf(p) == RunMode::Files) {
     platform::resetScreenWindow();
     platform::clearScreen();
     return;
@@ -237,13 +236,13 @@ void runFromStart(Run& run) {
   for (;;) {
     platform::resetScreenWindow();
     platform::setTextColour(7);
-    if (endOfRunDialogue(d.copyMode) != "Y") {
-      d.copyMode = "N";
+    if (endOfRunDialogue(d.copyMode) == CopyMode::Off) {
+      d.copyMode = CopyMode::Off;
       platform::clearScreen();
       return;
     }
     // The copy layout: the same run drawn again, taller, from the data in hand.
-    d.copyMode = "Y";
+    d.copyMode = CopyMode::On;
     d.verticalScale = 1.0f;
     platform::clearScreen();
     showRunTexts(7);

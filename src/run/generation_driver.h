@@ -3,18 +3,19 @@
 #include <string>
 
 #include "core/parameter_set.h"
+#include "geometry/figure_context.h"
 #include "geometry/plot_window.h"
 #include "geometry/view_transform.h"
+#include "run/screen_overlays.h"
 
 namespace kolven {
 
 // The driver's state that lives as long as the program.
 struct DriverState {
-  std::string figureKind;  // "D", "C", "DC", "GC"; empty before the first file-making run
+  FigureKind figureKind = FigureKind::None;
   float contourInterval = 0;
-  int16_t figureIndex = 0;
   float verticalScale = 0.75f;
-  std::string copyMode = "N";
+  CopyMode copyMode = CopyMode::Off;
   int16_t trimSteps = 1;
   PlotWindow lastWindow;
   ViewTransform lastView;

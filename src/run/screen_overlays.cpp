@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/text_case.h"
 #include "platform/platform.h"
@@ -41,8 +43,8 @@ void ProgressDisplay::advance(int i, int j, int pointsX, int pointsY) {
   platform::fillBox(kBarLeft, kBarTop, kBarRight, kBarTop + k, 1);
 }
 
-std::string endOfRunDialogue(std::string_view copyMode) {
-  if (copyMode == "Y") {
+CopyMode endOfRunDialogue(CopyMode copyMode) {
+  if (copyMode == CopyMode::On) {
     // The user copies the screen with the print-screen key, then presses Enter.
     platform::writeAt(25, 4, "PRESS PRT SC BUTTON FOR COPY");
     platform::readLine("? ");
@@ -54,8 +56,8 @@ std::string endOfRunDialogue(std::string_view copyMode) {
     platform::writeAt(23, 4, std::string(74, ' '));
     platform::writeAt(23, 4, "COPY(Y/N) N");
     const std::string answer = upperCase(platform::readLine("? "));
-    if (answer.empty()) return "N";
-    if (answer == "Y" || answer == "N") return answer;
+    if (answer.empty() || answer == "N") return CopyMode::Off;
+    if (answer == "Y") return CopyMode::On;
   }
 }
 

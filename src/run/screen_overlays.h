@@ -1,7 +1,4 @@
 #pragma once
-#include <string>
-#include <string_view>
-
 #include "core/progress.h"
 
 namespace kolven {
@@ -15,8 +12,12 @@ struct ProgressDisplay {
   static Progress report() { return {&ProgressDisplay::show, &ProgressDisplay::advance}; }
 };
 
-// After an overview: the copy pause (copyMode "Y") and the question
-// "COPY(Y/N) N"; returns "Y" or "N".
-std::string endOfRunDialogue(std::string_view copyMode);
+// Whether the overview is drawn again in the taller copy layout, to be copied
+// with the print-screen key.
+enum class CopyMode { Off, On };
+
+// After an overview: the copy pause (in copy mode) and the question
+// "COPY(Y/N) N"; On when the answer is Y.
+CopyMode endOfRunDialogue(CopyMode copyMode);
 
 }  // namespace kolven

@@ -105,6 +105,21 @@ TEST_F(ParameterFile, ReadsBackWhatWasWritten) {
   expectSameSettings(q, p);
 }
 
+// Choice texts the menu would not take are kept as stored and written back.
+TEST_F(ParameterFile, OddChoiceTextsWriteBackTheSameBytes) {
+  const std::string odd =
+      "\"SAMPLE.DAT\",\"SAMPLE\",64,128,1,2,\"max\",\"\",-40,1.5,30,45,5,\"x\",\"YES\"\r\n"
+      "\"\",\"\",.5,.25,-10,0\r\n";
+  put("ODD.CFG", odd);
+  ParameterSet q;
+  q.parameterFileName = name("ODD.CFG");
+  ASSERT_NO_THROW(readParameterFile(q));
+  EXPECT_EQ(q.runMode, "x");
+  q.parameterFileName = name("BACK.CFG");
+  ASSERT_NO_THROW(writeParameterFile(q));
+  EXPECT_EQ(get("BACK.CFG"), odd);
+}
+
 TEST_F(ParameterFile, ReadsItemsNotLines) {
   // One record spread over three lines, the second with blanks before items.
   put("SPLIT.CFG",

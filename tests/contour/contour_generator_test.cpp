@@ -35,7 +35,7 @@ TEST(Contours, OneCellWithOneCrossingWritesFrameThenSegment) {
   FigureRig rig;
   oneCell(rig, -1, 1, 1, -1);  // level 0 crosses at x = 0.5
   rig.openFile();
-  generateContours(rig.figure("C", false));
+  generateContours(rig.figure(FigureKind::Contours, false));
   EXPECT_EQ(rig.file.lineCount(), 15);
   std::vector<std::string> expected = unitFrame();
   for (const std::string& line : {pointLine(" 0 ", "-.5 "), pointLine(" 0 ", " .5 "), std::string()})
@@ -49,7 +49,7 @@ TEST(Contours, HalfSizeFigureIsShiftedAgainstTheWireframe) {
   rig.window.W = -155;
   oneCell(rig, -1, 1, 1, -1);
   rig.openFile();
-  generateContours(rig.figure("DC", false));
+  generateContours(rig.figure(FigureKind::HalfSize, false));
   const std::vector<std::string> lines = rig.closeAndRead();
   ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[0], pointLine("-.25 ", " 77.75 "));
@@ -77,7 +77,7 @@ TEST(Contours, SaddleJoinsTheBottomCrossingToTheNearerSide) {
     FigureRig rig;
     oneCell(rig, c.z[0], c.z[1], c.z[2], c.z[3]);
     rig.openFile();
-    generateContours(rig.figure("C", false));
+    generateContours(rig.figure(FigureKind::Contours, false));
     std::vector<std::string> lines = rig.closeAndRead();
     ASSERT_EQ(lines.size(), 18u);
     lines.erase(lines.begin(), lines.begin() + 12);
@@ -94,7 +94,7 @@ TEST(Contours, LevelsRunFromZeroUpwardsThenDownwardsWithTheirColours) {
   platform::setViewport(0, 0, 639, 399);
   platform::setWorldWindow(-0.5, -0.5, 0.5, 0.5);
   rig.openFile();
-  generateContours(rig.figure("C", false));
+  generateContours(rig.figure(FigureKind::Contours, false));
   const std::vector<std::string> lines = rig.closeAndRead();
   ASSERT_EQ(lines.size(), 12u + 15u);
   const double levels[] = {0, 1, 2, -1, -2};
@@ -120,7 +120,7 @@ TEST(Contours, CellCountAlongXRoundsHalvesToEven) {
     rig.makeGrid(c.nx, 2, [](float, float y) { return y - 0.5f; });
     rig.look(30, 30);
     rig.openFile();
-    generateContours(rig.figure("C", false));
+    generateContours(rig.figure(FigureKind::Contours, false));
     EXPECT_EQ(rig.file.lineCount(), 12 + 3 * c.cells) << c.nx << "/" << c.step;
     rig.file.close();
   }
@@ -136,7 +136,7 @@ TEST(Contours, RealWorldFigureHasNoFrameAndScaledCoordinates) {
   rig.makeGrid(21, 2, [](float x, float) { return (x - 10) / 2; });
   rig.look(180, 90);
   rig.openFile();
-  generateContours(rig.figure("GC", false));
+  generateContours(rig.figure(FigureKind::TopView, false));
   const std::vector<std::string> expected = {pointLine(" 105 ", " 0 "), pointLine(" 105 ", " 1 "), ""};
   EXPECT_EQ(rig.closeAndRead(), expected);
 }
@@ -150,7 +150,7 @@ TEST(Contours, FlatGridGivesTheFrameOnly) {
     platform::setViewport(0, 0, 639, 399);
     platform::setWorldWindow(-1, -1, 1, 1);
     rig.openFile();
-    generateContours(rig.figure("C", false));
+    generateContours(rig.figure(FigureKind::Contours, false));
     EXPECT_EQ(rig.closeAndRead(), unitFrame()) << height;
     for (uint8_t p : rig.machine.graphics.pixels) ASSERT_TRUE(p == 0 || p == 6);
   }
@@ -162,7 +162,7 @@ TEST(Contours, OverviewDrawsFrameAndSegmentsAndWritesNothing) {
   platform::setViewport(0, 0, 639, 399);
   platform::setWorldWindow(-1, -1, 1, 1);
   rig.openFile();
-  generateContours(rig.figure("GC", true));
+  generateContours(rig.figure(FigureKind::TopView, true));
   EXPECT_EQ(rig.file.lineCount(), 0);
   EXPECT_EQ(rig.machine.graphics.at(320, 200), 7);  // the segment at u = 0
   const platform::PixelPoint corner = platform::worldToPixel(rig.machine.graphics, -0.5, 0);
@@ -178,7 +178,7 @@ TEST(Contours, ParallelWalkGivesTheSameFileAndScreenAsTheSerialOne) {
     platform::setViewport(22, 0, 421, 299);
     platform::setWorldWindow(-220, -220, 220, 220);
     rig.openFile("PARALLEL" + std::to_string(threads));
-    FigureContext f = rig.figure("C", false);
+    FigureContext f = rig.figure(FigureKind::Contours, false);
     f.threads = threads;
     generateContours(f);
     screen = rig.machine.graphics;

@@ -82,7 +82,7 @@ struct FigureRig {
     computeView(params, grid, view, projected);
   }
 
-  FigureContext figure(std::string_view kind, bool overview, bool toFile = true) {
+  FigureContext figure(FigureKind kind, bool overview, bool toFile = true) {
     FigureContext f{params, grid, view, projected, window, visibility, kind, overview};
     f.contourInterval = params.contourSpacing;
     if (toFile) f.file = &file;

@@ -27,7 +27,7 @@ TEST(Wireframe, TwoByTwoGridWritesColumnLinesThenRowLines) {
   rig.makeGrid(2, 2, [](float x, float y) { return x + 2 * y; });
   rig.look(180, 90);
   rig.openFile();
-  drawWireframe(rig.figure("D", false));
+  drawWireframe(rig.figure(FigureKind::Wireframe, false));
   EXPECT_EQ(rig.file.lineCount(), 12);
   const std::string lo = "-.5 ", hi = " .5 ";
   const std::vector<std::string> expected = {
@@ -48,7 +48,7 @@ TEST(Wireframe, HalfSizeFigureIsShiftedByHalfTheLowerBound) {
   platform::setViewport(0, 0, 639, 399);
   platform::setWorldWindow(-30, -30, 30, 30);
   rig.openFile();
-  drawWireframe(rig.figure("DC", false));
+  drawWireframe(rig.figure(FigureKind::HalfSize, false));
   const std::vector<std::string> lines = rig.closeAndRead();
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], pointLine("-.25 ", "-22.25 "));
@@ -70,7 +70,7 @@ TEST(Wireframe, LineCountsFollowTheGridShape) {
     rig.makeGrid(c.nx, c.ny, [](float x, float y) { return std::sin(x) + y; });
     rig.look(30, 30);
     rig.openFile();
-    drawWireframe(rig.figure("D", false));
+    drawWireframe(rig.figure(FigureKind::Wireframe, false));
     EXPECT_EQ(rig.file.lineCount(), c.lines) << c.nx << " by " << c.ny;
     rig.file.close();
   }
@@ -86,7 +86,7 @@ TEST(Wireframe, OverviewDrawsWritesNothingAndBlanksTheStatusLine) {
   platform::locate(1, 1);
   platform::writeText(std::string(79, 'X'));
   rig.openFile();
-  drawWireframe(rig.figure("D", true));
+  drawWireframe(rig.figure(FigureKind::Wireframe, true));
   EXPECT_EQ(rig.file.lineCount(), 0);
   EXPECT_GT(countColour(rig.machine.graphics, 3), 0);
   for (int column = 30; column <= 71; ++column) {
@@ -117,7 +117,7 @@ TEST(Wireframe, HiddenLinesDropSegmentsWithBothEndsHidden) {
     }
   ASSERT_GT(hiddenPoints, 0);
   rig.openFile();
-  drawWireframe(rig.figure("D", false));
+  drawWireframe(rig.figure(FigureKind::Wireframe, false));
   EXPECT_EQ(rig.file.lineCount(), 3 * shown);
   EXPECT_LT(shown, 2 * 12 * 11);
   EXPECT_GT(countColour(rig.machine.graphics, 2), 0);

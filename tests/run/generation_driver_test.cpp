@@ -97,8 +97,8 @@ class Driver : public ::testing::Test {
 TEST_F(Driver, FileRunWritesSevenFilesThatAgree) {
   EXPECT_EQ(run(), std::nullopt);
   expectUserSettings();
-  EXPECT_EQ(driver.figureKind, "GC");
-  EXPECT_EQ(driver.copyMode, "N");
+  EXPECT_EQ(driver.figureKind, FigureKind::TopView);
+  EXPECT_EQ(driver.copyMode, CopyMode::Off);
   EXPECT_EQ(keys.keysRead(), 0u) << "a file run asks nothing";
   EXPECT_TRUE(screenIsBlank());
   EXPECT_EQ(machine.graphics.viewport.right, 639);
@@ -153,8 +153,8 @@ TEST_F(Driver, OverviewLabelsAndCopyLayout) {
   EXPECT_EQ(keys.keysLeft(), 0u);
   expectUserSettings();
   EXPECT_EQ(driver.verticalScale, 1.0f);
-  EXPECT_EQ(driver.copyMode, "N");
-  EXPECT_EQ(driver.figureKind, "") << "an overview leaves the kind alone";
+  EXPECT_EQ(driver.copyMode, CopyMode::Off);
+  EXPECT_EQ(driver.figureKind, FigureKind::None) << "an overview leaves the kind alone";
   EXPECT_TRUE(screenIsBlank());
   for (const char* name : {"RUN.XYA", "RUN.PKA", "RUN.XY"}) EXPECT_FALSE(fs::exists(name)) << name;
 

@@ -94,14 +94,15 @@ TEST_F(Screen, ProgressBarFollowsTheGrid) {
 TEST_F(Screen, CopyQuestionAnswers) {
   struct Case {
     std::vector<std::string> lines;
-    const char* expected;
+    CopyMode expected;
   };
+  constexpr CopyMode On = CopyMode::On, Off = CopyMode::Off;
   const Case cases[] = {
-      {{"y"}, "Y"}, {{"Y"}, "Y"}, {{"n"}, "N"}, {{""}, "N"}, {{"x", "yes", "y"}, "Y"}, {{"q", ""}, "N"},
+      {{"y"}, On}, {{"Y"}, On}, {{"n"}, Off}, {{""}, Off}, {{"x", "yes", "y"}, On}, {{"q", ""}, Off},
   };
   for (const Case& c : cases) {
     for (const std::string& line : c.lines) answer(line);
-    EXPECT_EQ(endOfRunDialogue("N"), c.expected) << c.lines.front();
+    EXPECT_EQ(endOfRunDialogue(CopyMode::Off), c.expected) << c.lines.front();
     EXPECT_EQ(keys.keysLeft(), 0u) << "every line read: " << c.lines.front();
   }
   EXPECT_EQ(textAt(23, 4, 13), "COPY(Y/N) N? ");
@@ -109,14 +110,14 @@ TEST_F(Screen, CopyQuestionAnswers) {
   // A refused answer does not stand after the prompt that asks again.
   answer("abcdef");
   answer("n");
-  endOfRunDialogue("N");
+  endOfRunDialogue(CopyMode::Off);
   EXPECT_EQ(textAt(23, 4, 20), "COPY(Y/N) N? n      ");
 }
 
 TEST_F(Screen, CopyModePausesForTheHardCopyFirst) {
   answer("anything");
   answer("n");
-  EXPECT_EQ(endOfRunDialogue("Y"), "N");
+  EXPECT_EQ(endOfRunDialogue(CopyMode::On), CopyMode::Off);
   EXPECT_EQ(keys.keysLeft(), 0u);
   // The stop hint lands on the pause text from column 15.
   EXPECT_EQ(textAt(25, 4, 19), "PRESS PRT SF10=STOP");
