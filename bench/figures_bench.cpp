@@ -12,6 +12,7 @@
 #include "geometry/visibility.h"
 #include "geometry/wireframe.h"
 #include "output/line_data_file.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 

@@ -1,12 +1,18 @@
 #include "app/parameter_file.h"
 
 #include "core/failure_messages.h"
+#include "core/file_names.h"
 #include "core/record_form.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 
 namespace kolven {
 
 namespace {
+
+// Two records of a few names, letters and numbers fit in far less; a longer
+// file is read no further, so a device or an endless file cannot fill memory.
+constexpr size_t kMaxParameterFileBytes = 64 * 1024;
 
 // The file ends before the item: inside a quoted text, or between items.
 RunFailure endsEarly(const RecordReader& r) {
@@ -78,25 +84,44 @@ void writeParameterFile(const ParameterSet& p) {
   second.text(p.titleY).text(p.titleX);
   second.number(p.reducedRateY).number(p.reducedRateX).number(p.realY0).number(p.realX0);
 
-  platform::TextFileWriter file;
+  refuseControlCharacters(p.parameterFileName);
+  platform::FileWriter file;
   if (!file.create(p.parameterFileName)) throw failure(Failure::CannotWrite, {p.parameterFileName});
   file.writeLine(first.view());
   file.writeLine(second.view());
-  if (!file.close()) throw failure(Failure::CannotWrite, {p.parameterFileName});
+  if (!file.commit()) throw failure(Failure::CannotWrite, {p.parameterFileName});
 }
 
 void readParameterFile(ParameterSet& params) {
-  const auto bytes = platform::readFileBytes(params.parameterFileName);
-  if (!bytes) throw failure(Failure::NoFile, {params.parameterFileName});
-  RecordReader reader(*bytes);
-  int records = 0;
-  while (records < 2 && !reader.atEnd()) {
-    if (records == 0)
-      readFirstRecord(reader, params);
-    else
-      readSecondRecord(reader, params);
-    ++records;
+  const std::string_view name = params.parameterFileName;
+  refuseControlCharacters(name);
+  const auto start = platform::readFileStart(name, kMaxParameterFileBytes);
+  if (!start) throw failure(Failure::NoFile, {name});
+  std::string_view bytes = start->bytes;
+  // What follows an end-of-file mark is never read, so a mark makes the file whole.
+  const bool whole = start->whole || bytes.find('\x1a') != std::string_view::npos;
+  if (!whole) {
+    // A number cut at the bound would read as another: only whole lines count.
+    const size_t lineEnd = bytes.find_last_of("\r\n");
+    bytes = lineEnd == std::string_view::npos ? std::string_view{} : bytes.substr(0, lineEnd + 1);
   }
+  RecordReader reader(bytes);
+  int records = 0;
+  try {
+    while (records < 2 && !reader.atEnd()) {
+      if (records == 0)
+        readFirstRecord(reader, params);
+      else
+        readSecondRecord(reader, params);
+      ++records;
+    }
+  } catch (const RunFailure&) {
+    // Ending where the bound cut the file is no end of the file.
+    if (!whole && reader.atEnd()) throw failure(Failure::RecordTooLong);
+    throw;
+  }
+  if (records < 2 && !whole) throw failure(Failure::RecordTooLong);
+  if (records == 0) throw failure(Failure::EmptyFile, {name});
   if (records == 1) {
     params.titleY.clear();
     params.titleX.clear();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/file_names.h"
 #include "core/number_format.h"
 #include "core/failure_messages.h"
 #include "core/setting_choices.h"
@@ -19,6 +20,7 @@ namespace kolven {
 namespace {
 
 constexpr int64_t kItemsBetweenStopChecks = 1 << 16;
+constexpr size_t kReadChunkBytes = 256 * 1024;
 
 // Refuses the settings a run cannot work with before anything is read or drawn.
 void checkSettings(const ParameterSet& p) {
@@ -53,8 +55,7 @@ void prepareGrid(const ParameterSet& p, SurfaceGrid& grid) {
 
 // Reads the nx * ny items column by column and stores the kept ones; the items
 // after them are never looked at.
-void readKeptHeights(const ParameterSet& p, std::string_view bytes, SurfaceGrid& grid) {
-  ItemScanner scanner{bytes, 0, {}};
+void readKeptHeights(const ParameterSet& p, ItemScanner& scanner, SurfaceGrid& grid) {
   const int64_t wanted = int64_t(p.nx) * p.ny;
   int64_t number = 0;
   for (int column = 0; column < p.nx; ++column) {
@@ -63,7 +64,14 @@ void readKeptHeights(const ParameterSet& p, std::string_view bytes, SurfaceGrid&
     for (int row = 0; row < p.ny; ++row, ++number) {
       if (number % kItemsBetweenStopChecks == 0) platform::keepAlive();
       std::string_view item;
-      if (!nextItem(scanner, item)) throw dataEndsEarly(number, wanted);
+      switch (scanner.next(item)) {
+        case ItemScanner::Next::Item:
+          break;
+        case ItemScanner::Next::End:
+          throw dataEndsEarly(number, wanted);
+        case ItemScanner::Next::TooLong:
+          throw failure(Failure::ValueTooLong, {std::to_string(number + 1)});
+      }
       const std::optional<float> value = parseNumberInRange(item);
       if (!value) throw failure(Failure::ValueOutOfRange, {std::to_string(number + 1)});
       if (keptColumn && row % p.stepY == 0) grid.z(i, row / p.stepY + 1) = *value;
@@ -83,21 +91,28 @@ void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   checkSettings(params);
   prepareGrid(params, grid);
 
-  std::optional<std::string> bytes;
-  try {
-    bytes = platform::readFileBytes(params.dataFileName);
-  } catch (const std::bad_alloc&) {
-    throw failure(Failure::DataFileTooLarge);
-  }
   if (trimTrailingBlanks(params.dataFileName).empty()) throw failure(Failure::NoDataFileName);
-  if (!bytes) throw failure(Failure::NoFile, {params.dataFileName});
+  refuseControlCharacters(params.dataFileName);
+  platform::FileReader file;
+  if (!file.open(params.dataFileName)) throw failure(Failure::NoFile, {params.dataFileName});
 
   platform::locate(1, 30);
   platform::setTextColour(13);
   platform::writeLine("=== READING " + params.dataFileName + " ===");
 
-  readKeptHeights(params, *bytes, grid);
-  bytes.reset();
+  // Read a chunk at a time; a stop is noticed between chunks even inside one long item.
+  ItemScanner scanner(
+      [&file](char* into, size_t size) {
+        platform::keepAlive();
+        return file.read(into, size);
+      },
+      kReadChunkBytes);
+  try {
+    readKeptHeights(params, scanner, grid);
+  } catch (const RunFailure&) {
+    if (file.failed()) throw failure(Failure::CannotRead, {params.dataFileName});
+    throw;
+  }
 
   recordExtremes(grid);
   recordLevelSteps(grid, params.contourSpacing);

@@ -14,8 +14,10 @@ constexpr size_t kMaxRunTableBytes = size_t(1) << 30;
 
 // Reads the data file into the grid, keeps every step-th column and row, records
 // the extremes and level steps, conditions the heights, and writes the status
-// line and the level-step lines on the screen. Throws RunFailure for a file that
-// cannot be read, ends early, or settings the run cannot divide by.
+// line and the level-step lines on the screen. The file is read as a stream,
+// never whole. Throws RunFailure for a file that cannot be read (only a regular
+// file is), ends early or holds an item too long to be a number, and for
+// settings the run cannot divide by.
 void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid);
 
 }  // namespace kolven

@@ -6,7 +6,6 @@
 namespace kolven {
 
 void LineDataFile::create(std::string_view baseName, std::string_view extension) {
-  if (writer_.isOpen()) writer_.close();
   name_.assign(baseName);
   name_.append(extension);
   lineCount_ = 0;
@@ -42,7 +41,12 @@ void LineDataFile::endPolyline() {
 
 void LineDataFile::close() {
   if (!writer_.isOpen()) return;
-  if (!writer_.close()) throw failure(Failure::CannotWrite, {name_});
+  if (!writer_.commit()) throw failure(Failure::CannotWrite, {name_});
+}
+
+void LineDataFile::keepWrittenLines() {
+  // The program is ending: a file that cannot be kept leaves the old one.
+  if (writer_.isOpen()) writer_.commit();
 }
 
 std::string plotRangeLine(const PlotWindow& window) {

@@ -7,7 +7,7 @@
 #include "core/polyline_sink.h"
 #include "core/text_line.h"
 #include "geometry/plot_window.h"
-#include "platform/files.h"
+#include "platform/file_writer.h"
 
 namespace kolven {
 
@@ -15,16 +15,21 @@ namespace kolven {
 // polylines, one point per line, an empty line after each.
 class LineDataFile final : public PolylineSink {
  public:
-  // Forms the name (base name + extension) and creates the file, replacing one
-  // of that name. Throws RunFailure("CANNOT WRITE name") when it cannot.
+  // Forms the name (base name + extension) and starts the file; a file of that
+  // name is replaced only when close() finds the new one complete. Throws
+  // RunFailure("CANNOT WRITE name") when it cannot be started.
   void create(std::string_view baseName, std::string_view extension);
   // Writes the three header lines and sets lineCount to 0.
   void writeHeader(std::string_view rangeLine, std::string_view xLabel, std::string_view yLabel);
   // x and y in spaced form with a zone separator between them.
   void writePoint(float x, float y) override;
   void endPolyline() override;
-  // Throws RunFailure when anything could not be written.
+  // Puts the finished file under its name; throws RunFailure when anything
+  // could not be written, and the file that had the name stays.
   void close();
+  // On a stop (F10): the lines written so far go under the name, as a file
+  // closed early. Without close() or this, an unfinished file is dropped.
+  void keepWrittenLines();
 
   const std::string& name() const { return name_; }
   // Lines after the header; wider than 16 bits (a 100 by 100 wireframe has 59400).
@@ -33,7 +38,7 @@ class LineDataFile final : public PolylineSink {
  private:
   void checkWritten();
 
-  platform::TextFileWriter writer_;
+  platform::FileWriter writer_;
   TextLine line_;
   std::string name_;
   int64_t lineCount_ = 0;

@@ -7,7 +7,7 @@
 #include "core/failure_messages.h"
 #include "core/text_line.h"
 #include "output/line_data_file.h"
-#include "platform/files.h"
+#include "platform/file_writer.h"
 
 namespace kolven {
 
@@ -285,10 +285,10 @@ std::vector<std::string> plotikLines(std::string_view dataFileName, int64_t line
 
 void writePlotikParameters(std::string_view fileName, std::string_view dataFileName, int64_t lineCount,
                            const PlotWindow& window) {
-  platform::TextFileWriter writer;
+  platform::FileWriter writer;
   if (!writer.create(fileName)) throw failure(Failure::CannotWrite, {fileName});
   for (const std::string& line : plotikLines(dataFileName, lineCount, window)) writer.writeLine(line);
-  if (!writer.close()) throw failure(Failure::CannotWrite, {fileName});
+  if (!writer.commit()) throw failure(Failure::CannotWrite, {fileName});
 }
 
 }  // namespace kolven

@@ -1,10 +1,16 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/font.h"
 
 namespace kolven::platform {
 
@@ -12,29 +18,47 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kWriteBuffer = 64 * 1024;
-
-uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c; }
+// Letters to upper case, one character at a time: the second byte of a
+// double-byte character is never changed, so two different characters never
+// match.
+std::string foldCase(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto c = uint8_t(out[i]);
+    if (isLeadByte(c)) {
+      ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      out[i] = char(c - 'a' + 'A');
+    }
+  }
+  return out;
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (upper(uint8_t(a[i])) != upper(uint8_t(b[i]))) return false;
-  }
-  return true;
+  return a.size() == b.size() && foldCase(a) == foldCase(b);
 }
 
 bool lessIgnoringCase(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t x = upper(uint8_t(a[i])), y = upper(uint8_t(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
+  const std::string x = foldCase(a), y = foldCase(b);
+  if (x != y) return x < y;
   return a < b;  // names differing only in case keep a fixed order
 }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The length of the character at i: 2 for a lead byte with a byte after it.
+size_t characterLength(std::string_view text, size_t i) {
+  return isLeadByte(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
+// The last single-byte character of the name that is one of the given ones.
+size_t lastOf(std::string_view name, std::string_view characters) {
+  size_t found = std::string_view::npos;
+  for (size_t i = 0; i < name.size(); i += characterLength(name, i)) {
+    if (characters.find(name[i]) != std::string_view::npos) found = i;
+  }
+  return found;
+}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -88,7 +112,7 @@ std::string resolve(std::string_view name) {
   bool matching = true;
   while (i < name.size()) {
     size_t j = i;
-    while (j < name.size() && !isSeparator(name[j])) ++j;
+    while (j < name.size() && !isSeparator(name[j])) j += characterLength(name, j);
     std::string_view part = name.substr(i, j - i);
     if (!part.empty()) {
       std::string exact = join(path, part);
@@ -134,7 +158,7 @@ bool matchesPart(std::string_view part, std::string_view pattern) {
       if (j < part.size()) ++j;
       continue;
     }
-    if (j >= part.size() || upper(uint8_t(part[j])) != upper(uint8_t(p))) return false;
+    if (j >= part.size() || part[j] != p) return false;
     ++j;
   }
   return j == part.size();
@@ -167,74 +191,83 @@ std::string hostPath(std::string_view name) {
   return resolve(withoutDrive(trimTrailingBlanks(name)));
 }
 
-std::optional<std::string> readFileBytes(std::string_view name) {
-  std::string path = hostPath(name);
-  if (path.empty() || isDirectory(path)) return std::nullopt;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string bytes;
-  char chunk[64 * 1024];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  if (bad) return std::nullopt;
-  return bytes;
+bool holdsControlCharacter(std::string_view text) {
+  for (char c : text) {
+    if (uint8_t(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
 }
 
-TextFileWriter::~TextFileWriter() { close(); }
+size_t lastSeparator(std::string_view name) { return lastOf(name, "\\/"); }
 
-bool TextFileWriter::create(std::string_view name) {
-  if (file_) close();
-  buffer_.clear();
+std::string_view lastPart(std::string_view name) {
+  name = trimTrailingBlanks(withoutDrive(name));
+  const size_t cut = lastSeparator(name);
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileReader::open(std::string_view name) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  failed_ = true;
+  if (holdsControlCharacter(name)) return false;
+  const std::string path = hostPath(name);
+  if (path.empty()) return false;
+  // Not waiting for a writer: a FIFO opens at once and is then refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
   failed_ = false;
-  std::string path = hostPath(name);
-  if (path.empty() || isDirectory(path)) {
-    failed_ = true;
-    return false;
-  }
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    failed_ = true;
-    return false;
-  }
-  buffer_.reserve(kWriteBuffer + 1024);
   return true;
 }
 
-void TextFileWriter::writeLine(std::string_view bytes) {
-  writeBytes(bytes);
-  writeBytes("\r\n");
-}
-
-void TextFileWriter::writeBytes(std::string_view bytes) {
-  if (!file_) {
-    failed_ = true;
-    return;
+size_t FileReader::read(char* into, size_t size) {
+  if (fd_ < 0 || failed_) return 0;
+  for (;;) {
+    const ssize_t n = ::read(fd_, into, size);
+    if (n >= 0) return size_t(n);
+    if (errno != EINTR) {
+      failed_ = true;
+      return 0;
+    }
   }
-  buffer_.append(bytes);
-  if (buffer_.size() >= kWriteBuffer) flush();
 }
 
-void TextFileWriter::flush() {
-  if (!file_ || buffer_.empty()) return;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-  buffer_.clear();
-}
-
-bool TextFileWriter::close() {
-  if (!file_) return !failed_;
-  flush();
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  return !failed_;
+std::optional<FileStart> readFileStart(std::string_view name, size_t maxBytes) {
+  FileReader file;
+  if (!file.open(name)) return std::nullopt;
+  FileStart start;
+  // One byte more than asked tells whether the file goes on.
+  const size_t wanted = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+  char chunk[16 * 1024];
+  while (start.bytes.size() < wanted) {
+    const size_t got = file.read(chunk, std::min(sizeof chunk, wanted - start.bytes.size()));
+    if (got == 0) break;
+    start.bytes.append(chunk, got);
+  }
+  if (file.failed()) return std::nullopt;
+  if (start.bytes.size() > maxBytes) {
+    start.bytes.resize(maxBytes);
+    start.whole = false;
+  }
+  return start;
 }
 
 std::vector<DirectoryEntry> searchDirectory(std::string_view pattern) {
-  size_t cut = pattern.find_last_of("\\/:");
+  size_t cut = lastOf(pattern, "\\/:");
   std::string_view directory = cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut + 1);
   std::string_view namePattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-  if (namePattern.empty() || namePattern.find('\0') != std::string_view::npos) return {};
+  if (namePattern.empty() || holdsControlCharacter(pattern)) return {};
 
   std::string dir = resolve(withoutDrive(directory));
   if (!isDirectory(dir)) return {};
@@ -262,8 +295,9 @@ std::vector<DirectoryEntry> searchDirectory(std::string_view pattern) {
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {
   if (name == "." || name == "..") return dotEntryMatches(pattern);
-  NameParts n = splitName(name);
-  NameParts p = splitName(pattern);
+  const std::string foldedName = foldCase(name), foldedPattern = foldCase(pattern);
+  NameParts n = splitName(foldedName);
+  NameParts p = splitName(foldedPattern);
   return matchesPart(n.base, p.base) && matchesPart(n.extension, p.extension);
 }
 

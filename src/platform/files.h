@@ -16,35 +16,46 @@ namespace kolven::platform {
 // The host path for a program name (best match; the file need not exist).
 std::string hostPath(std::string_view name);
 
-// The whole file as bytes, or nothing when it cannot be opened or read.
-std::optional<std::string> readFileBytes(std::string_view name);
+// True when the text holds a control character (codes 0 to 31 and 127): no
+// name the program opens or makes may hold one. A double-byte character never
+// contains such a code.
+bool holdsControlCharacter(std::string_view text);
 
-// A text file being written: lines end in CR LF; buffered.
-class TextFileWriter {
+// The position of the last directory separator ("\" or "/") in a name, or npos.
+// The second byte of a double-byte character is never a separator, though
+// 0x5C is the code of "\".
+size_t lastSeparator(std::string_view name);
+// The last part of a name: after its drive letter and its last separator,
+// without trailing blanks ("SUB\RUN " gives "RUN", "SUB\" gives "").
+std::string_view lastPart(std::string_view name);
+
+// A regular file open for reading. Opening never waits: a FIFO, a device or a
+// directory is refused, as is a name holding a control character.
+class FileReader {
  public:
-  TextFileWriter() = default;
-  ~TextFileWriter();  // closes with what was written
-  TextFileWriter(const TextFileWriter&) = delete;
-  TextFileWriter& operator=(const TextFileWriter&) = delete;
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
 
-  // Creates or replaces the file; false when it cannot be created.
-  bool create(std::string_view name);
-  bool isOpen() const { return file_ != nullptr; }
-  // Appends the bytes and CR LF.
-  void writeLine(std::string_view bytes);
-  // Appends bytes without a line end (the caller ends the line).
-  void writeBytes(std::string_view bytes);
-  // Flushes and closes; false when anything could not be written.
-  bool close();
-  // True once a write has failed.
+  bool open(std::string_view name);
+  // Up to size bytes; 0 at the end of the file or after a read error.
+  size_t read(char* into, size_t size);
+  // True once a read has failed.
   bool failed() const { return failed_; }
 
  private:
-  void flush();
-  std::FILE* file_ = nullptr;
-  std::string buffer_;
+  int fd_ = -1;
   bool failed_ = false;
 };
+
+// The first bytes of a regular file, at most maxBytes of them; whole is false
+// when the file holds more. Nothing when it cannot be opened or read.
+struct FileStart {
+  std::string bytes;
+  bool whole = true;
+};
+std::optional<FileStart> readFileStart(std::string_view name, size_t maxBytes);
 
 constexpr uint8_t kAttributeDirectory = 16;
 constexpr uint8_t kAttributeFile = 32;

@@ -1,8 +1,8 @@
 #include "platform/hard_copy.h"
 
-#include <cerrno>
 #include <cstdio>
 
+#include "platform/file_writer.h"
 #include "platform/machine.h"
 #include "platform/png_writer.h"
 #include "platform/renderer.h"
@@ -24,16 +24,16 @@ std::string writeHardCopy(const Machine& machine, const std::string& directory) 
   localtime_r(&now, &local);
   Picture picture = renderScreen(machine);
   for (int attempt = 1; attempt <= 1000; ++attempt) {
-    std::string path = directory + "/" + hardCopyName(local, attempt);
-    // "x": created here or not at all, so an existing copy is never replaced.
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
-    if (!file) {
-      if (errno == EEXIST) continue;
+    const std::string path = directory + "/" + hardCopyName(local, attempt);
+    // An existing copy is never replaced: a taken name moves on to the next.
+    FileWriter file;
+    if (!file.createHost(path, AtName::NeverReplace)) {
+      if (file.nameTaken()) continue;
       return "";
     }
-    bool ok = writePng(file, picture);
-    if (std::fclose(file) != 0 || !ok) return "";
-    return path;
+    if (!writePng(file, picture)) return "";
+    if (file.commit()) return path;
+    if (!file.nameTaken()) return "";
   }
   return "";
 }

@@ -3,27 +3,30 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/file_writer.h"
+
 namespace kolven::platform {
 
-std::optional<std::string> readHostFile(const std::string& path) {
+std::optional<std::string> readHostFile(const std::string& path, size_t maxBytes) {
   bool standardInput = path == "-";
   std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
   if (!file) return std::nullopt;
   std::string bytes;
   char buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-  bool ok = !std::ferror(file);
+  // A device or a pipe that never ends stops at the bound instead of filling memory.
+  while (bytes.size() <= maxBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  bool ok = !std::ferror(file) && bytes.size() <= maxBytes;
   if (!standardInput) std::fclose(file);
   if (!ok) return std::nullopt;
   return bytes;
 }
 
 bool writeHostFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && ok;
+  FileWriter file;
+  if (!file.createHost(path, AtName::ReplaceOrStream)) return false;
+  file.writeBytes(bytes);
+  return file.commit();
 }
 
 std::string localDate() {

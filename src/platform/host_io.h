@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -6,9 +7,14 @@
 // key scripts, dumps); the program itself uses files.h and platform.h.
 namespace kolven::platform {
 
-// The whole file at a host path ("-": standard input), or nothing.
-std::optional<std::string> readHostFile(const std::string& path);
-// Creates or replaces the file with the bytes; false when it cannot.
+// A key script is read whole, but no further than this.
+constexpr size_t kMaxHostFileBytes = size_t(64) << 20;
+
+// The whole file at a host path ("-": standard input), or nothing when it
+// cannot be read or holds more than maxBytes.
+std::optional<std::string> readHostFile(const std::string& path, size_t maxBytes = kMaxHostFileBytes);
+// Creates or replaces the file with the bytes (a device or pipe is written
+// straight); false when it cannot, and then a file that had the name stays.
 bool writeHostFile(const std::string& path, const std::string& bytes);
 // Today's local date as yyyy-mm-dd.
 std::string localDate();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/failure_messages.h"
+#include "core/file_names.h"
 #include "core/setting_choices.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
@@ -15,6 +16,7 @@
 #include "output/line_data_file.h"
 #include "output/plotik_parameters.h"
 #include "platform/platform.h"
+#include "platform/stop_signal.h"
 #include "run/screen_overlays.h"
 
 namespace kolven {
@@ -205,11 +207,12 @@ void runFromStart(Run& run) {
   d.trimSteps = 1;
   // The remainders divide by the steps; a step below 1 cannot be run.
   if (p.stepX < 1 || p.stepY < 1) throw failure(Failure::StepBelowOne);
-  // Without a base name the files would be ".XYA" and the like; a wildcard
-  // would become part of their names.
-  if (runModeOf(p) != RunMode::Overview &&
-      (trimBlanks(p.outputBaseName).empty() || p.outputBaseName.find_first_of("*?") != std::string::npos))
-    throw failure(Failure::PkFilesNeedName);
+  // Without a name of their own the files would be ".XYA", "SUB/.XYA" and the
+  // like; a wildcard would become part of their names.
+  if (runModeOf(p) != RunMode::Overview) {
+    refuseControlCharacters(p.outputBaseName);
+    if (!namesOutputFiles(p.outputBaseName)) throw failure(Failure::PkFilesNeedName);
+  }
   p.remainderX = int16_t((p.nx - 1) % p.stepX);
   p.remainderY = int16_t((p.ny - 1) % p.stepY);
   loadSurfaceGrid(p, run.grid);
@@ -252,7 +255,13 @@ void runFromStart(Run& run) {
 
 void runWithOwnStorage(ParameterSet& params, DriverState& driver) {
   Run run{params, driver, {}, {}, {}, {}};
-  runFromStart(run);
+  try {
+    runFromStart(run);
+  } catch (const platform::StopSignal&) {
+    // F10 ends the program: the figure's file keeps the lines written so far.
+    run.file.keepWrittenLines();
+    throw;
+  }
 }
 
 // A refused or stopped run leaves a clear screen in screen pixels. The run's

@@ -1,6 +1,7 @@
 #include "app/parameter_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -151,13 +152,7 @@ TEST_F(ParameterFile, OneRecordClearsTitlesAndRatesAndKeepsTheOrigins) {
   EXPECT_EQ(q.realX0, -3.0f);
 }
 
-TEST_F(ParameterFile, EmptyFileChangesNothingAndAThirdLineIsIgnored) {
-  put("EMPTY.CFG", "");
-  ParameterSet q = sampleSettings();
-  q.parameterFileName = name("EMPTY.CFG");
-  EXPECT_NO_THROW(readParameterFile(q));
-  expectSameSettings(q, sampleSettings());
-
+TEST_F(ParameterFile, AThirdLineAndWhatFollowsTheRecordsAreIgnored) {
   put("THREE.CFG", std::string(kSampleBytes) + "\"X.DAT\",\"X\",1,1,1,1,\"N\",\"N\",0,0,0,0,0,\"M\",\"N\"\r\n");
   ParameterSet r;
   r.parameterFileName = name("THREE.CFG");
@@ -170,6 +165,54 @@ TEST_F(ParameterFile, EmptyFileChangesNothingAndAThirdLineIsIgnored) {
   s.parameterFileName = name("MARK.CFG");
   EXPECT_NO_THROW(readParameterFile(s));
   expectSameSettings(s, sampleSettings());
+
+  // Read no further than two records can need, however long the file.
+  put("LONG.CFG", std::string(kSampleBytes) + std::string(1 << 20, 'x'));
+  ParameterSet t;
+  t.parameterFileName = name("LONG.CFG");
+  EXPECT_NO_THROW(readParameterFile(t));
+  expectSameSettings(t, sampleSettings());
+}
+
+// Files that hold no settings, cannot end or are no files at all: a message,
+// and no setting changes.
+TEST_F(ParameterFile, RefusedFilesChangeNothing) {
+  ASSERT_EQ(::mkfifo((dir / "PIPE.CFG").c_str(), 0600), 0);
+  fs::create_directory(dir / "DIR.CFG");
+  const std::string endless(100000, '7');
+  put("EMPTY.CFG", "");
+  put("BLANK.CFG", "  \r\n\r\n");
+  put("MARK.CFG", "\x1a\"A.DAT\"");
+  put("ENDLESS.CFG", endless);
+  put("LONGTEXT.CFG", "\"A.DAT\",\"" + endless + "\"\r\n");
+  // The first record, then a title that runs past any bound.
+  const std::string firstLine(kSampleBytes, std::string_view(kSampleBytes).find('\n') + 1);
+  put("LONGLINE.CFG", firstLine + "\"" + endless + "\"\r\n");
+  struct Case {
+    std::string file;
+    std::string message;
+  };
+  const std::string tooLong = "A RECORD IN THE FILE IS TOO LONG";
+  std::vector<Case> cases = {
+      {name("EMPTY.CFG"), entryMessage("EMPTY FILE: ", name("EMPTY.CFG"))},
+      {name("BLANK.CFG"), entryMessage("EMPTY FILE: ", name("BLANK.CFG"))},
+      {name("MARK.CFG"), entryMessage("EMPTY FILE: ", name("MARK.CFG"))},
+      {name("ENDLESS.CFG"), tooLong},
+      {name("LONGTEXT.CFG"), tooLong},
+      {name("LONGLINE.CFG"), tooLong},
+      {name("PIPE.CFG"), entryMessage("NO FILE: ", name("PIPE.CFG"))},
+      {name("DIR.CFG"), entryMessage("NO FILE: ", name("DIR.CFG"))},
+      {name("EMPTY.CFG") + "\x01", "A NAME HOLDS A CONTROL CHARACTER"},
+      {std::string("A\0B.CFG", 7), "A NAME HOLDS A CONTROL CHARACTER"},
+  };
+  for (const char* device : {"/dev/zero", "/dev/full"})
+    if (fs::exists(device)) cases.push_back({device, std::string("NO FILE: ") + device});
+  for (const Case& c : cases) {
+    ParameterSet q = sampleSettings();
+    q.parameterFileName = c.file;
+    EXPECT_EQ(refusalOf([&] { readParameterFile(q); }), c.message) << c.file;
+    expectSameSettings(q, sampleSettings());
+  }
 }
 
 TEST_F(ParameterFile, FileEndingInsideARecordKeepsWhatWasRead) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/entry_message.h"
 #include "core/run_failure.h"
 #include "platform/machine.h"
 #include "support/scratch_directory.h"
@@ -275,6 +277,49 @@ TEST_F(DataReaderTest, FileThatEndsEarly) {
   params.nx = params.ny = params.stepX = params.stepY = 32767;
   data("1 2");
   EXPECT_EQ(refusal(), "DATA ENDS AFTER 2 OF 1073676289 VALUES");
+}
+
+// Only a regular file is read, and never waited for: a FIFO, a device, a
+// directory or a name the host cannot hold are refused before anything is shown.
+TEST_F(DataReaderTest, WhatIsNoDataFile) {
+  ASSERT_EQ(::mkfifo((dir / "PIPE.DAT").c_str(), 0600), 0);
+  fs::create_directory(dir / "DIR.DAT");
+  struct Case {
+    std::string name;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {(dir / "PIPE.DAT").string(), entryMessage("NO FILE: ", (dir / "PIPE.DAT").string())},
+      {(dir / "DIR.DAT").string(), entryMessage("NO FILE: ", (dir / "DIR.DAT").string())},
+      {"A\x02.DAT", "A NAME HOLDS A CONTROL CHARACTER"},
+      {"A.DAT\r", "A NAME HOLDS A CONTROL CHARACTER"},
+      {"   ", "NO DATA FILE NAME"},
+  };
+  for (const char* device : {"/dev/zero", "/dev/full"})
+    if (fs::exists(device)) cases.push_back({device, std::string("NO FILE: ") + device});
+  for (const Case& c : cases) {
+    params.dataFileName = c.name;
+    EXPECT_EQ(refusal(), c.message) << c.name;
+    EXPECT_EQ(rowText(m, 1, 30, 12), std::string(12, ' ')) << c.name;
+  }
+}
+
+TEST_F(DataReaderTest, ReadAsAStreamAcrossChunks) {
+  // Far more than one chunk, with an item across every chunk boundary.
+  params.nx = 300;
+  params.ny = 1000;
+  std::string bytes;
+  for (int k = 0; k < 300000; ++k) bytes += std::to_string(k % 1000) + (k % 7 == 0 ? "\r\n" : " ");
+  data(bytes);
+  load();
+  EXPECT_EQ(grid.z(1, 1), 0);
+  EXPECT_EQ(grid.z(1, 1000), 999);
+  EXPECT_EQ(grid.z(300, 999), 998);
+  // An item longer than any number is refused by its place in the file.
+  params.nx = 3;
+  params.ny = 1;
+  data("1 " + std::string(100000, '5') + " 3");
+  EXPECT_EQ(refusal(), "VALUE 2 IS TOO LONG");
 }
 
 TEST_F(DataReaderTest, ValueOutsideSinglePrecisionNamesTheItem) {

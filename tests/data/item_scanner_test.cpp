@@ -2,18 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace kolven {
 namespace {
 
-std::vector<std::string> itemsOf(std::string_view bytes) {
-  ItemScanner scanner{bytes, 0, {}};
+std::vector<std::string> itemsIn(ItemScanner& scanner) {
   std::vector<std::string> items;
   std::string_view item;
-  while (nextItem(scanner, item)) items.emplace_back(item);
+  while (scanner.next(item) == ItemScanner::Next::Item) items.emplace_back(item);
   return items;
+}
+
+std::vector<std::string> itemsOf(std::string_view bytes) {
+  ItemScanner scanner(bytes);
+  return itemsIn(scanner);
+}
+
+// The bytes handed over a few at a time, as a file is read in chunks.
+ItemScanner::Source sourceOf(std::string_view bytes) {
+  return [bytes](char* into, size_t size) mutable {
+    const size_t n = std::min(size, bytes.size());
+    bytes.copy(into, n);
+    bytes.remove_prefix(n);
+    return n;
+  };
 }
 
 struct ScanCase {
@@ -26,6 +41,14 @@ class ItemScannerTest : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ItemScannerTest, SplitsTheFileIntoItems) {
   EXPECT_EQ(itemsOf(GetParam().bytes), GetParam().items);
+}
+
+// Every chunk boundary, inside an item, a separator or a CR LF, gives the same items.
+TEST_P(ItemScannerTest, SameItemsWhenReadInChunks) {
+  for (size_t chunk : {1, 2, 3, 5}) {
+    ItemScanner scanner(sourceOf(GetParam().bytes), chunk);
+    EXPECT_EQ(itemsIn(scanner), GetParam().items) << "chunks of " << chunk;
+  }
 }
 
 using namespace std::string_literals;
@@ -50,6 +73,31 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"EmptyFile", "", {}},
         ScanCase{"OnlyBlanks", "   ", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ItemScanner, AnItemBeyondTheBoundIsTooLongHoweverItIsRead) {
+  const std::string bound(ItemScanner::kMaxItemBytes, '7');
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    bool tooLong;
+  };
+  const Case cases[] = {
+      {bound + " 1", false},
+      {"1 " + bound + "7 2", true},
+      {"1 "s + std::string(ItemScanner::kMaxItemBytes + 1, '\0'), true},  // NUL bytes count
+      {"1 "s + std::string(ItemScanner::kMaxItemBytes, '\0') + ",2", false},
+  };
+  for (const Case& c : cases) {
+    for (size_t chunk : {size_t(4096), size_t(1) << 20}) {
+      ItemScanner scanner(sourceOf(c.bytes), chunk);
+      std::string_view item;
+      ItemScanner::Next last = ItemScanner::Next::Item;
+      while (last == ItemScanner::Next::Item) last = scanner.next(item);
+      EXPECT_EQ(last, c.tooLong ? ItemScanner::Next::TooLong : ItemScanner::Next::End)
+          << c.bytes.size() << " bytes in chunks of " << chunk;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kolven

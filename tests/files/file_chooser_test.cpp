@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -17,6 +18,13 @@ namespace kolven {
 namespace {
 
 namespace pf = platform;
+
+// What the program reads under a chosen name: the file's bytes, or nothing.
+std::optional<std::string> opened(const std::string& name) {
+  const auto start = pf::readFileStart(name, 1 << 16);
+  if (!start) return std::nullopt;
+  return start->bytes;
+}
 
 // Twelve blanks and the attribute 0 in display form.
 const std::string kEmptyCell = std::string(13, ' ') + "0 ";
@@ -133,7 +141,7 @@ TEST_F(FileChooser, FirstDataPickStoresThePaddedName) {
   choose(2, "{Enter}{Down}{Enter}");
   EXPECT_EQ(params.dataFileName, "TEST.DAT      ");
   EXPECT_EQ(chooser.dataPick, 32);
-  EXPECT_TRUE(pf::readFileBytes(params.dataFileName).has_value());
+  EXPECT_TRUE(opened(params.dataFileName).has_value());
   // The chosen name's area is cleared for the menu.
   EXPECT_EQ(m.graphics.at(348, 50), 0);
   EXPECT_EQ(m.graphics.at(350, 81), 0);
@@ -163,7 +171,7 @@ TEST_F(FileChooser, WalkingIntoASubdirectoryAndBack) {
 
   choose(2, "{Enter}{Down}{Down}{Down}{Enter}");
   EXPECT_EQ(params.dataFileName, "SUB\\..\\SUB\\x.dat");
-  EXPECT_EQ(pf::readFileBytes(params.dataFileName).value_or(""), "inner");
+  EXPECT_EQ(opened(params.dataFileName).value_or(""), "inner");
   EXPECT_EQ(chooser.dataPick, 32);
 
   // The next activation, from either item, only clears the pick.
@@ -176,7 +184,7 @@ TEST_F(FileChooser, WalkingIntoASubdirectoryAndBack) {
   // Then an empty answer lists "*.dat" here again, with no prefix.
   choose(2, "{Enter}{Down}{Enter}");
   EXPECT_EQ(params.dataFileName, "TEST.DAT");
-  EXPECT_EQ(pf::readFileBytes(params.dataFileName).value_or(""), "outer");
+  EXPECT_EQ(opened(params.dataFileName).value_or(""), "outer");
 }
 
 TEST_F(FileChooser, PendingPicksOfBothItems) {
@@ -241,7 +249,7 @@ TEST_F(FileChooser, PrefixAndStoredNameByPattern) {
     EXPECT_EQ(chooser.chooserPrefix, c.prefix) << c.pattern;
     EXPECT_EQ(chooser.chooserSeparator, c.separator) << c.pattern;
     if (chooser.dataPick == 32) {
-      EXPECT_EQ(pf::readFileBytes(params.dataFileName).value_or(""), "data") << c.pattern;
+      EXPECT_EQ(opened(params.dataFileName).value_or(""), "data") << c.pattern;
       choose(2, "");  // clears the pick
     } else {
       chooser.dataPick = 0;
@@ -254,7 +262,7 @@ TEST_F(FileChooser, PrefixAndStoredNameByPattern) {
   EXPECT_EQ(chooser.chooserPrefix, "A:");
   EXPECT_EQ(chooser.chooserSeparator, ":");
   EXPECT_EQ(params.dataFileName, "A:HERE.DAT");
-  EXPECT_EQ(pf::readFileBytes(params.dataFileName).value_or(""), "here");
+  EXPECT_EQ(opened(params.dataFileName).value_or(""), "here");
   choose(2, "");
 
   // A root directory that does not exist here lists nothing; cell 0 stores blanks.
@@ -270,7 +278,7 @@ TEST_F(FileChooser, LongNamesAreShownCutButStoredWhole) {
   file("long_directory_name/in.dat", "in");
   choose(2, "{Enter}{Down}{Enter}");
   EXPECT_EQ(params.dataFileName, "measurement_of_tuesday.dat");
-  EXPECT_EQ(pf::readFileBytes(params.dataFileName).value_or(""), "long");
+  EXPECT_EQ(opened(params.dataFileName).value_or(""), "long");
   choose(2, "");
 
   choose(2, "*.*{Enter}{Down}{Down}{Down}{Enter}");

@@ -124,80 +124,89 @@ TEST_F(FilesTest, HostPathMatchesPartsIgnoringCase) {
   // A file to be created: its directories resolved, a new last part kept as given.
   EXPECT_EQ(hostPath("DATA\\NEW.XYA"), "Data/NEW.XYA");
   EXPECT_EQ(hostPath("DATA\\..\\EXACT.dat"), "Data/../exact.DAT");
-  EXPECT_EQ(readFileBytes("data\\inner\\SAMPLE.DAT").value_or("?"), "bytes");
+  EXPECT_EQ(readFileStart("data\\inner\\SAMPLE.DAT", 64).value_or(FileStart{}).bytes, "bytes");
 }
 
-TEST_F(FilesTest, ReadFileBytesWholeOrNothing) {
+TEST_F(FilesTest, ReadFileStartHoldsAtMostTheBound) {
   std::string bytes("a\r\nb\0c\x1a\xff", 8);
   touch("bin.dat", bytes);
-  EXPECT_EQ(readFileBytes("BIN.DAT").value_or("?"), bytes);
+  auto whole = readFileStart("BIN.DAT", 8);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->bytes, bytes);
+  EXPECT_TRUE(whole->whole);
+  auto cut = readFileStart("bin.dat", 3);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(cut->bytes, "a\r\n");
+  EXPECT_FALSE(cut->whole);
   touch("empty.dat", "");
-  EXPECT_EQ(readFileBytes("empty.dat").value_or("?"), "");
+  EXPECT_EQ(readFileStart("empty.dat", 10).value_or(FileStart{"?", false}).bytes, "");
+}
+
+// Only regular files are read: anything else is refused at once, without
+// waiting for a writer or reading a device without end.
+TEST_F(FilesTest, OnlyRegularFilesAreRead) {
   fs::create_directory("dir");
-  EXPECT_FALSE(readFileBytes("dir").has_value());
-  EXPECT_FALSE(readFileBytes("missing.dat").has_value());
-  EXPECT_FALSE(readFileBytes("").has_value());
+  ASSERT_EQ(::mkfifo("pipe.dat", 0600), 0);
+  touch("ok.dat", "1");
+  std::vector<std::string> refused = {"dir", "pipe.dat", "missing.dat", "", "ok\x01.dat", std::string("ok.dat\0x", 8)};
+  for (const char* device : {"/dev/zero", "/dev/full", "/dev/null"})
+    if (fs::exists(device)) refused.push_back(device);
+  for (const std::string& name : refused) {
+    FileReader reader;
+    EXPECT_FALSE(reader.open(name)) << name;
+    EXPECT_FALSE(readFileStart(name, 16).has_value()) << name;
+  }
+  FileReader reader;
+  ASSERT_TRUE(reader.open("OK.DAT"));
+  char c = 0;
+  EXPECT_EQ(reader.read(&c, 1), 1u);
+  EXPECT_EQ(c, '1');
+  EXPECT_EQ(reader.read(&c, 1), 0u);
+  EXPECT_FALSE(reader.failed());
 }
 
-TEST_F(FilesTest, WriterEndsLinesWithCrLfAndReplaces) {
-  touch("OUT.XYA", "old contents that are longer than the new ones");
-  TextFileWriter w;
-  ASSERT_TRUE(w.create("out.xya"));  // replaces the existing file, whatever its case
-  w.writeLine("first");
-  w.writeBytes(" 1 ");
-  w.writeBytes(" 2");
-  w.writeLine("");
-  w.writeLine("");
-  EXPECT_TRUE(w.close());
-  EXPECT_FALSE(w.isOpen());
-  EXPECT_EQ(readFileBytes("OUT.XYA").value_or("?"), "first\r\n 1  2\r\n\r\n");
-  EXPECT_FALSE(fs::exists("out.xya"));
+TEST(NameParts, SeparatorsAndLastPart) {
+  struct Case {
+    std::string name;
+    size_t separator;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"RUN", std::string::npos, "RUN"},
+      {"SUB\\RUN  ", 3, "RUN"},
+      {"A:SUB/X\\", 7, ""},
+      {"A:RUN", std::string::npos, "RUN"},
+      {"A:", std::string::npos, ""},
+      // 0x95 0x5C is one double-byte character: its second byte is no separator.
+      {"\x95\x5C", std::string::npos, "\x95\x5C"},
+      {"D\\\x95\x5C.DAT", 1, "\x95\x5C.DAT"},
+      {"\x95\x5C\\X", 2, "X"},
+      {"\x5C\x95", 0, "\x95"},  // a lead byte at the end stands alone
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lastSeparator(c.name), c.separator) << c.name;
+    EXPECT_EQ(lastPart(c.name), c.last) << c.name;
+  }
+  EXPECT_FALSE(holdsControlCharacter("A\x95\x5C\x81\x40 B.DAT"));
+  for (const char* bad : {"A\tB", "\x1f", "X\x7f", "\r"}) EXPECT_TRUE(holdsControlCharacter(bad)) << bad;
+  EXPECT_TRUE(holdsControlCharacter(std::string_view("A\0B", 3)));
 }
 
-TEST_F(FilesTest, WriterPassesItsBufferWhole) {
-  std::string line(1000, 'z');
-  {
-    TextFileWriter w;
-    ASSERT_TRUE(w.create("BIG.TXT"));
-    for (int i = 0; i < 300; ++i) w.writeLine(line);
-    // The destructor closes with what was written.
-  }
-  auto bytes = readFileBytes("BIG.TXT");
-  ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(bytes->size(), 300u * 1002u);
-  EXPECT_EQ(bytes->substr(bytes->size() - 3), "z\r\n");
-}
-
-TEST_F(FilesTest, WriterFailures) {
-  fs::create_directory("dir");
-  TextFileWriter w;
-  EXPECT_FALSE(w.create("NOSUCH\\X.TXT"));
-  EXPECT_FALSE(w.isOpen());
-  w.writeLine("lost");
-  EXPECT_TRUE(w.failed());
-  EXPECT_FALSE(w.close());
-  EXPECT_FALSE(w.create("dir"));
-  EXPECT_FALSE(w.create(""));
-  EXPECT_TRUE(fs::is_directory("dir"));
-
-  if (geteuid() != 0) {  // root writes anywhere
-    fs::create_directory("locked");
-    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(w.create("LOCKED\\X.TXT"));
-    fs::permissions("locked", fs::perms::owner_all);
-  }
-  if (fs::exists("/dev/full")) {
-    TextFileWriter full;
-    ASSERT_TRUE(full.create("/dev/full"));
-    full.writeLine("no room");
-    EXPECT_FALSE(full.close());
-    EXPECT_TRUE(full.failed());
-  }
-  // A writer that failed can be used again.
-  ASSERT_TRUE(w.create("ok.txt"));
-  EXPECT_FALSE(w.failed());
-  w.writeLine("fine");
-  EXPECT_TRUE(w.close());
+// A double-byte character whose second byte is 0x5C stays in one part of a
+// path and of a pattern, and letters in second bytes are not folded.
+TEST_F(FilesTest, DoubleByteNamesKeepTheirSecondByte) {
+  const std::string dir = "\x95\x5C";       // a directory named by one character
+  const std::string file = "\x83\x5C.DAT";  // a file whose name ends in 0x5C
+  fs::create_directory(dir);
+  touch(dir + "/" + file, "inside");
+  touch("\x83\x61.dat", "a");  // second byte "a": not the same name as 0x83 0x41
+  EXPECT_EQ(hostPath(dir + "\\" + file), dir + "/" + file);
+  EXPECT_EQ(readFileStart(dir + "\\" + file, 64).value_or(FileStart{}).bytes, "inside");
+  EXPECT_EQ(names(searchDirectory(dir + "\\*.DAT")), std::vector<std::string>{file});
+  EXPECT_EQ(names(searchDirectory("\x83\x41.DAT")), std::vector<std::string>{});
+  EXPECT_FALSE(readFileStart("\x83\x41.DAT", 64).has_value());
+  EXPECT_TRUE(matchesPattern("\x83\x61.dat", "\x83\x61.DAT"));
+  EXPECT_FALSE(matchesPattern("\x83\x61.dat", "\x83\x41.DAT"));
 }
 
 }  // namespace

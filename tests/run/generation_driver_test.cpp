@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -221,10 +223,11 @@ TEST_F(Driver, FilesFinishedBeforeAFailureStay) {
   EXPECT_FALSE(fs::exists("RUN.PKC"));
 }
 
-// F10 once the first line-data file is open.
+// F10 once the first line-data file is open: the directory then holds more
+// than the data file (the file is written under a name of its own until done).
 struct StopInFirstFile : platform::ScriptedPresenter {
   void keepAlive(platform::Machine&) override {
-    if (fs::exists("RUN.XYA")) throw platform::StopSignal{};
+    if (std::distance(fs::directory_iterator("."), fs::directory_iterator()) > 1) throw platform::StopSignal{};
   }
 };
 
@@ -238,8 +241,10 @@ TEST_F(Driver, StopLeavesTheOpenFileWithoutParameterFile) {
   std::vector<std::string> written = lines("RUN.XYA");
   ASSERT_GE(written.size(), 3u);
   EXPECT_EQ(written[0], plotRangeLine(driver.lastWindow));
-  EXPECT_FALSE(fs::exists("RUN.PKA"));
-  EXPECT_FALSE(fs::exists("RUN.XYC"));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(".")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"GRID.DAT", "RUN.XYA"}));
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+#include <string_view>
+
+// What the program asks of the names it opens and makes.
+namespace kolven {
+
+// Throws the refusal of a name holding a control character: the host would
+// cut the name at a NUL byte, and such a name cannot be shown.
+void refuseControlCharacters(std::string_view name);
+
+// True when the base name gives the output files a name of their own: its last
+// part (after drive and directories) is neither empty nor only dots, so that
+// "SUB\" or "." never make hidden files such as SUB/.XYA or ..XYA, and it
+// holds no wildcard.
+bool namesOutputFiles(std::string_view baseName);
+
+}  // namespace kolven

@@ -1,0 +1,192 @@
+#include "platform/file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+
+namespace kolven::platform {
+
+namespace {
+
+constexpr size_t kWriteBuffer = 64 * 1024;
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A name in the file's own directory, so that the rename stays on one file
+// system; hidden, and unique to this process and this writer.
+int openTemporary(const std::string& directory, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = directory + "/.kolven-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Moves the finished file to the name without replacing an entry there;
+// false with errno EEXIST when the name is taken.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that rename: a link fails on a taken name as well.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+}  // namespace
+
+FileWriter::~FileWriter() { discard(); }
+
+bool FileWriter::create(std::string_view name) {
+  discard();
+  failed_ = false;
+  nameTaken_ = false;
+  if (holdsControlCharacter(name)) {
+    failed_ = true;
+    return false;
+  }
+  return createHost(hostPath(name), AtName::ReplaceFile);
+}
+
+bool FileWriter::createHost(const std::string& path, AtName atName) {
+  discard();
+  failed_ = true;
+  nameTaken_ = false;
+  atName_ = atName;
+  target_ = path;
+  buffer_.clear();
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+
+  struct stat st;
+  bool existing = ::lstat(path.c_str(), &st) == 0;
+  if (!existing && errno != ENOENT) return false;
+  if (existing && atName == AtName::NeverReplace) {
+    nameTaken_ = true;
+    return false;
+  }
+  if (existing && S_ISLNK(st.st_mode)) {
+    // A link names the file it leads to: that file is the one replaced.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return false;
+    target_ = resolved;
+    std::free(resolved);
+    if (::lstat(target_.c_str(), &st) != 0) return false;
+  }
+  if (existing && !S_ISREG(st.st_mode)) {
+    if (atName != AtName::ReplaceOrStream || S_ISDIR(st.st_mode)) return false;
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) return false;
+    failed_ = false;
+    buffer_.reserve(kWriteBuffer + 1024);
+    return true;
+  }
+
+  fd_ = openTemporary(directoryOf(target_), temporary_);
+  if (fd_ < 0) {
+    temporary_.clear();
+    return false;
+  }
+  // The replaced file's permissions carry over, as when it was rewritten in place.
+  if (existing) ::fchmod(fd_, st.st_mode & 07777);
+  failed_ = false;
+  buffer_.reserve(kWriteBuffer + 1024);
+  return true;
+}
+
+void FileWriter::writeLine(std::string_view bytes) {
+  writeBytes(bytes);
+  writeBytes("\r\n");
+}
+
+void FileWriter::writeBytes(std::string_view bytes) {
+  if (fd_ < 0) {
+    failed_ = true;
+    return;
+  }
+  buffer_.append(bytes);
+  if (buffer_.size() >= kWriteBuffer) flush();
+}
+
+bool FileWriter::append(const void* data, size_t size) {
+  writeBytes(std::string_view(static_cast<const char*>(data), size));
+  return !failed_;
+}
+
+void FileWriter::flush() {
+  if (fd_ < 0 || buffer_.empty()) return;
+  if (!failed_ && !writeAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+  buffer_.clear();
+}
+
+void FileWriter::closeDescriptor() {
+  if (fd_ < 0) return;
+  if (::close(fd_) != 0) failed_ = true;
+  fd_ = -1;
+}
+
+bool FileWriter::commit() {
+  if (fd_ < 0) return !failed_;
+  flush();
+  if (temporary_.empty()) {
+    closeDescriptor();
+    return !failed_;
+  }
+  // Durable before it takes the name: a crash then leaves the old file or the new one.
+  if (!failed_ && ::fsync(fd_) != 0) failed_ = true;
+  closeDescriptor();
+  if (!failed_) {
+    const bool moved = atName_ == AtName::NeverReplace ? renameWithoutReplacing(temporary_, target_)
+                                                       : ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (moved) {
+      temporary_.clear();
+      return true;
+    }
+    nameTaken_ = errno == EEXIST && atName_ == AtName::NeverReplace;
+    failed_ = true;
+  }
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+  return false;
+}
+
+void FileWriter::discard() {
+  buffer_.clear();
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+}  // namespace kolven::platform

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The one writer of every file the program makes: line-data and plotting
+// files, parameter files, hard copies, pictures and dumps. The bytes go to a
+// temporary file in the directory of the named file, which takes the name only
+// when commit() finds everything written; until then, and after any failure,
+// a file that had the name stays as it was, and nothing partial is left behind.
+namespace kolven::platform {
+
+// What a file already standing at the name may be.
+enum class AtName {
+  ReplaceFile,      // a regular file is replaced; anything else refuses the file
+  NeverReplace,     // any entry refuses the file (hard copies never replace one)
+  ReplaceOrStream,  // also a device or pipe named on the command line, written straight
+};
+
+class FileWriter {
+ public:
+  FileWriter() = default;
+  // An unfinished file is removed; a file that had the name stays.
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // Starts the file for a name as the program names it (files.h); false when
+  // the name holds a control character, its directory does not exist or
+  // cannot be written, or something other than a regular file has the name.
+  bool create(std::string_view name);
+  // The same for a host path as given (command-line dumps, hard copies).
+  bool createHost(const std::string& path, AtName atName = AtName::ReplaceFile);
+  bool isOpen() const { return fd_ >= 0; }
+
+  // Appends the bytes and CR LF.
+  void writeLine(std::string_view bytes);
+  // Appends bytes without a line end.
+  void writeBytes(std::string_view bytes);
+  // Appends raw bytes, for stream callbacks (PNG and picture encoders); false
+  // once anything could not be written.
+  bool append(const void* data, size_t size);
+
+  // Writes what is buffered, makes it durable and puts the file under its
+  // name. False when anything could not be written or the name could not be
+  // taken; the old file then stays and the unfinished one is removed.
+  bool commit();
+  // Drops the unfinished file; a file that had the name stays.
+  void discard();
+
+  // True once a write has failed.
+  bool failed() const { return failed_; }
+  // True when createHost or commit found the name taken under NeverReplace.
+  bool nameTaken() const { return nameTaken_; }
+  // The host path the file goes to.
+  const std::string& path() const { return target_; }
+
+ private:
+  void flush();
+  void closeDescriptor();
+
+  int fd_ = -1;
+  std::string buffer_;
+  std::string target_;
+  std::string temporary_;  // empty when writing straight to a stream
+  AtName atName_ = AtName::ReplaceFile;
+  bool failed_ = false;
+  bool nameTaken_ = false;
+};
+
+}  // namespace kolven::platform

@@ -1,0 +1,161 @@
+#include "platform/file_writer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/scratch_directory.h"
+
+namespace fs = std::filesystem;
+using namespace kolven::platform;
+using kolven::testing::readBytes;
+
+namespace {
+
+class FileWriterTest : public ::testing::Test {
+ protected:
+  void put(const std::string& name, const std::string& bytes) { kolven::testing::writeBytes(name, bytes); }
+  // Every entry of the directory: nothing but the named files may be left.
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+    return names;
+  }
+  kolven::testing::ScratchDirectory root_{"writer"};
+  kolven::testing::CurrentDirectory inRoot_{root_.path()};
+};
+
+TEST_F(FileWriterTest, CommitReplacesTheFileWhole) {
+  put("OUT.XYA", "old contents that are longer than the new ones");
+  ::chmod("OUT.XYA", 0640);
+  FileWriter w;
+  ASSERT_TRUE(w.create("out.xya"));  // the existing file, whatever the case of its name
+  w.writeLine("first");
+  w.writeBytes(" 1 ");
+  EXPECT_TRUE(w.append(" 2", 2));
+  w.writeLine("");
+  // Until the commit the old file is untouched.
+  EXPECT_EQ(readBytes("OUT.XYA"), "old contents that are longer than the new ones");
+  EXPECT_TRUE(w.commit());
+  EXPECT_FALSE(w.isOpen());
+  EXPECT_EQ(readBytes("OUT.XYA"), "first\r\n 1  2\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"OUT.XYA"});
+  struct stat st;
+  ASSERT_EQ(::stat("OUT.XYA", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's permissions stay
+
+  // Larger than the buffer: every byte arrives.
+  const std::string line(1000, 'z');
+  ASSERT_TRUE(w.create("BIG.TXT"));
+  for (int i = 0; i < 300; ++i) w.writeLine(line);
+  EXPECT_TRUE(w.commit());
+  EXPECT_EQ(fs::file_size("BIG.TXT"), 300u * 1002u);
+}
+
+TEST_F(FileWriterTest, AnUnfinishedFileIsDroppedAndTheOldOneStays) {
+  put("KEEP.CFG", "old");
+  {
+    FileWriter w;
+    ASSERT_TRUE(w.create("KEEP.CFG"));
+    w.writeLine(std::string(200000, 'n'));
+  }  // no commit
+  EXPECT_EQ(readBytes("KEEP.CFG"), "old");
+  FileWriter w;
+  ASSERT_TRUE(w.create("NEW.CFG"));
+  w.writeLine("x");
+  w.discard();
+  EXPECT_EQ(entries(), std::set<std::string>{"KEEP.CFG"});
+}
+
+// A write that fails part way (here the file size limit, as a full disk would)
+// leaves the old file as it was and nothing else behind.
+TEST_F(FileWriterTest, AFailedWriteKeepsTheOldFile) {
+  put("RUN.XYA", "the good old file");
+  struct sigaction ignore {}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  struct rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  FileWriter w;
+  ASSERT_TRUE(w.create("RUN.XYA"));
+  for (int i = 0; i < 5000 && w.append("0123456789012345678901234567890123456789\r\n", 42); ++i) {
+  }
+  EXPECT_TRUE(w.failed());
+  EXPECT_FALSE(w.append("x", 1));
+  EXPECT_FALSE(w.commit());
+
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(readBytes("RUN.XYA"), "the good old file");
+  EXPECT_EQ(entries(), std::set<std::string>{"RUN.XYA"});
+}
+
+// Only a regular file is replaced; nothing waits on a FIFO.
+TEST_F(FileWriterTest, WhatCannotBeWritten) {
+  fs::create_directory("dir");
+  ASSERT_EQ(::mkfifo("PIPE.XYA", 0600), 0);
+  std::vector<std::string> refused = {"NOSUCH\\X.TXT", "dir", "", "PIPE.XYA", "A\x01.XYA", std::string("A\0B", 3)};
+  if (fs::exists("/dev/null")) refused.push_back("/dev/null");
+  if (geteuid() != 0) {  // root writes anywhere
+    fs::create_directory("locked");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    refused.push_back("LOCKED\\X.TXT");
+  }
+  for (const std::string& name : refused) {
+    FileWriter w;
+    EXPECT_FALSE(w.create(name)) << name;
+    EXPECT_FALSE(w.isOpen());
+    w.writeLine("lost");
+    EXPECT_TRUE(w.failed());
+    EXPECT_FALSE(w.commit());
+  }
+  if (fs::exists("locked")) fs::permissions("locked", fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_directory("dir"));
+  EXPECT_TRUE(fs::is_fifo("PIPE.XYA"));
+  std::set<std::string> left{"dir", "PIPE.XYA"};
+  if (fs::exists("locked")) left.insert("locked");
+  EXPECT_EQ(entries(), left);
+}
+
+TEST_F(FileWriterTest, HostTargets) {
+  put("real.png", "old");
+  fs::create_symlink("real.png", "link.png");
+  FileWriter w;
+  // A link leads to the file it names: that file is replaced, the link stays.
+  ASSERT_TRUE(w.createHost("link.png"));
+  w.writeBytes("new");
+  ASSERT_TRUE(w.commit());
+  EXPECT_TRUE(fs::is_symlink("link.png"));
+  EXPECT_EQ(readBytes("real.png"), "new");
+
+  // A hard copy never replaces a file.
+  EXPECT_FALSE(w.createHost("real.png", AtName::NeverReplace));
+  EXPECT_TRUE(w.nameTaken());
+  ASSERT_TRUE(w.createHost("copy.png", AtName::NeverReplace));
+  w.writeBytes("copy");
+  put("copy.png", "taken meanwhile");
+  EXPECT_FALSE(w.commit());
+  EXPECT_TRUE(w.nameTaken());
+  EXPECT_EQ(readBytes("copy.png"), "taken meanwhile");
+
+  // A dump may go to a device named on the command line.
+  if (fs::exists("/dev/null")) {
+    ASSERT_TRUE(w.createHost("/dev/null", AtName::ReplaceOrStream));
+    w.writeBytes("gone");
+    EXPECT_TRUE(w.commit());
+    EXPECT_FALSE(w.createHost("/dev/null"));
+  }
+  EXPECT_EQ(entries(), (std::set<std::string>{"real.png", "link.png", "copy.png"}));
+}
+
+}  // namespace
