@@ -7,6 +7,8 @@
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "files/directory_enumeration.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
 #include "platform/font.h"
 #include "platform/platform.h"
 
@@ -38,16 +40,29 @@ struct FileCell {
 bool hasWildcard(std::string_view pattern) { return pattern.find_first_of("?*") != std::string_view::npos; }
 
 // The directory the pattern lists, as the program names it: up to and
-// including its last separator or drive colon.
+// including its last separator or drive colon. A colon is never the second
+// byte of a double-byte character; a "\" may be, and is then no separator.
 std::string directoryPart(std::string_view pattern) {
-  size_t cut = pattern.find_last_of("\\/:");
+  const size_t separator = pf::lastSeparator(pattern);
+  const size_t colon = pattern.rfind(':');
+  size_t cut = separator;
+  if (cut == std::string_view::npos || (colon != std::string_view::npos && colon > cut)) cut = colon;
   return cut == std::string_view::npos ? std::string() : std::string(pattern.substr(0, cut + 1));
 }
 
+// The whole character that ends just before position end (two bytes for a
+// double-byte one).
+std::string characterBefore(std::string_view text, size_t end) {
+  size_t start = 0;
+  for (size_t i = 0; i < end; i += pf::characterLength(text, i)) start = i;
+  return std::string(text.substr(start, end - start));
+}
+
 void applyPrefixRules(const std::string& pattern, ChooserState& chooser) {
+  // "?" and "*" are never the second byte of a double-byte character.
   if (pattern.find('?') != std::string::npos) {
     // "/" separates directories on this system as well as "\".
-    size_t last = pattern.find_last_of("\\/");
+    size_t last = pf::lastSeparator(pattern);
     if (last != std::string::npos) {
       chooser.chooserPrefix = pattern.substr(0, last + 1);
       chooser.chooserSeparator.assign(1, '\\');
@@ -62,7 +77,7 @@ void applyPrefixRules(const std::string& pattern, ChooserState& chooser) {
     chooser.chooserPrefix.clear();
   } else {
     chooser.chooserPrefix = pattern.substr(0, star);
-    chooser.chooserSeparator = pattern.substr(star - 1, 1);
+    chooser.chooserSeparator = characterBefore(pattern, star);
   }
 }
 

@@ -87,6 +87,13 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+size_t characterLength(std::string_view bytes, size_t i) {
+  return isLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() &&
+                 isTrailByte(static_cast<unsigned char>(bytes[i + 1]))
+             ? 2
+             : 1;
+}
+
 std::string cp932ToUtf8(std::string_view bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -6,6 +7,10 @@
 // table the font uses.
 namespace kolven::platform {
 
+// The bytes the character at i takes: 2 for a lead byte followed by a trail
+// byte, otherwise 1. Walking a name by it never takes a trail byte for a
+// character of its own (0x5C, the code of "\", is one).
+size_t characterLength(std::string_view bytes, size_t i);
 // The code point of a single-byte code (ASCII and half-width katakana), or 0.
 char32_t singleByteCodePoint(unsigned char code);
 void appendUtf8(std::string& out, char32_t cp);

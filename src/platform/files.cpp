@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/font.h"
+#include "platform/cp932.h"
 
 namespace kolven::platform {
 
@@ -23,13 +23,9 @@ namespace {
 // match.
 std::string foldCase(std::string_view text) {
   std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
+  for (size_t i = 0; i < out.size(); i += characterLength(out, i)) {
     const auto c = uint8_t(out[i]);
-    if (isLeadByte(c)) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      out[i] = char(c - 'a' + 'A');
-    }
+    if (c >= 'a' && c <= 'z') out[i] = char(c - 'a' + 'A');
   }
   return out;
 }
@@ -45,11 +41,6 @@ bool lessIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-// The length of the character at i: 2 for a lead byte with a byte after it.
-size_t characterLength(std::string_view text, size_t i) {
-  return isLeadByte(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
 
 // The last single-byte character of the name that is one of the given ones.
 size_t lastOf(std::string_view name, std::string_view characters) {

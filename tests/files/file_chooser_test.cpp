@@ -26,6 +26,9 @@ std::optional<std::string> opened(const std::string& name) {
   return start->bytes;
 }
 
+// U+8868 in UTF-8, typed by the key script as its code-page bytes 0x95 0x5C.
+#define HYO "\xe8\xa1\xa8"
+
 // Twelve blanks and the attribute 0 in display form.
 const std::string kEmptyCell = std::string(13, ' ') + "0 ";
 
@@ -226,6 +229,7 @@ TEST_F(FileChooser, PrefixAndStoredNameByPattern) {
   directory("Data/TSUB");
   file("Data/TEST.DAT", "data");
   file("Data/OTHER.DAT");
+  file("Data/X\x95\x5C" "1.DAT", "data");
   struct Case {
     const char* pattern;
     const char* keys;  // from the start of page 1
@@ -241,6 +245,9 @@ TEST_F(FileChooser, PrefixAndStoredNameByPattern) {
       {"DATA\\T*.DAT", "{Down}", "DATA\\TEST.DAT", "DATA\\T", "T"},
       {"DATA\\T*", "{Down}", "DATA\\TSUB\\*.*", "DATA\\T", "T"},
       {"DATA\\TEST.DAT", "{Down}", "DATA\\TEST.DAT", "DATA\\T", "T"},  // no wildcard: both kept
+      // The double-byte character 0x95 0x5C (typed here in UTF-8) is no separator.
+      {"DATA\\X" HYO "?.DAT", "{Down}", "DATA\\X\x95\x5C" "1.DAT", "DATA\\", "\\"},
+      {"DATA\\X" HYO "*.DAT", "{Down}", "DATA\\X\x95\x5C" "1.DAT", "DATA\\X\x95\x5C", "\x95\x5C"},
   };
   for (const auto& c : cases) {
     std::string script = std::string(c.pattern) + "{Enter}" + c.keys + "{Enter}";
@@ -270,6 +277,19 @@ TEST_F(FileChooser, PrefixAndStoredNameByPattern) {
   EXPECT_EQ(chooser.chooserPrefix, "Z:\\NO_SUCH_DIR\\");
   EXPECT_EQ(params.parameterFileName, std::string(14, ' '));
   EXPECT_EQ(chooser.parameterPick, 0);
+}
+
+// A directory named by a double-byte character ending in 0x5C is walked into
+// and out of like any other.
+TEST_F(FileChooser, DoubleByteDirectoryEndingIn5C) {
+  directory("\x95\x5C");
+  file("\x95\x5C/IN.DAT", "in");
+  choose(2, "*.*{Enter}{Down}{Down}{Down}{Enter}");
+  EXPECT_EQ(params.dataFileName, "\x95\x5C\\*.*");
+  choose(2, "{Enter}{Down}{Down}{Down}{Enter}");
+  EXPECT_EQ(chooser.chooserPrefix, "\x95\x5C\\");
+  EXPECT_EQ(params.dataFileName, "\x95\x5C\\IN.DAT");
+  EXPECT_EQ(opened(params.dataFileName).value_or(""), "in");
 }
 
 TEST_F(FileChooser, LongNamesAreShownCutButStoredWhole) {
