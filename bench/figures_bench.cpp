@@ -8,6 +8,7 @@
 #include <string>
 
 #include "contour/contour_generator.h"
+#include "core/screen_layout.h"
 #include "geometry/figure_context.h"
 #include "geometry/visibility.h"
 #include "geometry/wireframe.h"
@@ -61,7 +62,7 @@ struct Scene {
     grid.lowestLevelStep = std::floor(low);
     computeView(params, grid, view, projected);
     computePlotWindow(params, window);
-    platform::setViewport(22, 0, 421, 299);
+    setViewport(fileViewport(0.75f));
     selectFigureWindow(window);
   }
 

@@ -5,6 +5,7 @@
 #include "core/number_format.h"
 #include "app/parameter_file.h"
 #include "core/failure_messages.h"
+#include "core/screen_layout.h"
 #include "core/text_case.h"
 #include "files/file_chooser.h"
 #include "platform/font.h"
@@ -19,40 +20,30 @@ using platform::writeAt;
 
 namespace {
 
-constexpr int kEntryRow = 22;
-constexpr int kEntryColumn = 40;
-
 void blank(int row, int firstColumn, int lastColumn) {
   writeAt(row, firstColumn, std::string(size_t(lastColumn - firstColumn + 1), ' '));
 }
 
 // The graphics outline round an item.
-void outline(MenuCursor c, int colour) {
-  pf::drawBox(310 * c.side + 8, 16 * c.row - 15, 310 * c.side + 215, 16 * c.row, colour);
-}
-
-void entryFrame(int colour) { pf::drawBox(249, 336, 618, 351, colour); }
-void fillEntryFrame() { pf::fillBox(249, 336, 618, 351, 0); }
-// Where the file chooser lists its files.
-void fillListArea() { pf::fillBox(327, 30, 630, 325, 0); }
+void outline(MenuCursor c, int colour) { drawFrame(menuItemOutline(c.side, c.row), colour); }
 
 void blankEntryField(int cells) {
-  pf::setTextColour(3);
+  pf::setTextColour(kAnswerColour);
   writeAt(kEntryRow, kEntryColumn, std::string(size_t(cells), ' '));
 }
 
 void openEntryLine(const MenuItem& item) {
-  entryFrame(7);
-  pf::setTextColour(5);
-  writeAt(kEntryRow, 33, item.side == 0 ? "IN" : "CHG");
-  pf::setTextColour(3);
+  drawFrame(kEntryFrame, kTextColour);
+  pf::setTextColour(kFrameColour);
+  writeAt(kEntryRow, kEntryLabelColumn, item.side == 0 ? "IN" : "CHG");
+  pf::setTextColour(kAnswerColour);
   const bool digit = item.key >= '0' && item.key <= '9';
-  writeAt(kEntryRow, 36, digit ? spacedForm(int16_t(item.key - '0')) : std::string(" ") + item.key);
+  writeAt(kEntryRow, kEntryKeyColumn, digit ? spacedForm(int16_t(item.key - '0')) : std::string(" ") + item.key);
 }
 
 std::string readEntry() {
   pf::locate(kEntryRow, kEntryColumn);
-  pf::setTextColour(3);
+  pf::setTextColour(kAnswerColour);
   return pf::readLine("? ");
 }
 
@@ -62,7 +53,7 @@ bool storableText(std::string_view s) { return s.find('"') == std::string_view::
 void enterChoice(const MenuItem& item, ParameterSet& params) {
   for (;;) {
     const std::string line = upperCase(trimBlanks(readEntry()));
-    blankEntryField(38);
+    blankEntryField(kEntryCells);
     if (line == item.allowed[0] || line == item.allowed[1]) {
       params.*item.text = line;
       return;
@@ -75,7 +66,7 @@ void enterText(const MenuItem& item, ParameterSet& params) {
   for (;;) {
     const std::string typed = readEntry();
     const std::string line = item.action == ItemAction::Title ? typed : upperCase(trimBlanks(typed));
-    blankEntryField(38);
+    blankEntryField(kEntryCells);
     if (storableText(line)) {
       params.*item.text = line;
       return;
@@ -87,12 +78,13 @@ void enterText(const MenuItem& item, ParameterSet& params) {
 void enterNumber(const MenuItem& item, ParameterSet& params) {
   const std::string line = upperCase(trimBlanks(readEntry()));
   if (line == "Q") {
-    blankEntryField(38);
+    blankEntryField(kEntryCells);
     return;
   }
   const std::optional<float> value = parseNumberInRange(line);
-  blankEntryField(37);
-  fillEntryFrame();
+  // The number entry clears one cell less than the other entries.
+  blankEntryField(kEntryCells - 1);
+  fillArea(kEntryFrame, kEraseColour);
   if (value) {
     if (!item.integer) {
       params.*item.real = *value;
@@ -110,12 +102,12 @@ void enterNumber(const MenuItem& item, ParameterSet& params) {
 void saveAs(ParameterSet& params) {
   std::string name = upperCase(trimBlanks(readEntry()));
   if (name == "Q") {
-    blankEntryField(38);
+    blankEntryField(kEntryCells);
     return;
   }
   if (name.empty()) name = params.parameterFileName;
-  blankEntryField(38);
-  fillListArea();
+  blankEntryField(kEntryCells);
+  fillArea(kListArea, kEraseColour);
   if (trimBlanks(name).empty()) throw failure(Failure::NoFileName);
   params.parameterFileName = name;
   writeParameterFile(params);
@@ -133,7 +125,7 @@ MenuNext runAction(ProgramState& state, const MenuItem& item) {
     case ItemAction::ReadFile:
       if (params.parameterFileName.empty()) return MenuNext::WaitKey;
       // Reading draws nothing, so the list area is cleared first, whatever the file holds.
-      fillListArea();
+      fillArea(kListArea, kEraseColour);
       readParameterFile(params);
       return MenuNext::Refresh;
     default:
@@ -188,7 +180,7 @@ MenuCursor moved(MenuCursor c, KeyKind direction, int* bells) {
 
 void select(ProgramState& state, MenuCursor to) {
   state.previousCursor = state.cursor;
-  outline(state.previousCursor, 0);
+  outline(state.previousCursor, kEraseColour);
   state.cursor = to;
 }
 
@@ -196,10 +188,10 @@ void select(ProgramState& state, MenuCursor to) {
 
 void refreshMenu(ProgramState& state) {
   applyRefreshDefaults(state.params);
-  pf::setTextColour(7);
+  pf::setTextColour(kTextColour);
   for (int row = 3; row <= 20; ++row) blank(row, 42, 79);
-  entryFrame(0);
-  blank(22, 33, 38);
+  drawFrame(kEntryFrame, kEraseColour);
+  blank(kEntryRow, kEntryLabelColumn, kEntryKeyColumn + 2);
   for (int row = 3; row <= 21; ++row) blank(row, 28, 41);
   for (int row = 5; row <= 20; ++row) blank(row, 27, 40);
   for (int row = 3; row <= 6; ++row) blank(row, 66, 79);
@@ -217,18 +209,18 @@ void refreshMenu(ProgramState& state) {
 void drawMenuItems(const ProgramState& state) {
   auto draw = [&](const MenuItem& item) {
     const bool selected = cursorOf(item) == state.cursor;
-    pf::setTextColour(selected ? 7 : 3);
+    pf::setTextColour(selected ? kTextColour : kAnswerColour);
     writeAt(item.row, keyLabelColumn(item), std::string(1, item.key) + "|");
-    pf::setTextColour(selected ? 3 : 7);
+    pf::setTextColour(selected ? kAnswerColour : kTextColour);
     writeAt(item.row, labelColumn(item), item.label);
   };
   for (const MenuItem& item : menuItems())
     if (item.side == 0) draw(item);
-  pf::setTextColour(9);
-  writeAt(22, 15, "F10=STOP");
+  pf::setTextColour(kMenuStopColour);
+  writeAt(kStopHintRow, kMenuStopHintColumn, "F10=STOP");
   for (const MenuItem& item : menuItems())
     if (item.side == 1) draw(item);
-  outline(state.cursor, 2);
+  outline(state.cursor, kSelectionColour);
 }
 
 Key waitMenuKey() {
@@ -262,11 +254,11 @@ MenuNext handleMenuKey(ProgramState& state, Key key) {
 }
 
 void showEntryMessage(std::string_view message) {
-  blankEntryField(kEntryMessageWidth);
+  blankEntryField(kEntryCells);
   writeAt(kEntryRow, kEntryColumn, entryMessage(message));
   pf::bell();
 }
 
-void clearEntryMessage() { blankEntryField(kEntryMessageWidth); }
+void clearEntryMessage() { blankEntryField(kEntryCells); }
 
 }  // namespace kolven

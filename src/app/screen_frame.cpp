@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/screen_layout.h"
 #include "platform/platform.h"
 #include "run/screen_overlays.h"
 
@@ -17,10 +18,10 @@ void drawScreenFrame() {
 
   std::string banner = "  KOLVEN for RI_98 VER.2.1";
   banner.resize(52, ' ');
-  pf::setTextColour(7);
+  pf::setTextColour(kTextColour);
   writeAt(1, 1, std::string(15, '=') + banner + std::string(13, '='));
 
-  pf::setTextColour(5);
+  pf::setTextColour(kFrameColour);
   writeAt(2, 1,
           kTopLeftCorner + std::string(15, kHorizontalLine) + " 3D-WIREFRAME/CONTOUR PARAMETER SETUP " +
               std::string(8, kHorizontalLine));

@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "core/ordered_work.h"
+#include "core/screen_layout.h"
 #include "geometry/view_transform.h"
 #include "platform/platform.h"
 
 namespace kolven {
 namespace {
 
-constexpr int kFrameColour = 6;
-constexpr int kZeroLevelColour = 7;
-constexpr int kPositiveLevelColour = 5;
-constexpr int kNegativeLevelColour = 1;
 constexpr double kNudgeFactor = 0.000001;
 // Far beyond any level count a figure can walk; keeps the counts in range.
 constexpr double kMaxLevelStep = 1e15;
@@ -213,7 +210,7 @@ void generateContours(const FigureContext& figure) {
     const FigurePoint k1 = projectBasePoint(view, 0, 0), k2 = projectBasePoint(view, 0, yLast);
     const FigurePoint k3 = projectBasePoint(view, xLast, 0), k4 = projectBasePoint(view, xLast, yLast);
     const FigurePoint sides[4][2] = {{k1, k2}, {k3, k4}, {k1, k3}, {k2, k4}};
-    for (const auto& side : sides) ContourSink::draw(sink.shown(side[0]), sink.shown(side[1]), kFrameColour);
+    for (const auto& side : sides) ContourSink::draw(sink.shown(side[0]), sink.shown(side[1]), kContourFrameColour);
     for (const auto& side : sides) sink.write(side[0], side[1]);
   }
 

@@ -1,5 +1,6 @@
 #include "core/entry_message.h"
 
+#include "core/screen_layout.h"
 #include "core/text_case.h"
 #include "platform/font.h"
 
@@ -13,7 +14,7 @@ std::string entryMessage(std::string_view words, std::string_view name) {
   while (i < full.size()) {
     const bool pair = platform::isLeadByte(static_cast<uint8_t>(full[i])) && i + 1 < full.size();
     const size_t width = pair ? 2 : 1;
-    if (message.size() + width > kEntryMessageWidth) break;
+    if (message.size() + width > size_t(kEntryCells)) break;
     message.append(full, i, width);
     i += width;
   }

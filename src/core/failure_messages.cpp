@@ -1,6 +1,7 @@
 #include "core/failure_messages.h"
 
 #include "core/entry_message.h"
+#include "core/screen_layout.h"
 #include "core/text_case.h"
 
 namespace kolven {
@@ -38,7 +39,7 @@ RunFailure failure(Failure which, std::initializer_list<std::string_view> fills)
 RunFailure dataEndsEarly(int64_t read, int64_t wanted) {
   const std::string k = std::to_string(read);
   std::string text = filled(Failure::DataEndsAfter, {k, std::to_string(wanted)});
-  if (text.size() > kEntryMessageWidth) text = filled(Failure::DataEndsAfterShort, {k});
+  if (text.size() > size_t(kEntryCells)) text = filled(Failure::DataEndsAfterShort, {k});
   return RunFailure{text};
 }
 

@@ -8,6 +8,7 @@
 #include "core/file_names.h"
 #include "core/number_format.h"
 #include "core/failure_messages.h"
+#include "core/screen_layout.h"
 #include "core/setting_choices.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
@@ -96,8 +97,8 @@ void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   platform::FileReader file;
   if (!file.open(params.dataFileName)) throw failure(Failure::NoFile, {params.dataFileName});
 
-  platform::locate(1, 30);
-  platform::setTextColour(13);
+  platform::locate(kStatusRow, kStatusColumn);
+  platform::setTextColour(kRunStatusColour);
   platform::writeLine("=== READING " + params.dataFileName + " ===");
 
   // Read a chunk at a time; a stop is noticed between chunks even inside one long item.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/number_format.h"
+#include "core/screen_layout.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "files/directory_enumeration.h"
@@ -27,7 +28,7 @@ constexpr int kFirstRow = 5;
 constexpr int kLastRow = 19;
 constexpr size_t kNameWidth = 14;
 constexpr size_t kShownName = 12;
-const std::string kEntryBlanks(38, ' ');
+const std::string kEntryBlanks(kEntryCells, ' ');
 
 // The name is the entry's full name padded to 14 characters, so that a long
 // name still opens its entry when chosen.
@@ -81,22 +82,22 @@ void applyPrefixRules(const std::string& pattern, ChooserState& chooser) {
   }
 }
 
-void blankEntryField(int colour) { writeAt(22, 40, colour, kEntryBlanks); }
+void blankEntryField(int colour) { writeAt(kEntryRow, kEntryColumn, colour, kEntryBlanks); }
 
 int cellColour(int16_t attribute) {
-  if (attribute == pf::kAttributeDirectory) return 2;
-  if (attribute == pf::kAttributeFile) return 3;
-  return 5;
+  if (attribute == pf::kAttributeDirectory) return kDirectoryColour;
+  if (attribute == pf::kAttributeFile) return kFileColour;
+  return kOtherEntryColour;
 }
 
 void showPage(const std::vector<FileCell>& cells, int page, int pageCount) {
-  pf::drawBox(348, 50, 618, 320, 7);
-  pf::drawLine(483, 65, 483, 300, 7);
+  drawFrame(kChooserBox, kTextColour);
+  pf::drawLine(kChooserDivider.left, kChooserDivider.top, kChooserDivider.right, kChooserDivider.bottom, kTextColour);
   // A shorter page number must not leave a digit of the longer one behind.
-  writeAt(4, 47, 0, std::string(16, ' '));
-  writeAt(4, 47, 6,
+  writeAt(4, 47, kEraseColour, std::string(16, ' '));
+  writeAt(4, 47, kChooserPageColour,
           TextLine().text("page").display(int16_t(page)).text(" / ").text(bareForm(int16_t(pageCount))).view());
-  writeAt(20, 47, 6, "LEFT,RIGHT,UP,DOWN,PGUP,PGDN");
+  writeAt(20, 47, kChooserPageColour, "LEFT,RIGHT,UP,DOWN,PGUP,PGDN");
   const FileCell empty;
   for (int k = 0; k < kCellsPerPage; ++k) {
     const int index = (page - 1) * kCellsPerPage + k;
@@ -109,9 +110,7 @@ void showPage(const std::vector<FileCell>& cells, int page, int pageCount) {
   }
 }
 
-void cursorFrame(int column, int row, int colour) {
-  pf::drawBox(350 + 135 * column, 16 * row - 15, 480 + 135 * column, 16 * row, colour);
-}
+void cursorFrame(int column, int row, int colour) { drawFrame(chooserCellFrame(column, row), colour); }
 
 // Asks for the pattern until there is one to list; nothing when the
 // activation ends without a listing.
@@ -125,11 +124,12 @@ std::optional<std::string> askPattern(int item, const ParameterSet& params, Choo
       chooser.parameterPick = 0;
       return std::nullopt;
     }
+    // These blanks carry colour 2, which shows nowhere; tests of the text layer see it.
     blankEntryField(2);
-    pf::locate(22, 40);
-    pf::setTextColour(3);
+    pf::locate(kEntryRow, kEntryColumn);
+    pf::setTextColour(kAnswerColour);
     std::string pattern = upperCase(trimBlanks(pf::readLine("?")));
-    for (int row = 3; row <= 20; ++row) writeAt(row, 42, 0, kEntryBlanks);
+    for (int row = 3; row <= 20; ++row) writeAt(row, 42, kEraseColour, kEntryBlanks);
 
     if (pattern.empty() && item == 0 && chooser.parameterPick == 0) {
       pattern = "*.cfg";
@@ -143,7 +143,7 @@ std::optional<std::string> askPattern(int item, const ParameterSet& params, Choo
     if (pattern.empty() && chooser.dataPick != 0) pattern = params.dataFileName;
 
     if (pattern == "Q") {
-      blankEntryField(3);
+      blankEntryField(kAnswerColour);
       return std::nullopt;
     }
     if (!pattern.empty()) {
@@ -179,7 +179,7 @@ void chooseFile(int item, ParameterSet& params, ChooserState& chooser) {
   if (!asked) return;
   const std::string& pattern = *asked;
 
-  blankEntryField(3);
+  blankEntryField(kAnswerColour);
   std::vector<FileCell> cells(kCells);
   SearchRecord record;
   int16_t attribute = 0;
@@ -206,7 +206,7 @@ void chooseFile(int item, ParameterSet& params, ChooserState& chooser) {
   // Entries past the list's room are left out; one bell says so.
   if (overflow) pf::bell();
 
-  cursorFrame(column, row, 1);
+  cursorFrame(column, row, kChooserCursorColour);
   for (;;) {
     const pf::Key key = pf::waitKey();
     int newColumn = column;
@@ -260,21 +260,21 @@ void chooseFile(int item, ParameterSet& params, ChooserState& chooser) {
         int16_t& pick = item == 0 ? chooser.parameterPick : chooser.dataPick;
         fileName = chosenName(cell, pattern, chooser);
         pick = cell.attribute;
-        pf::fillBox(327, 30, 630, 325, 0);
+        fillArea(kListArea, kEraseColour);
         return;
       }
       default:
         continue;  // Escape and every other key: nothing
     }
-    cursorFrame(column, row, 0);
+    cursorFrame(column, row, kEraseColour);
     if (newPage != page) {
       page = newPage;
-      for (int r = 5; r <= 20; ++r) writeAt(r, 45, 0, std::string(33, ' '));
+      for (int r = 5; r <= 20; ++r) writeAt(r, 45, kEraseColour, std::string(33, ' '));
       showPage(cells, page, pageCount);
     }
     column = newColumn;
     row = newRow;
-    cursorFrame(column, row, 1);
+    cursorFrame(column, row, kChooserCursorColour);
   }
 }
 

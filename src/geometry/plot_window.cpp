@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/number_format.h"
 #include "core/failure_messages.h"
+#include "core/number_format.h"
+#include "geometry/view_transform.h"
 #include "platform/platform.h"
 
 namespace kolven {
 namespace {
 
-constexpr double kDegree = 0.0174532;
 // Within about a quarter of a degree of 0 or 180 the sine is too small to divide by.
 constexpr double kSineBranchLimit = 0.0043633;
 

@@ -3,12 +3,6 @@
 #include <cmath>
 
 namespace kolven {
-namespace {
-
-// The program's degree factor, slightly below pi / 180; the figures depend on it.
-constexpr double kDegree = 0.0174532;
-
-}  // namespace
 
 FigurePoint projectPoint(const ViewTransform& view, float x, float y, float w) {
   const double dx = double(x) - view.xc;

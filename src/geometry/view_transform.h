@@ -6,6 +6,10 @@
 
 namespace kolven {
 
+// The program's degree factor, slightly below pi / 180: the view and the plot
+// window both use it, and every figure depends on it.
+inline constexpr double kDegree = 0.0174532;
+
 struct ViewTransform {
   float sinA = 0, cosA = 0, sinE = 0, cosE = 0;
   float a = 0, b = 0, c = 0, d = 0, e = 0;  // screen axes

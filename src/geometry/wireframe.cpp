@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/screen_layout.h"
 #include "core/setting_choices.h"
 #include "geometry/visibility.h"
 #include "platform/platform.h"
@@ -10,8 +11,6 @@
 namespace kolven {
 namespace {
 
-constexpr int kPlainColour = 3;
-constexpr int kHiddenLineColour = 2;
 constexpr int kKeepAliveEvery = 4096;
 
 // Draws a segment, then appends it to the file where the run writes one.
@@ -54,7 +53,7 @@ void drawWireframe(const FigureContext& figure) {
   if (mode == HiddenLine::Drawn) {
     const ProjectedGrid& pg = figure.projected;
     auto segment = [&](int i1, int j1, int i2, int j2) {
-      sink.emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)}, kPlainColour);
+      sink.emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)}, kWireframeColour);
     };
     for (int i = 1; i <= nx; ++i)
       for (int j = 1; j <= ny - 1; ++j) segment(i, j, i, j + 1);
@@ -71,7 +70,7 @@ void drawWireframe(const FigureContext& figure) {
       const SurfacePoint& a = part->first;
       const SurfacePoint& b = part->second;
       sink.emit(projectPoint(figure.view, a.x, a.y, a.w), projectPoint(figure.view, b.x, b.y, b.w),
-                kHiddenLineColour);
+                kHiddenLineWireframeColour);
     };
     for (int i = 1; i <= nx; ++i)
       for (int j = 1; j <= ny - 1; ++j) segment(i, j, i, j + 1);
@@ -80,7 +79,7 @@ void drawWireframe(const FigureContext& figure) {
   }
 
   // The status line; the text colour stays 0 afterwards.
-  platform::writeAt(1, 30, 0, std::string(42, ' '));
+  platform::writeAt(kStatusRow, kStatusColumn, kEraseColour, std::string(42, ' '));
 }
 
 }  // namespace kolven

@@ -5,6 +5,7 @@
 
 #include "core/failure_messages.h"
 #include "core/file_names.h"
+#include "core/screen_layout.h"
 #include "core/setting_choices.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
@@ -22,8 +23,6 @@
 namespace kolven {
 
 namespace {
-
-int nearest(double t) { return int(std::nearbyint(t)); }
 
 // The settings a run changes for single figures; put back however it ends.
 class SettingsGuard {
@@ -71,21 +70,9 @@ struct Run {
 };
 
 void showRunTexts(int stopHintColour) {
-  platform::writeAt(1, 30, std::string(38, ' '));
-  platform::writeAt(22, 4, stopHintColour, "F10=STOP");
+  platform::writeAt(kStatusRow, kStatusColumn, std::string(38, ' '));
+  platform::writeAt(kStopHintRow, kRunStopHintColumn, stopHintColour, "F10=STOP");
 }
-
-void setOverviewViewport(int index, float verticalScale) {
-  const int left[] = {19, 192, 365};
-  const int column = index % 3;
-  const double s = verticalScale;
-  if (index < 3)
-    platform::setViewport(left[column], 0, left[column] + 170, nearest(s * 172));
-  else
-    platform::setViewport(left[column], nearest(s * 203), left[column] + 170, nearest(s * 375));
-}
-
-void setFileViewport(float verticalScale) { platform::setViewport(22, 0, 421, nearest(double(verticalScale) * 399)); }
 
 void prepareWireframe(Run& run) {
   if (hiddenLineOf(run.params) != HiddenLine::Drawn) {
@@ -115,18 +102,18 @@ void drawOverviewFigure(Run& run, int index, float userHeight) {
   const int multiple[] = {1, 5, 10};
   if (index < 3) {
     if (index > 0) p.heightFactor = float(double(userHeight) * multiple[index]);
-    platform::writeAt(9, labelColumn[index], 7, TextLine().text("X").spaced(p.heightFactor).view());
+    platform::writeAt(9, labelColumn[index], kTextColour, TextLine().text("X").spaced(p.heightFactor).view());
     prepareWireframe(run);
-    setOverviewViewport(index, d.verticalScale);
+    setViewport(overviewViewport(index, d.verticalScale));
     drawWireframe(run.figure(false));
     if (index == 2) p.heightFactor = userHeight;
     return;
   }
   const int m = 1 << (index - 3);  // 1, 2, 4
-  setOverviewViewport(index, d.verticalScale);
+  setViewport(overviewViewport(index, d.verticalScale));
   // The label gives the spacing as set, before any scaling to the cut-off.
   const float shownInterval = float(double(p.contourSpacing) * m);
-  platform::writeAt(d.copyMode == CopyMode::Off ? 10 : 13, labelColumn[index - 3], 7,
+  platform::writeAt(d.copyMode == CopyMode::Off ? 10 : 13, labelColumn[index - 3], kTextColour,
                     TextLine()
                         .text(dbTransformOf(p) == DbTransform::Linear ? "interval" : "interval(DB)")
                         .spaced(shownInterval)
@@ -147,7 +134,7 @@ void finishFigure(Run& run, const char* parameterExtension, FigureKind nextKind)
   writePlotikParameters(run.params.outputBaseName + parameterExtension, run.file.name(), run.file.lineCount(),
                         run.window());
   run.driver.figureKind = nextKind;
-  setFileViewport(run.driver.verticalScale);
+  setViewport(fileViewport(run.driver.verticalScale));
 }
 
 void makeFiles(Run& run) {
@@ -159,7 +146,7 @@ void makeFiles(Run& run) {
   run.file.create(base, ".XYA");
   run.file.writeHeader(plotRangeLine(run.window()), "", "");
   prepareWireframe(run);
-  setFileViewport(d.verticalScale);
+  setViewport(fileViewport(d.verticalScale));
   drawWireframe(run.figure(true));
   finishFigure(run, ".PKA", FigureKind::Contours);
 
@@ -172,7 +159,7 @@ void makeFiles(Run& run) {
   run.file.create(base, ".XYB");
   run.file.writeHeader(plotRangeLine(run.window()), "", "");
   prepareWireframe(run);
-  setFileViewport(d.verticalScale);
+  setViewport(fileViewport(d.verticalScale));
   drawWireframe(run.figure(true));
   d.contourInterval = contourInterval(p, 1);
   generateContours(run.figure(true));
@@ -227,7 +214,7 @@ void runFromStart(Run& run) {
   computeView(p, run.grid, run.view(), run.projected);
   platform::clearScreen();
   d.copyMode = CopyMode::Off;
-  showRunTexts(13);
+  showRunTexts(kRunStatusColour);
 
   drawFigureSequence(run);
 
@@ -238,7 +225,7 @@ void runFromStart(Run& run) {
   }
   for (;;) {
     platform::resetScreenWindow();
-    platform::setTextColour(7);
+    platform::setTextColour(kTextColour);
     if (endOfRunDialogue(d.copyMode) == CopyMode::Off) {
       d.copyMode = CopyMode::Off;
       platform::clearScreen();
@@ -248,7 +235,7 @@ void runFromStart(Run& run) {
     d.copyMode = CopyMode::On;
     d.verticalScale = 1.0f;
     platform::clearScreen();
-    showRunTexts(7);
+    showRunTexts(kTextColour);
     drawFigureSequence(run);
   }
 }

@@ -5,17 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/screen_layout.h"
 #include "core/text_case.h"
 #include "platform/platform.h"
 
 namespace kolven {
 
 namespace {
-
-constexpr int kBarLeft = 574;
-constexpr int kBarRight = 583;
-constexpr int kBarTop = 23;
-constexpr int kBarLength = 325;
 
 void textAt(int row, int column, std::string_view text) {
   platform::locate(row, column);
@@ -25,22 +21,22 @@ void textAt(int row, int column, std::string_view text) {
 }  // namespace
 
 void ProgressDisplay::show() {
-  platform::setTextColour(7);
+  platform::setTextColour(kTextColour);
   textAt(2, 73, "=");
   textAt(22, 73, "=");
   const char* labels[] = {"0%", "20", "40", "60", "80", "100%"};
   for (int k = 0; k < 6; ++k) textAt(2 + 4 * k, 75, labels[k]);
   textAt(22, 60, "ANALYSIS");
   for (int row = 3; row <= 21; ++row) textAt(row, 73, "|");
-  platform::fillBox(kBarLeft, kBarTop, kBarRight, kBarTop + kBarLength, 0);
+  fillArea(kProgressBar, kEraseColour);
 }
 
 void ProgressDisplay::advance(int i, int j, int pointsX, int pointsY) {
   // 64-bit products: a 200 by 200 grid already passes 16 bits.
   double done = double(int64_t(i) * j);
   double all = double(int64_t(pointsX) * pointsY);
-  int k = int(std::floor(done / all * kBarLength));
-  platform::fillBox(kBarLeft, kBarTop, kBarRight, kBarTop + k, 1);
+  int k = int(std::floor(done / all * kProgressBarLength));
+  fillArea({kProgressBar.left, kProgressBar.top, kProgressBar.right, kProgressBar.top + k}, kProgressColour);
 }
 
 CopyMode endOfRunDialogue(CopyMode copyMode) {

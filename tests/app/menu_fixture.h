@@ -1,7 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "platform/scripted_presenter.h"
 #include "platform/screen_text.h"
 #include "platform/stop_signal.h"
+#include "support/text_cells.h"
 
 namespace kolven::testing {
 
@@ -44,20 +44,8 @@ struct MenuFixture : ::testing::Test {
     }
   }
 
-  // One screen row as UTF-8, trailing blanks removed.
-  std::string row(int r) const {
-    std::istringstream in(platform::screenText(machine.text));
-    std::string line;
-    for (int i = 1; i <= r; ++i) std::getline(in, line);
-    return line;
-  }
-
-  // Bytes of the text layer from (row, column), count cells.
-  std::string cells(int r, int column, int count) const {
-    std::string out;
-    for (int c = column; c < column + count; ++c) out += char(machine.text.at(r, c).code);
-    return out;
-  }
+  std::string row(int r) const { return screenRow(machine.text, r); }
+  std::string cells(int r, int column, int count) const { return cellText(machine.text, r, column, count); }
 
   size_t bellCount() const { return keys.bells().size(); }
 };

@@ -1,7 +1,9 @@
 #include "app/menu.h"
 
 #include "app/menu_items.h"
+#include "core/screen_layout.h"
 #include "menu_fixture.h"
+#include "support/screen_boxes.h"
 
 namespace kolven {
 namespace {
@@ -9,6 +11,7 @@ namespace {
 using platform::Key;
 using platform::KeyKind;
 using testing::MenuFixture;
+using testing::outlineColour;
 using Menu = MenuFixture;
 
 // An 80-column row with texts placed at their columns.
@@ -42,33 +45,31 @@ TEST_F(Menu, StartScreenShowsLabelsStartValuesAndHighlight) {
   EXPECT_EQ(state.cursor, (MenuCursor{3, 0}));
   EXPECT_EQ(state.driver.verticalScale, 0.75f);
   const auto& t = machine.text;
-  EXPECT_EQ(t.at(3, 3).colour, 7);  // selected: key label 7, label 3
-  EXPECT_EQ(t.at(3, 5).colour, 3);
-  EXPECT_EQ(t.at(4, 3).colour, 3);
-  EXPECT_EQ(t.at(4, 5).colour, 7);
-  EXPECT_EQ(t.at(3, 42).colour, 3);
-  EXPECT_EQ(t.at(3, 44).colour, 7);
-  EXPECT_EQ(t.at(7, 28).colour, 7);
-  EXPECT_EQ(t.at(22, 15).colour, 9);
+  // The selected item swaps the colours of its key and its label.
+  EXPECT_EQ(t.at(3, 3).colour, kTextColour);
+  EXPECT_EQ(t.at(3, 5).colour, kAnswerColour);
+  EXPECT_EQ(t.at(4, 3).colour, kAnswerColour);
+  EXPECT_EQ(t.at(4, 5).colour, kTextColour);
+  EXPECT_EQ(t.at(3, 42).colour, kAnswerColour);
+  EXPECT_EQ(t.at(3, 44).colour, kTextColour);
+  EXPECT_EQ(t.at(7, 28).colour, kTextColour);
+  EXPECT_EQ(t.at(kStopHintRow, kMenuStopHintColumn).colour, kMenuStopColour);
 
   const auto& g = machine.graphics;
-  EXPECT_EQ(g.at(8, 33), 2);
-  EXPECT_EQ(g.at(215, 48), 2);
-  EXPECT_EQ(g.at(100, 33), 2);
-  EXPECT_EQ(g.at(100, 40), 0);
-  EXPECT_EQ(g.at(8, 49), 0);
+  const PixelBox outline = menuItemOutline(0, 3);
+  EXPECT_EQ(outlineColour(g, outline), kSelectionColour);
+  EXPECT_EQ(g.at(100, outline.top), kSelectionColour);
+  EXPECT_EQ(g.at(100, outline.top + 7), kEraseColour);
+  EXPECT_EQ(g.at(outline.left, outline.bottom + 1), kEraseColour);
 }
 
 TEST_F(Menu, OutlineMovesWithTheSelection) {
   EXPECT_FALSE(run("j"));
   EXPECT_EQ(state.cursor, (MenuCursor{3, 1}));
-  const auto& g = machine.graphics;
-  EXPECT_EQ(g.at(8, 33), 0);
-  EXPECT_EQ(g.at(215, 48), 0);
-  EXPECT_EQ(g.at(318, 33), 2);
-  EXPECT_EQ(g.at(525, 48), 2);
-  EXPECT_EQ(machine.text.at(3, 42).colour, 7);
-  EXPECT_EQ(machine.text.at(3, 3).colour, 3);
+  EXPECT_EQ(outlineColour(machine.graphics, menuItemOutline(0, 3)), kEraseColour);
+  EXPECT_EQ(outlineColour(machine.graphics, menuItemOutline(1, 3)), kSelectionColour);
+  EXPECT_EQ(machine.text.at(3, 42).colour, kTextColour);
+  EXPECT_EQ(machine.text.at(3, 3).colour, kAnswerColour);
 }
 
 TEST_F(Menu, UpAndDownCycleThroughEveryItem) {
@@ -121,15 +122,14 @@ TEST_F(Menu, ItemKeysSelectCaseBlindAndUnknownKeysAreSilent) {
 
 TEST_F(Menu, EntryLineShowsMarkerKeyAndPrompt) {
   EXPECT_FALSE(run("8{Enter}"));
-  EXPECT_EQ(cells(22, 33, 10), "IN  8  ?  ");
-  EXPECT_EQ(machine.text.at(22, 33).colour, 5);
-  EXPECT_EQ(machine.text.at(22, 37).colour, 3);
-  EXPECT_EQ(machine.text.at(22, 40).colour, 3);
-  EXPECT_EQ(machine.graphics.at(249, 336), 7);
-  EXPECT_EQ(machine.graphics.at(618, 351), 7);
+  EXPECT_EQ(cells(kEntryRow, kEntryLabelColumn, 10), "IN  8  ?  ");
+  EXPECT_EQ(machine.text.at(kEntryRow, kEntryLabelColumn).colour, kFrameColour);
+  EXPECT_EQ(machine.text.at(kEntryRow, kEntryKeyColumn + 1).colour, kAnswerColour);
+  EXPECT_EQ(machine.text.at(kEntryRow, kEntryColumn).colour, kAnswerColour);
+  EXPECT_EQ(outlineColour(machine.graphics, kEntryFrame), kTextColour);
 
   EXPECT_FALSE(run("m{Enter}ab"));
-  EXPECT_EQ(cells(22, 33, 11), "CHG M  ? ab");
+  EXPECT_EQ(cells(kEntryRow, kEntryLabelColumn, 11), "CHG M  ? ab");
 }
 
 TEST_F(Menu, ChoiceItemsHoldTheUserUntilAnAllowedValue) {
@@ -137,7 +137,7 @@ TEST_F(Menu, ChoiceItemsHoldTheUserUntilAnAllowedValue) {
   EXPECT_EQ(state.params.normalization, "MAX");
   EXPECT_EQ(keys.bells(), (std::vector<size_t>{4, 5}));
   EXPECT_EQ(cells(11, 28, 4), "MAX ");
-  EXPECT_EQ(cells(22, 33, 8), std::string(8, ' '));  // entry line taken away
+  EXPECT_EQ(cells(kEntryRow, kEntryLabelColumn, 8), std::string(8, ' '));  // entry line taken away
 
   EXPECT_FALSE(run("9{Enter}yes{Enter}y{Enter}F{Enter}s{Enter}G{Enter}n{Enter}"));
   EXPECT_EQ(state.params.dbTransform, "Y");
@@ -225,18 +225,18 @@ TEST_F(Menu, FailuresShowOnTheEntryLineUntilTheNextKey) {
   state.params.parameterFileName = "NO_SUCH_FILE.CFG";
   state.params.heightFactor = 2;
   EXPECT_FALSE(run("1{Enter}"));
-  EXPECT_EQ(cells(22, 40, 26), "NO FILE: NO_SUCH_FILE.CFG ");
+  EXPECT_EQ(cells(kEntryRow, kEntryColumn, 26), "NO FILE: NO_SUCH_FILE.CFG ");
   EXPECT_EQ(keys.bells(), (std::vector<size_t>{2}));
   EXPECT_EQ(state.params.heightFactor, 2.0f);
   EXPECT_EQ(selectedKey(state), '1');
 
   EXPECT_FALSE(run("{Down}"));
-  EXPECT_EQ(cells(22, 40, 38), std::string(38, ' '));
+  EXPECT_EQ(cells(kEntryRow, kEntryColumn, kEntryCells), std::string(kEntryCells, ' '));
 }
 
 TEST_F(Menu, SaveWithNoNameAtAllIsRefused) {
   EXPECT_FALSE(run("H{Enter}{Enter}"));
-  EXPECT_EQ(cells(22, 40, 13), "NO FILE NAME ");
+  EXPECT_EQ(cells(kEntryRow, kEntryColumn, 13), "NO FILE NAME ");
   EXPECT_EQ(bellCount(), 1u);
   EXPECT_EQ(state.params.parameterFileName, "");
 
@@ -259,9 +259,9 @@ TEST_F(Menu, RunComesBackToTheFrameWithItemZeroSelected) {
   EXPECT_EQ(selectedKey(state), '0');
   EXPECT_EQ(row(24), "");
   EXPECT_EQ(row(1).substr(0, 15), std::string(15, '='));
-  EXPECT_NE(cells(22, 40, 38), std::string(38, ' '));
+  EXPECT_NE(cells(kEntryRow, kEntryColumn, kEntryCells), std::string(kEntryCells, ' '));
   EXPECT_EQ(keys.bells(), (std::vector<size_t>{3}));
-  EXPECT_EQ(machine.graphics.at(8, 33), 2);
+  EXPECT_EQ(outlineColour(machine.graphics, menuItemOutline(0, 3)), kSelectionColour);
 }
 
 }  // namespace

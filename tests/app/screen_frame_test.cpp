@@ -1,5 +1,6 @@
 #include "app/screen_frame.h"
 
+#include "core/screen_layout.h"
 #include "menu_fixture.h"
 
 namespace kolven {
@@ -26,13 +27,13 @@ TEST_F(ScreenFrame, DrawsBannerTitleRowSidesAndBottomLine) {
   EXPECT_EQ(row(24), "");
   EXPECT_EQ(row(1).size(), 80u);
 
-  for (int c = 1; c <= 80; ++c) EXPECT_EQ(machine.text.at(1, c).colour, 7) << c;
-  for (int c : {1, 2, 16, 17, 54, 55, 62, 66, 75, 79, 80}) EXPECT_EQ(machine.text.at(2, c).colour, 5) << c;
+  for (int c = 1; c <= 80; ++c) EXPECT_EQ(machine.text.at(1, c).colour, kTextColour) << c;
+  for (int c : {1, 2, 16, 17, 54, 55, 62, 66, 75, 79, 80}) EXPECT_EQ(machine.text.at(2, c).colour, kFrameColour) << c;
   for (int r : {3, 22}) {
-    EXPECT_EQ(machine.text.at(r, 1).colour, 5);
-    EXPECT_EQ(machine.text.at(r, 80).colour, 5);
+    EXPECT_EQ(machine.text.at(r, 1).colour, kFrameColour);
+    EXPECT_EQ(machine.text.at(r, 80).colour, kFrameColour);
   }
-  EXPECT_EQ(machine.text.at(23, 40).colour, 5);
+  EXPECT_EQ(machine.text.at(23, 40).colour, kFrameColour);
 }
 
 TEST_F(ScreenFrame, ReadsTheDateAtEachDrawing) {

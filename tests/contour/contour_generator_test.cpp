@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/screen_layout.h"
 #include "geometry/figure_rig.h"
 #include "platform/graphics_plane.h"
 #include "platform/platform.h"
@@ -98,7 +99,8 @@ TEST(Contours, LevelsRunFromZeroUpwardsThenDownwardsWithTheirColours) {
   const std::vector<std::string> lines = rig.closeAndRead();
   ASSERT_EQ(lines.size(), 12u + 15u);
   const double levels[] = {0, 1, 2, -1, -2};
-  const int colours[] = {7, 5, 5, 1, 1};
+  const int colours[] = {kZeroLevelColour, kPositiveLevelColour, kPositiveLevelColour, kNegativeLevelColour,
+                         kNegativeLevelColour};
   for (int k = 0; k < 5; ++k) {
     const double u = (levels[k] + 2.5) / 5 - 0.5;
     EXPECT_NEAR(std::stod(lines[12 + 3 * k]), u, 1e-6) << k;
@@ -164,9 +166,9 @@ TEST(Contours, OverviewDrawsFrameAndSegmentsAndWritesNothing) {
   rig.openFile();
   generateContours(rig.figure(FigureKind::TopView, true));
   EXPECT_EQ(rig.file.lineCount(), 0);
-  EXPECT_EQ(rig.machine.graphics.at(320, 200), 7);  // the segment at u = 0
+  EXPECT_EQ(rig.machine.graphics.at(320, 200), kZeroLevelColour);  // the segment at u = 0
   const platform::PixelPoint corner = platform::worldToPixel(rig.machine.graphics, -0.5, 0);
-  EXPECT_EQ(rig.machine.graphics.at(int(std::lround(corner.x)), 200), 6);
+  EXPECT_EQ(rig.machine.graphics.at(int(std::lround(corner.x)), 200), kContourFrameColour);
 }
 
 TEST(Contours, ParallelWalkGivesTheSameFileAndScreenAsTheSerialOne) {
@@ -175,7 +177,7 @@ TEST(Contours, ParallelWalkGivesTheSameFileAndScreenAsTheSerialOne) {
     rig.params.contourSpacing = 1;
     rig.makeGrid(300, 280, [](float x, float y) { return 6 * std::sin(x * 0.02f) * std::cos(y * 0.03f) + 4 * std::sin((x + y) * 0.01f); });
     rig.look(30, 30);
-    platform::setViewport(22, 0, 421, 299);
+    setViewport(fileViewport(0.75f));
     platform::setWorldWindow(-220, -220, 220, 220);
     rig.openFile("PARALLEL" + std::to_string(threads));
     FigureContext f = rig.figure(FigureKind::Contours, false);

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/entry_message.h"
+#include "core/screen_layout.h"
 
 namespace kolven {
 namespace {
@@ -54,7 +54,7 @@ TEST(FailureMessages, TheReadmeTableListsExactlyTheProgramsMessages) {
   std::set<std::string> program;
   for (const FailureForm& f : kFailureForms) {
     EXPECT_TRUE(program.insert(withoutBraces(f.form)).second) << "twice: " << f.form;
-    EXPECT_LE(f.form.size(), kEntryMessageWidth) << f.form;
+    EXPECT_LE(f.form.size(), size_t(kEntryCells)) << f.form;
   }
   const std::set<std::string> readme = readmeMessages();
   for (const std::string& m : program) EXPECT_TRUE(readme.count(m)) << "not in README.md's table: " << m;

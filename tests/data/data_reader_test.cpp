@@ -12,8 +12,10 @@
 
 #include "core/entry_message.h"
 #include "core/run_failure.h"
+#include "core/screen_layout.h"
 #include "platform/machine.h"
 #include "support/scratch_directory.h"
+#include "support/text_cells.h"
 
 namespace kolven {
 namespace {
@@ -21,11 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::string rowText(const platform::Machine& m, int row, int from, int count) {
-  std::string s;
-  for (int c = from; c < from + count; ++c) s.push_back(char(m.text.at(row, c).code));
-  return s;
-}
+using kolven::testing::cellText;
 
 class DataReaderTest : public ::testing::Test {
  protected:
@@ -177,13 +175,13 @@ TEST_F(DataReaderTest, StatusLineAndLevelStepsOnTheScreen) {
   EXPECT_EQ(grid.lowestLevelStep, -1);
 
   const std::string status = "=== READING " + params.dataFileName + " ===";
-  const std::string shown = rowText(m, 1, 30, 51) + rowText(m, 2, 1, 80) + rowText(m, 3, 1, 80);
+  const std::string shown = cellText(m.text, 1, 30, 51) + cellText(m.text, 2, 1, 80) + cellText(m.text, 3, 1, 80);
   EXPECT_EQ(shown.substr(0, status.size()), status);
-  EXPECT_EQ(m.text.at(1, 30).colour, 13);
+  EXPECT_EQ(m.text.at(kStatusRow, kStatusColumn).colour, kRunStatusColour);
   EXPECT_EQ(m.text.at(1, 29).code, ' ');
   // The level steps start the line after the status line: T, zone, B.
   const int row = m.text.cursorRow - 1;
-  EXPECT_EQ(rowText(m, row, 1, 18), " 2            -1  ");
+  EXPECT_EQ(cellText(m.text, row, 1, 18), " 2            -1  ");
   EXPECT_EQ(m.text.cursorColumn, 1);
 }
 
@@ -196,8 +194,8 @@ TEST_F(DataReaderTest, ConditioningWritesASecondLevelStepLine) {
   load();
   EXPECT_EQ(grid.z(1, 1), -40);
   const int row = m.text.cursorRow - 1;
-  EXPECT_EQ(rowText(m, row - 1, 1, 17), " 0             0 ");  // before: 2 and 0.001
-  EXPECT_EQ(rowText(m, row, 1, 17), " 0            -4 ");      // after: 6.0206 and -40
+  EXPECT_EQ(cellText(m.text, row - 1, 1, 17), " 0             0 ");  // before: 2 and 0.001
+  EXPECT_EQ(cellText(m.text, row, 1, 17), " 0            -4 ");      // after: 6.0206 and -40
 }
 
 TEST_F(DataReaderTest, UnchangedHeightsGiveOneLevelStepLine) {
@@ -205,8 +203,8 @@ TEST_F(DataReaderTest, UnchangedHeightsGiveOneLevelStepLine) {
   data("5 6");
   load();
   const int row = m.text.cursorRow - 1;
-  EXPECT_EQ(rowText(m, row, 1, 17), " 6             5 ");
-  const std::string before = rowText(m, row - 1, 1, 80);
+  EXPECT_EQ(cellText(m.text, row, 1, 17), " 6             5 ");
+  const std::string before = cellText(m.text, row - 1, 1, 80);
   EXPECT_EQ(before.substr(before.find_last_not_of(' ') - 3, 4), " ===");
 }
 
@@ -215,6 +213,8 @@ struct RefusalCase {
   void (*change)(ParameterSet&);
   std::string message;
 };
+// The case's name, not its bytes, in the test's printed name.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsRefusalTest : public DataReaderTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -224,7 +224,7 @@ TEST_P(SettingsRefusalTest, RefusedBeforeAnythingIsReadOrShown) {
   data("1 2 3 4");
   GetParam().change(params);
   EXPECT_EQ(refusal(), GetParam().message);
-  EXPECT_EQ(m.text.at(1, 30).code, ' ');
+  EXPECT_EQ(m.text.at(kStatusRow, kStatusColumn).code, ' ');
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,7 +300,7 @@ TEST_F(DataReaderTest, WhatIsNoDataFile) {
   for (const Case& c : cases) {
     params.dataFileName = c.name;
     EXPECT_EQ(refusal(), c.message) << c.name;
-    EXPECT_EQ(rowText(m, 1, 30, 12), std::string(12, ' ')) << c.name;
+    EXPECT_EQ(cellText(m.text, kStatusRow, kStatusColumn, 12), std::string(12, ' ')) << c.name;
   }
 }
 

@@ -36,6 +36,7 @@ struct ScanCase {
   std::string bytes;
   std::vector<std::string> items;
 };
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemScannerTest : public ::testing::TestWithParam<ScanCase> {};
 

@@ -1,17 +1,11 @@
 #include <cstdio>
 
-#include "chooser_e2e.h"
+#include "support/program_session.h"
 
-namespace kolven::e2e {
+namespace kolven::testing {
 namespace {
 
-using ChooserWalk = ChooserSession;
-
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using ChooserWalk = ProgramSession;
 
 // Item 2 lists *.* (".", "..", "Long directory name", "Sub", "TEST.DAT"),
 // walks into Sub and lists it again with an empty answer.
@@ -28,7 +22,7 @@ TEST_F(ChooserWalk, IntoASubdirectoryAndBack) {
   // Choosing x.dat there stores a name that opens it, and saves with item H.
   run(kIntoSub + repeat("{Down}", 3) + "{Enter}H{Enter}walk.cfg{Enter}");
   EXPECT_NE(row(5).find("(*.DAT) Sub\\x.dat     L|"), std::string::npos);
-  EXPECT_EQ(read(work / "WALK.CFG").rfind("\"Sub\\x.dat\",", 0), 0u);
+  EXPECT_EQ(file("WALK.CFG").rfind("\"Sub\\x.dat\",", 0), 0u);
 
   // ".." leads back up; the listing there is the start directory's.
   run(kIntoSub + "{Down}{Down}{Enter}2{Enter}{Enter}");
@@ -70,4 +64,4 @@ TEST_F(ChooserWalk, FourHundredEntriesInFourteenPages) {
 }
 
 }  // namespace
-}  // namespace kolven::e2e
+}  // namespace kolven::testing

@@ -1,9 +1,9 @@
-#include "menu_e2e.h"
+#include "support/program_session.h"
 
-namespace kolven::e2e {
+namespace kolven::testing {
 namespace {
 
-using MenuParameterFile = MenuSession;
+using MenuParameterFile = ProgramSession;
 
 constexpr const char* kSampleBytes =
     "\"SAMPLE.DAT\",\"SAMPLE\",64,128,1,2,\"MAX\",\"Y\",-40,1.5,30,45,5,\"S\",\"Y\"\r\n"
@@ -14,7 +14,7 @@ constexpr const char* kSampleBytes =
 constexpr const char* kReadAndSave = "0{Enter}sample.cfg{Enter}{Down}{Enter}1{Enter}H{Enter}copy.cfg{Enter}";
 
 TEST_F(MenuParameterFile, ReadThenSavedUnderANewNameGivesTheSameBytes) {
-  writeBytes(dir / "SAMPLE.CFG", kSampleBytes);
+  put("SAMPLE.CFG", kSampleBytes);
   run(kReadAndSave);
   EXPECT_EQ(file("COPY.CFG"), kSampleBytes);
   EXPECT_EQ(file("SAMPLE.CFG"), kSampleBytes);
@@ -22,13 +22,13 @@ TEST_F(MenuParameterFile, ReadThenSavedUnderANewNameGivesTheSameBytes) {
 }
 
 TEST_F(MenuParameterFile, MenuShowsEveryValueInItsForm) {
-  writeBytes(dir / "SAMPLE.CFG", kSampleBytes);
+  put("SAMPLE.CFG", kSampleBytes);
   run(std::string(kReadAndSave) + "J{Enter}Frequency 12{Enter}K{Enter}Time of flight{Enter}");
   EXPECT_EQ(screen(), golden("menu_sample.txt"));
 }
 
 TEST_F(MenuParameterFile, SavingUnderTheCurrentNameAndFailures) {
-  writeBytes(dir / "SAMPLE.CFG", kSampleBytes);
+  put("SAMPLE.CFG", kSampleBytes);
   // Empty line at H: saved again under the name read from.
   run("0{Enter}sample.cfg{Enter}{Down}{Enter}1{Enter}B{Enter}2{Enter}H{Enter}{Enter}");
   EXPECT_EQ(file("SAMPLE.CFG"),
@@ -38,8 +38,8 @@ TEST_F(MenuParameterFile, SavingUnderTheCurrentNameAndFailures) {
   run("H{Enter}no_dir\\x.cfg{Enter}");
   EXPECT_NE(screen().find("CANNOT WRITE NO_DIR\\X.CFG"), std::string::npos);
   EXPECT_EQ(bells(), "15\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / "x.cfg"));
+  EXPECT_FALSE(exists("x.cfg"));
 }
 
 }  // namespace
-}  // namespace kolven::e2e
+}  // namespace kolven::testing

@@ -1,15 +1,9 @@
-#include "menu_e2e.h"
+#include "support/program_session.h"
 
-namespace kolven::e2e {
+namespace kolven::testing {
 namespace {
 
-using MenuScreen = MenuSession;
-
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using MenuScreen = ProgramSession;
 
 const std::string blankScreen(25, '\n');
 
@@ -41,4 +35,4 @@ TEST_F(MenuScreen, BellsForMovesWithNoItemAndRefusedChoices) {
 }
 
 }  // namespace
-}  // namespace kolven::e2e
+}  // namespace kolven::testing

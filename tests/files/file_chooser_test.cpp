@@ -12,6 +12,8 @@
 #include "platform/platform.h"
 #include "platform/scripted_presenter.h"
 #include "platform/stop_signal.h"
+#include "support/screen_boxes.h"
+#include "support/text_cells.h"
 #include "temp_tree.h"
 
 namespace kolven {
@@ -58,13 +60,9 @@ class FileChooser : public testing::TempTree {
     push(script);
     EXPECT_THROW(chooseFile(item, params, chooser), pf::StopSignal);
   }
-  std::string text(int row, int column, int count) const {
-    std::string s;
-    for (int c = column; c < column + count; ++c) s.push_back(char(m.text.at(row, c).code));
-    return s;
-  }
+  std::string text(int row, int column, int count) const { return kolven::testing::cellText(m.text, row, column, count); }
   bool cursorAt(int column, int row) const {
-    return m.graphics.at(350 + 135 * column, 16 * row - 15) == 1 && m.graphics.at(480 + 135 * column, 16 * row) == 1;
+    return kolven::testing::outlineColour(m.graphics, chooserCellFrame(column, row)) == kChooserCursorColour;
   }
   void manyFiles(int count) {
     for (int i = 1; i <= count; ++i) file(numbered(i));
@@ -81,12 +79,12 @@ TEST_F(FileChooser, PromptIsAQuestionMarkAlone) {
   for (int row = 1; row <= 25; ++row)
     for (int c = 1; c <= 80; ++c) m.text.at(row, c) = {'X', 7};
   show(2, "ab");
-  EXPECT_EQ(text(22, 40, 3), "?ab");
-  EXPECT_EQ(m.text.at(22, 40).colour, 3);
-  EXPECT_EQ(m.text.at(22, 41).colour, 3);
-  EXPECT_EQ(text(22, 43, 35), std::string(35, ' '));
-  EXPECT_EQ(m.text.at(22, 50).colour, 2);
-  EXPECT_EQ(text(22, 78, 1), "X");  // the field is 38 cells
+  EXPECT_EQ(text(kEntryRow, kEntryColumn, 3), "?ab");
+  EXPECT_EQ(m.text.at(kEntryRow, kEntryColumn).colour, kAnswerColour);
+  EXPECT_EQ(m.text.at(kEntryRow, kEntryColumn + 1).colour, kAnswerColour);
+  EXPECT_EQ(text(kEntryRow, kEntryColumn + 3, kEntryCells - 3), std::string(kEntryCells - 3, ' '));
+  EXPECT_EQ(m.text.at(kEntryRow, 50).colour, 2);
+  EXPECT_EQ(text(kEntryRow, kEntryColumn + kEntryCells, 1), "X");  // the field ends there
   EXPECT_EQ(text(20, 42, 1), "X");  // nothing cleared before the answer
 }
 
@@ -99,12 +97,12 @@ TEST_F(FileChooser, ListingScreen) {
   show(2, "*.*{Enter}");
 
   EXPECT_EQ(text(3, 41, 39), "X" + std::string(38, ' '));  // the menu's right side is cleared
-  EXPECT_EQ(m.text.at(3, 42).colour, 0);
-  EXPECT_EQ(text(22, 39, 40), "X" + std::string(38, ' ') + "X");
+  EXPECT_EQ(m.text.at(3, 42).colour, kEraseColour);
+  EXPECT_EQ(text(kEntryRow, kEntryColumn - 1, kEntryCells + 2), "X" + std::string(kEntryCells, ' ') + "X");
   EXPECT_EQ(text(4, 47, 10), "page 1 / 1");
-  EXPECT_EQ(m.text.at(4, 47).colour, 6);
+  EXPECT_EQ(m.text.at(4, 47).colour, kChooserPageColour);
   EXPECT_EQ(text(20, 47, 28), "LEFT,RIGHT,UP,DOWN,PGUP,PGDN");
-  EXPECT_EQ(m.text.at(20, 47).colour, 6);
+  EXPECT_EQ(m.text.at(20, 47).colour, kChooserPageColour);
 
   struct Cell {
     int row, column;
@@ -112,15 +110,15 @@ TEST_F(FileChooser, ListingScreen) {
     int colour;
   };
   const Cell cells[] = {
-      {5, 46, kEmptyCell, 5},  // cell 0 is always empty
-      {6, 46, ".            16", 2},
-      {7, 46, "..           16", 2},
-      {8, 46, "a_very_long_ 32", 3},
-      {9, 46, "SUB          16", 2},
-      {10, 46, "TEST.DAT     32", 3},
-      {11, 46, kEmptyCell, 5},
-      {5, 63, kEmptyCell, 5},
-      {19, 63, kEmptyCell, 5},
+      {5, 46, kEmptyCell, kOtherEntryColour},  // cell 0 is always empty
+      {6, 46, ".            16", kDirectoryColour},
+      {7, 46, "..           16", kDirectoryColour},
+      {8, 46, "a_very_long_ 32", kFileColour},
+      {9, 46, "SUB          16", kDirectoryColour},
+      {10, 46, "TEST.DAT     32", kFileColour},
+      {11, 46, kEmptyCell, kOtherEntryColour},
+      {5, 63, kEmptyCell, kOtherEntryColour},
+      {19, 63, kEmptyCell, kOtherEntryColour},
   };
   for (const auto& c : cells) {
     EXPECT_EQ(text(c.row, c.column, 15), c.shown) << c.row << "," << c.column;
@@ -128,12 +126,10 @@ TEST_F(FileChooser, ListingScreen) {
   }
 
   const auto& g = m.graphics;
-  EXPECT_EQ(g.at(348, 50), 7);
-  EXPECT_EQ(g.at(618, 320), 7);
-  EXPECT_EQ(g.at(483, 65), 7);
-  EXPECT_EQ(g.at(483, 300), 7);
-  EXPECT_EQ(g.at(483, 64), 0);
-  EXPECT_EQ(g.at(483, 301), 0);
+  EXPECT_EQ(kolven::testing::outlineColour(g, kChooserBox), kTextColour);
+  EXPECT_EQ(kolven::testing::outlineColour(g, kChooserDivider), kTextColour);
+  EXPECT_EQ(g.at(kChooserDivider.left, kChooserDivider.top - 1), kEraseColour);
+  EXPECT_EQ(g.at(kChooserDivider.left, kChooserDivider.bottom + 1), kEraseColour);
   EXPECT_TRUE(cursorAt(0, 5));
 }
 
@@ -146,8 +142,8 @@ TEST_F(FileChooser, FirstDataPickStoresThePaddedName) {
   EXPECT_EQ(chooser.dataPick, 32);
   EXPECT_TRUE(opened(params.dataFileName).has_value());
   // The chosen name's area is cleared for the menu.
-  EXPECT_EQ(m.graphics.at(348, 50), 0);
-  EXPECT_EQ(m.graphics.at(350, 81), 0);
+  EXPECT_EQ(kolven::testing::outlineColour(m.graphics, kChooserBox), kEraseColour);
+  EXPECT_EQ(kolven::testing::outlineColour(m.graphics, chooserCellFrame(0, 6)), kEraseColour);
 }
 
 TEST_F(FileChooser, WalkingIntoASubdirectoryAndBack) {
@@ -214,7 +210,7 @@ TEST_F(FileChooser, QuitLeavesEverythingAsItWas) {
   choose(2, "q{Enter}");
   EXPECT_EQ(params.dataFileName, "KEEP.DAT");
   EXPECT_EQ(chooser.chooserPrefix, "OLD\\");
-  EXPECT_EQ(text(22, 40, 38), std::string(38, ' '));
+  EXPECT_EQ(text(kEntryRow, kEntryColumn, kEntryCells), std::string(kEntryCells, ' '));
   EXPECT_EQ(text(4, 47, 4), "    ");
   EXPECT_TRUE(keys.bells().empty());
 

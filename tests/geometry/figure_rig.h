@@ -16,6 +16,7 @@
 #include "geometry/view_transform.h"
 #include "output/line_data_file.h"
 #include "platform/machine.h"
+#include "support/crlf_lines.h"
 #include "support/scratch_directory.h"
 
 namespace kolven::testing {
@@ -110,16 +111,7 @@ struct FigureRig {
   // The lines after the header, CR LF kept off.
   std::vector<std::string> closeAndRead(const std::string& name = "FIGURE") {
     file.close();
-    const std::string bytes = readBytes(path(name) + ".XY");
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < bytes.size()) {
-      const size_t end = bytes.find("\r\n", at);
-      EXPECT_NE(end, std::string::npos) << "line without CR LF";
-      if (end == std::string::npos) break;
-      lines.push_back(bytes.substr(at, end - at));
-      at = end + 2;
-    }
+    std::vector<std::string> lines = crlfFileLines(path(name) + ".XY");
     if (lines.size() >= 3) lines.erase(lines.begin(), lines.begin() + 3);
     return lines;
   }

@@ -24,6 +24,9 @@ struct WindowCase {
   int16_t W, U;
   const char* lowerStretched;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << "nx" << c.nx << "_azimuth" << c.azimuth << "_elevation" << c.elevation;
+}
 
 class PlotWindowTable : public ::testing::TestWithParam<WindowCase> {};
 

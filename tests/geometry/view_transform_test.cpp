@@ -104,7 +104,7 @@ TEST(ViewTransform, TopViewFromAzimuth0IsTurnedHalfRound) {
 TEST(ViewTransform, GeneralViewIsAnOrthonormalFrame) {
   for (float az : {30.0f, -30.0f, 137.5f, 271.0f}) {
     const ViewTransform v = compute(angles(az, 35)).view;
-    EXPECT_NEAR(double(v.sinA), std::sin(double(az) * 0.0174532), 1e-7);
+    EXPECT_NEAR(double(v.sinA), std::sin(double(az) * kDegree), 1e-7);
     EXPECT_NEAR(double(v.a) * v.a + double(v.b) * v.b, 1, 1e-6);
     EXPECT_NEAR(double(v.p) * v.p + double(v.q) * v.q + double(v.r) * v.r, 1, 1e-6);
     EXPECT_NEAR(double(v.p) * v.a + double(v.q) * v.b, 0, 1e-6);

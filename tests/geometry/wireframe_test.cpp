@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/screen_layout.h"
 #include "geometry/figure_rig.h"
 #include "geometry/visibility.h"
 #include "platform/graphics_plane.h"
@@ -55,7 +56,7 @@ TEST(Wireframe, HalfSizeFigureIsShiftedByHalfTheLowerBound) {
   EXPECT_EQ(lines[1], pointLine("-.25 ", "-21.75 "));
   // World y = -v = 22: near the bottom of the window, not the top.
   const platform::PixelPoint at = platform::worldToPixel(rig.machine.graphics, -0.25, 22.0);
-  EXPECT_EQ(rig.machine.graphics.at(int(std::lround(at.x)), int(std::lround(at.y))), 3);
+  EXPECT_EQ(rig.machine.graphics.at(int(std::lround(at.x)), int(std::lround(at.y))), kWireframeColour);
   EXPECT_GT(at.y, 300);
 }
 
@@ -88,7 +89,7 @@ TEST(Wireframe, OverviewDrawsWritesNothingAndBlanksTheStatusLine) {
   rig.openFile();
   drawWireframe(rig.figure(FigureKind::Wireframe, true));
   EXPECT_EQ(rig.file.lineCount(), 0);
-  EXPECT_GT(countColour(rig.machine.graphics, 3), 0);
+  EXPECT_GT(countColour(rig.machine.graphics, kWireframeColour), 0);
   for (int column = 30; column <= 71; ++column) {
     EXPECT_EQ(rig.machine.text.at(1, column).code, ' ') << column;
     EXPECT_EQ(rig.machine.text.at(1, column).colour, 0) << column;
@@ -120,8 +121,8 @@ TEST(Wireframe, HiddenLinesDropSegmentsWithBothEndsHidden) {
   drawWireframe(rig.figure(FigureKind::Wireframe, false));
   EXPECT_EQ(rig.file.lineCount(), 3 * shown);
   EXPECT_LT(shown, 2 * 12 * 11);
-  EXPECT_GT(countColour(rig.machine.graphics, 2), 0);
-  EXPECT_EQ(countColour(rig.machine.graphics, 3), 0);
+  EXPECT_GT(countColour(rig.machine.graphics, kHiddenLineWireframeColour), 0);
+  EXPECT_EQ(countColour(rig.machine.graphics, kWireframeColour), 0);
 }
 
 }  // namespace

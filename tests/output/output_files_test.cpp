@@ -9,6 +9,7 @@
 #include "core/run_failure.h"
 #include "output/line_data_file.h"
 #include "output/plotik_parameters.h"
+#include "support/crlf_lines.h"
 #include "support/scratch_directory.h"
 
 namespace kolven {
@@ -23,22 +24,7 @@ class OutputFiles : public ::testing::Test {
   kolven::testing::CurrentDirectory inScratch_{scratch_.path()};
 
   static std::string bytes(const std::string& name) { return kolven::testing::readBytes(name); }
-  // The lines of a CR LF file; fails the test on a bare LF.
-  static std::vector<std::string> lines(const std::string& name) {
-    std::string all = bytes(name);
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < all.size()) {
-      size_t end = all.find("\r\n", start);
-      EXPECT_NE(end, std::string::npos) << "unterminated last line";
-      if (end == std::string::npos) break;
-      std::string line = all.substr(start, end - start);
-      EXPECT_EQ(line.find('\n'), std::string::npos);
-      out.push_back(line);
-      start = end + 2;
-    }
-    return out;
-  }
+  static std::vector<std::string> lines(const std::string& name) { return kolven::testing::crlfFileLines(name); }
 
   static PlotWindow window74() {
     PlotWindow w;

@@ -6,15 +6,12 @@
 #include "platform/platform.h"
 #include "platform/scripted_presenter.h"
 #include "platform/stop_signal.h"
+#include "support/text_cells.h"
 
 namespace kolven::platform {
 namespace {
 
-std::string rowText(const Machine& m, int row, int from, int count) {
-  std::string s;
-  for (int c = from; c < from + count; ++c) s.push_back(char(m.text.at(row, c).code));
-  return s;
-}
+using kolven::testing::cellText;
 
 struct MachineTest : ::testing::Test {
   Machine m;
@@ -28,7 +25,7 @@ TEST_F(MachineTest, TextGoesOnAtTheCursorInTheColourInForce) {
   locate(22, 15);
   setTextColour(9);
   writeText("F10=STOP");
-  EXPECT_EQ(rowText(m, 22, 15, 8), "F10=STOP");
+  EXPECT_EQ(cellText(m.text, 22, 15, 8), "F10=STOP");
   EXPECT_EQ(m.text.at(22, 15).colour, 9);
   writeLine("!");
   EXPECT_EQ(m.text.cursorRow, 23);
@@ -36,7 +33,7 @@ TEST_F(MachineTest, TextGoesOnAtTheCursorInTheColourInForce) {
   locate(25, 79);
   writeText("abc");  // wraps but never scrolls past the last row
   EXPECT_EQ(m.text.cursorRow, 25);
-  EXPECT_EQ(rowText(m, 25, 79, 2), "ab");
+  EXPECT_EQ(cellText(m.text, 25, 79, 2), "ab");
   EXPECT_EQ(m.text.at(25, 1).code, 'c');
 }
 
@@ -48,7 +45,7 @@ TEST_F(MachineTest, LineEntryEchoesAfterThePromptAndBackspaceEdits) {
   locate(22, 40);
   setTextColour(3);
   EXPECT_EQ(readLine(), "acd");
-  EXPECT_EQ(rowText(m, 22, 40, 6), "? acd ");
+  EXPECT_EQ(cellText(m.text, 22, 40, 6), "? acd ");
   EXPECT_EQ(m.text.at(22, 42).colour, 3);
 }
 
@@ -56,7 +53,7 @@ TEST_F(MachineTest, LineEntryTakesAWholeDoubleByteCharacterAway) {
   for (Key k : parseKeyScript("x\xE3\x81\x82{Backspace}y{Enter}")) keys.push(k);  // x, HIRAGANA A, Backspace
   locate(5, 1);
   EXPECT_EQ(readLine("?"), "xy");
-  EXPECT_EQ(rowText(m, 5, 1, 4), "?xy ");
+  EXPECT_EQ(cellText(m.text, 5, 1, 4), "?xy ");
 }
 
 TEST_F(MachineTest, LineEntryStopsAtTheEndOfTheEntryField) {

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "core/screen_layout.h"
 #include "output/line_data_file.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
 #include "platform/stop_signal.h"
 #include "run/generation_driver.h"
+#include "support/crlf_lines.h"
 #include "support/refusal.h"
 #include "support/scratch_directory.h"
+#include "support/text_cells.h"
 
 namespace kolven {
 namespace {
@@ -56,21 +59,13 @@ class Driver : public ::testing::Test {
     p.titleY = "Y TITLE";
   }
 
-  static std::vector<std::string> lines(const std::string& name) {
-    const std::string all = kolven::testing::readBytes(name);
-    std::vector<std::string> out;
-    for (size_t start = 0, end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2)
-      out.push_back(all.substr(start, end - start));
-    return out;
-  }
+  static std::vector<std::string> lines(const std::string& name) { return kolven::testing::crlfFileLines(name); }
   void answer(std::string_view line) {
     keys.type(line);
     keys.push(Key::of(KeyKind::Enter));
   }
-  std::string textAt(const platform::TextLayer& t, int row, int column, size_t length) const {
-    std::string s;
-    for (size_t k = 0; k < length; ++k) s.push_back(char(t.at(row, column + int(k)).code));
-    return s;
+  static std::string textAt(const platform::TextLayer& t, int row, int column, int count) {
+    return kolven::testing::cellText(t, row, column, count);
   }
   void expectUserSettings() const {
     EXPECT_EQ(p.heightFactor, 2.0f);
@@ -170,15 +165,15 @@ TEST_F(Driver, OverviewLabelsAndCopyLayout) {
   EXPECT_EQ(textAt(first, 10, 5, 15), "interval(DB) 5 ");
   EXPECT_EQ(textAt(first, 10, 27, 16), "interval(DB) 10 ");
   EXPECT_EQ(textAt(first, 10, 49, 16), "interval(DB) 20 ");
-  EXPECT_EQ(textAt(first, 22, 4, 8), "F10=STOP");
-  EXPECT_EQ(first.at(22, 4).colour, 13);
+  EXPECT_EQ(textAt(first, kStopHintRow, kRunStopHintColumn, 8), "F10=STOP");
+  EXPECT_EQ(first.at(kStopHintRow, kRunStopHintColumn).colour, kRunStatusColour);
   EXPECT_EQ(textAt(first, 23, 4, 11), "COPY(Y/N) N");
   EXPECT_EQ(driver.contourInterval, 0.5f);
 
   const platform::TextLayer& copy = keys.snapshots[2];
   EXPECT_EQ(textAt(copy, 13, 5, 15), "interval(DB) 5 ");
   EXPECT_EQ(textAt(copy, 10, 5, 15), std::string(15, ' '));
-  EXPECT_EQ(copy.at(22, 4).colour, 7);
+  EXPECT_EQ(copy.at(kStopHintRow, kRunStopHintColumn).colour, kTextColour);
   EXPECT_EQ(textAt(copy, 25, 4, 11), "PRESS PRT S");
 }
 

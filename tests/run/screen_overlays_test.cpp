@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "core/screen_layout.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/scripted_presenter.h"
 #include "run/screen_overlays.h"
+#include "support/text_cells.h"
 
 namespace kolven {
 namespace {
@@ -20,18 +22,15 @@ struct Screen : ::testing::Test {
 
   Screen() { machine.presenter = &keys; }
 
-  std::string textAt(int row, int column, size_t length) const {
-    std::string s;
-    for (size_t k = 0; k < length; ++k) s.push_back(char(machine.text.at(row, column + int(k)).code));
-    return s;
-  }
-  // The lowest pixel line of the bar, or 22 when it is empty.
+  std::string textAt(int row, int column, int count) const { return testing::cellText(machine.text, row, column, count); }
+  // The lowest pixel line of the bar, or the line above it when it is empty.
   int barBottom() const {
-    int bottom = 22;
-    for (int y = 23; y < 400; ++y)
-      if (machine.graphics.at(578, y) == 1) bottom = y;
+    int bottom = kProgressBar.top - 1;
+    for (int y = kProgressBar.top; y < 400; ++y)
+      if (machine.graphics.at(kProgressBar.left + 4, y) == kProgressColour) bottom = y;
     return bottom;
   }
+  static constexpr int kEmptyBar = kProgressBar.top - 1;
   void answer(std::string_view line) {
     keys.type(line);
     keys.push(Key::of(KeyKind::Enter));
@@ -39,7 +38,8 @@ struct Screen : ::testing::Test {
 };
 
 TEST_F(Screen, ResetMapsTheWorldOntoThePixels) {
-  machine.graphics.viewport = {22, 0, 421, 299};
+  const PixelBox figure = fileViewport(0.75f);
+  machine.graphics.viewport = {figure.left, figure.top, figure.right, figure.bottom};
   machine.graphics.window = {-42, -42, 42, 42};
   platform::resetScreenWindow();
   EXPECT_EQ(machine.graphics.viewport.left, 0);
@@ -52,7 +52,7 @@ TEST_F(Screen, ResetMapsTheWorldOntoThePixels) {
 
 TEST_F(Screen, ProgressDisplayTextsAndEmptyBar) {
   platform::resetScreenWindow();
-  machine.text.colour = 13;
+  machine.text.colour = kRunStatusColour;
   ProgressDisplay::show();
   EXPECT_EQ(textAt(2, 73, 5), "= 0% ");
   EXPECT_EQ(textAt(6, 73, 4), "| 20");
@@ -60,35 +60,35 @@ TEST_F(Screen, ProgressDisplayTextsAndEmptyBar) {
   EXPECT_EQ(textAt(22, 60, 8), "ANALYSIS");
   EXPECT_EQ(textAt(22, 73, 6), "= 100%");
   for (int row = 3; row <= 21; ++row) EXPECT_EQ(textAt(row, 73, 1), "|") << row;
-  EXPECT_EQ(machine.text.at(22, 60).colour, 7);
-  EXPECT_EQ(machine.text.at(10, 75).colour, 7);
-  EXPECT_EQ(barBottom(), 22);
+  EXPECT_EQ(machine.text.at(22, 60).colour, kTextColour);
+  EXPECT_EQ(machine.text.at(10, 75).colour, kTextColour);
+  EXPECT_EQ(barBottom(), kEmptyBar);
 }
 
 TEST_F(Screen, ProgressBarFollowsTheGrid) {
   platform::resetScreenWindow();
   ProgressDisplay::show();
   ProgressDisplay::advance(1, 1, 1, 1);
-  EXPECT_EQ(barBottom(), 348);
-  EXPECT_EQ(machine.graphics.at(573, 100), 0);
-  EXPECT_EQ(machine.graphics.at(574, 100), 1);
-  EXPECT_EQ(machine.graphics.at(583, 100), 1);
-  EXPECT_EQ(machine.graphics.at(584, 100), 0);
+  EXPECT_EQ(barBottom(), kProgressBar.bottom);
+  EXPECT_EQ(machine.graphics.at(kProgressBar.left - 1, 100), kEraseColour);
+  EXPECT_EQ(machine.graphics.at(kProgressBar.left, 100), kProgressColour);
+  EXPECT_EQ(machine.graphics.at(kProgressBar.right, 100), kProgressColour);
+  EXPECT_EQ(machine.graphics.at(kProgressBar.right + 1, 100), kEraseColour);
 
   ProgressDisplay::show();  // clears the bar again
-  EXPECT_EQ(barBottom(), 22);
+  EXPECT_EQ(barBottom(), kEmptyBar);
   // 10 by 20 points: a tenth of 325 after the first column, rounded down.
   for (int j = 1; j <= 20; ++j) ProgressDisplay::advance(1, j, 10, 20);
-  EXPECT_EQ(barBottom(), 55);
+  EXPECT_EQ(barBottom(), kProgressBar.top + 32);
   ProgressDisplay::advance(2, 1, 10, 20);  // falls back, the bar stays
-  EXPECT_EQ(barBottom(), 55);
+  EXPECT_EQ(barBottom(), kProgressBar.top + 32);
   ProgressDisplay::advance(10, 20, 10, 20);
-  EXPECT_EQ(barBottom(), 348);
+  EXPECT_EQ(barBottom(), kProgressBar.bottom);
 
   // Products beyond 16 and 32 bits still give the right fraction.
   ProgressDisplay::show();
   ProgressDisplay::advance(30000, 15000, 30000, 30000);
-  EXPECT_EQ(barBottom(), 23 + 162);
+  EXPECT_EQ(barBottom(), kProgressBar.top + 162);
 }
 
 TEST_F(Screen, CopyQuestionAnswers) {
