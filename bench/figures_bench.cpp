@@ -66,6 +66,26 @@ struct Scene {
     selectFigureWindow(window);
   }
 
+  // The surface of the whole-run benchmark: sin(x/7) cos(y/9) with a ridge
+  // across it, seen at height factor 8.
+  void useRidge() {
+    const int n = grid.pointsX;
+    float high = -1e9f, low = 1e9f;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        const double x = i - 1, y = j - 1;
+        const double ridge = 1.5 * std::exp(-std::pow((x - 0.7 * y - n / 5.0) / (n / 25.0 + 1), 2));
+        const float z = float(std::sin(x / 7) * std::cos(y / 9) + ridge);
+        grid.z(i, j) = z;
+        high = std::max(high, z);
+        low = std::min(low, z);
+      }
+    grid.recordedMax = high;
+    grid.recordedMin = low;
+    params.heightFactor = 8;
+    computeView(params, grid, view, projected);
+  }
+
   FigureContext figure(FigureKind kind, bool overview, LineDataFile* file, int threads) {
     FigureContext f{params, grid, view, projected, window, visibility, kind, overview};
     f.contourInterval = 1;
@@ -99,6 +119,18 @@ BENCHMARK(visibilityMap)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The map of the whole-run surface at 1000 by 1000; threads 0 uses every core.
+void ridgeMap(benchmark::State& state) {
+  static Scene scene(1000);
+  static const bool ridge = (scene.useRidge(), true);
+  benchmark::DoNotOptimize(ridge);
+  for (auto _ : state) {
+    computeVisibilityMap(scene.grid, scene.view, scene.params.heightFactor, scene.visibility, int(state.range(0)));
+    benchmark::DoNotOptimize(scene.visibility.flags.data());
+  }
+}
+BENCHMARK(ridgeMap)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Segments computed and drawn on the screen model, nothing written.
 void contoursOnScreen(benchmark::State& state) {
   static Scene scene(2000);
@@ -131,6 +163,30 @@ BENCHMARK(contoursToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void wireframeToFile(benchmark::State& state) { writeFigure(state, 1000, false); }
 BENCHMARK(wireframeToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hidden-line wireframe of the whole-run surface alone at 1000 by 1000,
+// its map made once before:
+// trimming, line building and writing.
+void hiddenWireframeToFile(benchmark::State& state) {
+  Scene scene(1000);
+  scene.useRidge();
+  scene.params.hiddenLine = "Y";
+  computeVisibilityMap(scene.grid, scene.view, scene.params.heightFactor, scene.visibility, 0);
+  computeView(scene.params, scene.grid, scene.view, scene.projected);
+  const std::string base = scratch("hidden_wireframe");
+  int64_t lines = 0;
+  for (auto _ : state) {
+    LineDataFile file;
+    file.create(base, ".XY");
+    file.writeHeader(plotRangeLine(scene.window), "", "");
+    drawWireframe(scene.figure(FigureKind::Wireframe, false, &file, 0));
+    file.close();
+    lines += file.lineCount();
+  }
+  std::remove(platform::hostPath(base + ".XY").c_str());
+  state.counters["lines"] = benchmark::Counter(double(lines) / double(state.iterations()));
+}
+BENCHMARK(hiddenWireframeToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kolven

@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <filesystem>
 #include <fstream>
 
@@ -84,6 +86,58 @@ void BM_FileRun(benchmark::State& state) {
   fs::current_path(previous);
 }
 BENCHMARK(BM_FileRun)->Args({100, 0})->Args({100, 1})->Args({200, 0})->Unit(benchmark::kMillisecond);
+
+// The hidden-line file-making run on an n by n grid of sin(x/7) cos(y/9) with
+// a ridge across it, height factor 8, azimuth and elevation 30.
+void hiddenLineRun(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const fs::path dir = benchDirectory() / ("ridge" + std::to_string(n));
+  fs::create_directories(dir);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  if (!fs::exists("RIDGE.DAT")) {
+    std::ofstream data("RIDGE.DAT", std::ios::binary);
+    char number[32];
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        const double ridge = 1.5 * std::exp(-std::pow((i - 0.7 * j - n / 5.0) / (n / 25.0 + 1), 2));
+        const int length = std::snprintf(number, sizeof number, "%.6g ", std::sin(i / 7.0) * std::cos(j / 9.0) + ridge);
+        data.write(number, length);
+      }
+      data << "\r\n";
+    }
+  }
+  ParameterSet p;
+  p.dataFileName = "RIDGE.DAT";
+  p.outputBaseName = "RIDGE";
+  p.nx = p.ny = int16_t(n);
+  p.stepX = p.stepY = 1;
+  p.normalization = "N";
+  p.dbTransform = "N";
+  p.heightFactor = 8;
+  p.azimuthDeg = 30;
+  p.elevationDeg = 30;
+  p.contourSpacing = 0.25f;
+  p.runMode = "S";
+  p.hiddenLine = "Y";
+  p.reducedRateX = p.reducedRateY = 1;
+
+  platform::Machine machine;
+  platform::ScriptedPresenter keys;
+  machine.presenter = &keys;
+  platform::ScopedMachine installed(machine);
+  DriverState driver;
+  for (auto _ : state) {
+    try {
+      startRun(p, driver);
+    } catch (const kolven::RunFailure& failure) {
+      state.SkipWithError(failure.message.c_str());
+      break;
+    }
+  }
+  fs::current_path(previous);
+}
+BENCHMARK(hiddenLineRun)->Arg(400)->Arg(1000)->Arg(2000)->ArgName("points")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

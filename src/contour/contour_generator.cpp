@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ordered_work.h"
+#include "core/point_lines.h"
 #include "core/screen_layout.h"
 #include "geometry/view_transform.h"
 #include "platform/platform.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr double kNudgeFactor = 0.000001;
 // Far beyond any level count a figure can walk; keeps the counts in range.
 constexpr double kMaxLevelStep = 1e15;
+// The most segments a strip of cells holds before it hands them over.
+constexpr size_t kPartSegments = 4096;
 
 // Levels float(k * spacing) for k = first..last, in that order.
 struct LevelRun {
@@ -72,7 +75,9 @@ struct CellWalker {
   LevelRun up, down;
   float px[5] = {}, py[5] = {};
 
-  void walk(int iBegin, int iEnd, int cellsY, std::vector<ContourSegment>& out) {
+  // full() is called whenever out holds kPartSegments or more, to take them.
+  template <class Full>
+  void walk(int iBegin, int iEnd, int cellsY, std::vector<ContourSegment>& out, Full&& full) {
     for (int i = iBegin; i < iEnd; ++i) {
       const float x1 = grid.gridX[size_t(i)], x2 = grid.gridX[size_t(i) + 1];
       for (int j = 1; j <= cellsY; ++j) {
@@ -83,10 +88,17 @@ struct CellWalker {
         const float cx[5] = {0, x1, x2, x2, x1};
         const float cy[5] = {0, y1, y1, y2, y2};
         int64_t a, b;
+        // A cell can cross many levels: what it makes is taken in parts.
         if (levelsWithin(up, lo, hi, a, b))
-          for (int64_t k = a; k <= b; ++k) level(cx, cy, cz, up.at(k), out);
+          for (int64_t k = a; k <= b; ++k) {
+            level(cx, cy, cz, up.at(k), out);
+            if (out.size() >= kPartSegments) full();
+          }
         if (levelsWithin(down, lo, hi, a, b))
-          for (int64_t k = a; k <= b; ++k) level(cx, cy, cz, down.at(k), out);
+          for (int64_t k = a; k <= b; ++k) {
+            level(cx, cy, cz, down.at(k), out);
+            if (out.size() >= kPartSegments) full();
+          }
       }
     }
   }
@@ -166,18 +178,33 @@ struct ContourSink {
   static void draw(FigurePoint a, FigurePoint b, int colour) {
     platform::drawLine(a.u, -double(a.v), b.u, -double(b.v), colour);
   }
+  bool writing() const { return kind != Kind::Overview && file; }
   void write(FigurePoint a, FigurePoint b) const {
-    if (kind == Kind::Overview || !file) return;
+    if (!writing()) return;
     const FigurePoint wa = written(a), wb = written(b);
     file->writePoint(wa.u, wa.v);
     file->writePoint(wb.u, wb.v);
     file->endPolyline();
   }
-  void emit(const ContourSegment& s) const {
-    const FigurePoint a = shown(s.a), b = shown(s.b);
-    draw(a, b, s.colour);
-    write(s.a, s.b);
+  // The point lines of segments, formed where they are made.
+  void form(const std::vector<ContourSegment>& segments, PointLines& lines) const {
+    if (!writing()) return;
+    for (const ContourSegment& seg : segments) {
+      const FigurePoint wa = written(seg.a), wb = written(seg.b);
+      lines.segment(wa.u, wa.v, wb.u, wb.v);
+    }
   }
+  // Draws the segments, then writes their lines.
+  void emit(const std::vector<ContourSegment>& segments, const PointLines& lines) const {
+    for (const ContourSegment& seg : segments) draw(shown(seg.a), shown(seg.b), seg.colour);
+    if (writing()) file->writeFinished(lines.bytes(), lines.lineCount());
+  }
+};
+
+// What a strip of cells has made and not yet handed over.
+struct StripPart {
+  std::vector<ContourSegment> segments;
+  PointLines lines;
 };
 
 int cellCount(int16_t points, int16_t n, int16_t step) {
@@ -232,19 +259,25 @@ void generateContours(const FigureContext& figure) {
   // to stay responsive and the buffers to stay small.
   const int stripWidth = std::max(1, std::min(cellsX / (threads * 8), 65536 / cellsY));
   const int strips = (cellsX + stripWidth - 1) / stripWidth;
-  const int window = threads == 1 ? 1 : 8 * threads;
+  const int window = threads == 1 ? 1 : 4 * threads;
   std::vector<CellWalker> walkers(size_t(window), proto);
-  std::vector<std::vector<ContourSegment>> buffers(static_cast<size_t>(window));
+  std::vector<StripPart> parts(static_cast<size_t>(window));
   runInOrder(
       strips, threads, window,
-      [&](int strip, int slot) {
+      [&](int strip, int slot, const HandOver& handOver) {
         const int begin = 1 + strip * stripWidth;
-        walkers[size_t(slot)].walk(begin, std::min(begin + stripWidth, cellsX + 1), cellsY, buffers[size_t(slot)]);
+        StripPart& part = parts[size_t(slot)];
+        walkers[size_t(slot)].walk(begin, std::min(begin + stripWidth, cellsX + 1), cellsY, part.segments, [&] {
+          sink.form(part.segments, part.lines);
+          handOver();
+        });
+        sink.form(part.segments, part.lines);
       },
       [&](int, int slot) {
-        std::vector<ContourSegment>& segments = buffers[size_t(slot)];
-        for (const ContourSegment& seg : segments) sink.emit(seg);
-        segments.clear();
+        StripPart& part = parts[size_t(slot)];
+        sink.emit(part.segments, part.lines);
+        part.segments.clear();
+        part.lines.clear();
       });
 }
 

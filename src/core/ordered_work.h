@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -26,32 +28,69 @@ inline int workerCount(int requested) {
   return cores == 0 ? 1 : int(cores);
 }
 
+// Lets an item that makes much pass what it has made so far to consume before
+// it is done, so that it holds little: handOver() returns once consume(item,
+// slot) has taken the slot's contents (the caller then clears or reuses them).
+// When the run is stopped meanwhile it throws, and compute must let that pass.
+class HandOver {
+ public:
+  explicit HandOver(std::function<void()> pass) : pass_(std::move(pass)) {}
+  void operator()() const { pass_(); }
+
+ private:
+  std::function<void()> pass_;
+};
+
+namespace detail {
+struct Abandoned {};  // thrown from handOver into a compute the run no longer waits for
+
+template <class Compute>
+void computeItem(Compute& compute, int item, int slot, const HandOver& handOver) {
+  if constexpr (std::is_invocable_v<Compute&, int, int, const HandOver&>)
+    compute(item, slot, handOver);
+  else
+    compute(item, slot);
+}
+}  // namespace detail
+
 // Runs items 0..itemCount-1: compute(item, slot) on worker threads, then
 // consume(item, slot) on the calling thread strictly in item order. At most
 // `window` items are computed ahead of the one being consumed, so a slot's
-// buffer is reused once its item has been consumed. Only the calling thread
-// touches the platform: it calls keepAlive() while it waits and after each
-// item. When keepAlive or consume throws (F10), the workers are stopped and
-// waited for before the exception leaves. With one thread everything runs inline,
-// in order, on the calling thread.
+// buffer is reused once its item has been consumed. compute may also take a
+// HandOver as third argument and call it when its slot holds enough: consume
+// then runs for that part at once when the item is the one being consumed, or
+// as soon as it becomes so. Only the calling thread touches the platform: it
+// calls keepAlive() while it waits, after each item and after each part handed
+// over. When keepAlive or consume throws (F10), the workers are stopped (a
+// worker waiting in handOver at once) and waited for before the exception
+// leaves. With one thread everything runs inline, in order, on the calling
+// thread.
 template <class Compute, class Consume>
 void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consume&& consume) {
   threads = std::min(threads, itemCount);
-  if (threads <= 1) {
+  auto inline_ = [&] {
     for (int item = 0; item < itemCount; ++item) {
-      compute(item, 0);
+      const HandOver handOver([&] {
+        consume(item, 0);
+        platform::keepAlive();
+      });
+      detail::computeItem(compute, item, 0, handOver);
       consume(item, 0);
       platform::keepAlive();
     }
+  };
+  if (threads <= 1) {
+    inline_();
     return;
   }
   window = std::max(window, threads);
 
   // Wake-ups are targeted: a broadcast per item costs more than the item.
+  enum SlotState : char { kComputing = 0, kPartReady = 1, kDone = 2 };
   struct Shared {
     std::mutex mutex;
-    std::condition_variable slotFree, itemDone;
-    std::vector<char> done;
+    std::condition_variable slotFree, itemDone, partTaken;
+    std::vector<char> state;
     int nextItem = 0;
     int consumed = 0;
     int idleWorkers = 0;
@@ -59,7 +98,7 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
     bool stop = false;
     std::exception_ptr failure;
   } shared;
-  shared.done.assign(size_t(window), 0);
+  shared.state.assign(size_t(window), kComputing);
 
   auto work = [&] {
     std::unique_lock lock(shared.mutex);
@@ -71,19 +110,30 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
       }
       if (shared.stop || shared.nextItem >= itemCount) return;
       const int item = shared.nextItem++;
+      const size_t slot = size_t(item % window);
       lock.unlock();
+      const HandOver handOver([&, item, slot] {
+        std::unique_lock partLock(shared.mutex);
+        shared.state[slot] = kPartReady;
+        if (item == shared.awaited) shared.itemDone.notify_one();
+        shared.partTaken.wait(partLock, [&] { return shared.stop || shared.state[slot] == kComputing; });
+        if (shared.stop) throw detail::Abandoned{};
+      });
       try {
-        compute(item, item % window);
+        detail::computeItem(compute, item, int(slot), handOver);
+      } catch (const detail::Abandoned&) {
+        return;
       } catch (...) {
         lock.lock();
         if (!shared.failure) shared.failure = std::current_exception();
         shared.stop = true;
         shared.itemDone.notify_one();
         shared.slotFree.notify_all();
+        shared.partTaken.notify_all();
         return;
       }
       lock.lock();
-      shared.done[size_t(item % window)] = 1;
+      shared.state[slot] = kDone;
       if (item == shared.awaited) shared.itemDone.notify_one();
     }
   };
@@ -100,6 +150,7 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
         shared.stop = true;
       }
       shared.slotFree.notify_all();
+      shared.partTaken.notify_all();
       detail::finishPoolJob();
     }
   } crew{shared};
@@ -107,34 +158,41 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
   crew.started = true;
   if (engaged == 0) {
     // No thread to be had: the calling thread does it all, in order.
-    for (int item = 0; item < itemCount; ++item) {
-      compute(item, 0);
-      consume(item, 0);
-      platform::keepAlive();
-    }
+    inline_();
     return;
   }
 
   for (int item = 0; item < itemCount; ++item) {
     const size_t slot = size_t(item % window);
-    {
-      std::unique_lock lock(shared.mutex);
-      shared.awaited = item;
-      while (!shared.done[slot] && !shared.failure) {
-        if (shared.itemDone.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
-          lock.unlock();
-          platform::keepAlive();
-          lock.lock();
+    for (;;) {
+      {
+        std::unique_lock lock(shared.mutex);
+        shared.awaited = item;
+        while (shared.state[slot] == kComputing && !shared.failure) {
+          if (shared.itemDone.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
+            lock.unlock();
+            platform::keepAlive();
+            lock.lock();
+          }
         }
+        shared.awaited = -1;
+        if (shared.failure) std::rethrow_exception(shared.failure);
+        if (shared.state[slot] == kDone) break;
       }
-      shared.awaited = -1;
-      if (shared.failure) std::rethrow_exception(shared.failure);
+      // A part of the item: take it, let its worker go on.
+      consume(item, int(slot));
+      {
+        std::lock_guard lock(shared.mutex);
+        shared.state[slot] = kComputing;
+      }
+      shared.partTaken.notify_all();
+      platform::keepAlive();
     }
     consume(item, int(slot));
     bool wake;
     {
       std::lock_guard lock(shared.mutex);
-      shared.done[slot] = 0;
+      shared.state[slot] = kComputing;
       ++shared.consumed;
       wake = shared.idleWorkers > 0;
     }

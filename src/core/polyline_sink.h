@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <string_view>
 
 namespace kolven {
 
@@ -8,6 +10,8 @@ class PolylineSink {
  public:
   virtual void writePoint(float x, float y) = 0;
   virtual void endPolyline() = 0;
+  // Point lines already formed (PointLines), holding lineCount lines.
+  virtual void writeFinished(std::string_view bytes, int64_t lineCount) = 0;
 
  protected:
   ~PolylineSink() = default;

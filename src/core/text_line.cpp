@@ -43,8 +43,10 @@ TextLine& TextLine::display(int16_t value) {
   return *this;
 }
 
+size_t zonePadding(size_t column) { return kZoneWidth - column % kZoneWidth; }
+
 TextLine& TextLine::zone() {
-  buffer_.append(kZoneWidth - buffer_.size() % kZoneWidth, ' ');
+  buffer_.append(zonePadding(buffer_.size()), ' ');
   return *this;
 }
 

@@ -9,6 +9,9 @@ namespace kolven {
 // forms, and zone separators that pad to the next multiple of 14 columns
 // (columns counted from 0; 14 blanks when already on a multiple). Columns are
 // bytes, so a double-byte character takes two. The line end is the writer's.
+// Blanks from a column (counted from 0) to the next zone boundary.
+size_t zonePadding(size_t column);
+
 class TextLine {
  public:
   TextLine& text(std::string_view s);

@@ -26,6 +26,14 @@ enum class FigureKind {
   TopView,   // "GC": base.XY, contours from above in real units
 };
 
+// What trimming the partly hidden segments of a wireframe found, one byte per
+// segment, kept for the next figure of the same view, height factor and map
+// (the half-size one): that figure draws the same parts without ray tests.
+// Empty until a wireframe fills it; the run empties it when the map changes.
+struct TrimRecord {
+  std::vector<uint8_t> paths;
+};
+
 // What a figure generator reads: the run's grid and view, the driver's choices,
 // and the open line-data file (none in an overview run).
 struct FigureContext {
@@ -41,6 +49,7 @@ struct FigureContext {
   float contourInterval = 0;
   PolylineSink* file = nullptr;  // open in a file-making run
   int threads = 0;               // for the parallel parts: 0 uses every core
+  TrimRecord* trims = nullptr;   // kept by the run for the next wireframe of the same map
 };
 
 }  // namespace kolven

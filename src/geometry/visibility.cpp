@@ -242,21 +242,29 @@ PreparedRays::~PreparedRays() = default;
 
 std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedRays& rays, const VisibilityMap& map,
                                                                   int i1, int j1, int i2, int j2, SurfacePoint a,
-                                                                  SurfacePoint b, int trimSteps) {
+                                                                  SurfacePoint b, int trimSteps, uint8_t* path) {
   const int16_t fa = map.at(i1, j1);
   const int16_t fb = map.at(i2, j2);
   if (fa > 0 && fb > 0) return std::pair{a, b};
   if (fa < 0 && fb < 0) return std::nullopt;
   if (fa < 0) std::swap(a, b);
   const SurfacePoint visibleEnd = a;
+  // The path: bit k for the k-th midpoint, under a leading 1 at bit trimSteps.
+  if (trimSteps < 0 || trimSteps > kMaxRecordedTrimSteps) path = nullptr;
+  const bool replay = path && (*path >> trimSteps) == 1;
+  unsigned found = 1u << std::max(trimSteps, 0);
   for (int step = 0; step < trimSteps; ++step) {
     const SurfacePoint m{float((double(a.x) + b.x) / 2), float((double(a.y) + b.y) / 2),
                          float((double(a.w) + b.w) / 2)};
-    if (rayTest<false>(rays.grid(), m.x, m.y, m.w) > 0)
+    const bool visible = replay ? (*path >> step & 1) != 0 : rayTest<false>(rays.grid(), m.x, m.y, m.w) > 0;
+    if (visible) {
       a = m;
-    else
+      found |= 1u << step;
+    } else {
       b = m;
+    }
   }
+  if (path) *path = uint8_t(found);
   return std::pair{a, visibleEnd};
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -40,11 +41,18 @@ class PreparedRays {
   std::unique_ptr<RayGrid> rays_;
 };
 
+// Trimming of up to this many steps can be kept in a byte per segment.
+constexpr int kMaxRecordedTrimSteps = 7;
+
 // The part of a wireframe segment to draw, or nothing when it is hidden: the
 // last midpoint found visible (or the visible end) first, the visible end second.
+// path (optional, for trimSteps up to kMaxRecordedTrimSteps): a byte that keeps
+// which midpoints were visible; when it holds them already, they are not tested
+// again and the part is the same.
 std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedRays& rays, const VisibilityMap& map,
                                                                   int i1, int j1, int i2, int j2, SurfacePoint a,
-                                                                  SurfacePoint b, int trimSteps);
+                                                                  SurfacePoint b, int trimSteps,
+                                                                  uint8_t* path = nullptr);
 // The same, preparing the ray tests for this one segment.
 std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(
     const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, const VisibilityMap& map,

@@ -1,81 +1,132 @@
 #include "geometry/wireframe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
-#include "core/screen_layout.h"
+#include "core/ordered_work.h"
 #include "core/setting_choices.h"
+#include "core/point_lines.h"
+#include "core/screen_layout.h"
 #include "geometry/visibility.h"
 #include "platform/platform.h"
 
 namespace kolven {
 namespace {
 
-constexpr int kKeepAliveEvery = 4096;
+// Segments per item of the ordered work: enough to outweigh handing an item
+// over, few enough for the screen to stay responsive between items.
+constexpr int kSegmentsPerItem = 4096;
 
-// Draws a segment, then appends it to the file where the run writes one.
-struct SegmentSink {
-  bool write;
-  bool halfSize;
-  float h;
-  PolylineSink* file;
-  int sinceKeepAlive = 0;
+struct DrawnSegment {
+  FigurePoint a, b;
+};
 
-  void emit(FigurePoint a, FigurePoint b, int colour) {
-    if (halfSize) {
-      // Half size, lifted by h into the lower half of the window.
-      a = {float(double(a.u) / 2), float(double(float(double(a.v) / 2)) + h)};
-      b = {float(double(b.u) / 2), float(double(float(double(b.v) / 2)) + h)};
-    }
-    platform::drawLine(a.u, -double(a.v), b.u, -double(b.v), colour);
-    if (write) {
-      file->writePoint(a.u, a.v);
-      file->writePoint(b.u, b.v);
-      file->endPolyline();
-    }
-    if (++sinceKeepAlive == kKeepAliveEvery) {
-      sinceKeepAlive = 0;
-      platform::keepAlive();
-    }
+// What one item of the figure made: the segments to draw, in order, and their
+// point lines when the run writes a file.
+struct Strip {
+  std::vector<DrawnSegment> drawn;
+  PointLines lines;
+};
+
+// The segments of the figure in file order: first along each column (i fixed,
+// j rising), then along each row (j fixed, i rising). Items are runs of whole
+// columns, then runs of whole rows.
+struct SegmentOrder {
+  int nx, ny;
+  int columnsPerItem, rowsPerItem, columnItems, rowItems;
+
+  SegmentOrder(int pointsX, int pointsY) : nx(pointsX), ny(pointsY) {
+    columnsPerItem = std::max(1, kSegmentsPerItem / std::max(1, ny - 1));
+    rowsPerItem = std::max(1, kSegmentsPerItem / std::max(1, nx - 1));
+    columnItems = (nx + columnsPerItem - 1) / columnsPerItem;
+    rowItems = (ny + rowsPerItem - 1) / rowsPerItem;
   }
+  int items() const { return columnItems + rowItems; }
+
+  // Calls segment(i1, j1, i2, j2, index) for the segments of one item;
+  // index numbers every segment of the figure once.
+  template <class F>
+  void forItem(int item, F&& segment) const {
+    const size_t stride = size_t(ny) + 1;
+    if (item < columnItems) {
+      const int first = 1 + item * columnsPerItem, last = std::min(nx, first + columnsPerItem - 1);
+      for (int i = first; i <= last; ++i)
+        for (int j = 1; j <= ny - 1; ++j) segment(i, j, i, j + 1, size_t(i) * stride + j);
+      return;
+    }
+    const size_t rowBase = (size_t(nx) + 1) * stride;
+    const int first = 1 + (item - columnItems) * rowsPerItem, last = std::min(ny, first + rowsPerItem - 1);
+    for (int j = first; j <= last; ++j)
+      for (int i = 1; i <= nx - 1; ++i) segment(i, j, i + 1, j, rowBase + size_t(i) * stride + j);
+  }
+  size_t segmentIndexes() const { return 2 * (size_t(nx) + 1) * (size_t(ny) + 1); }
 };
 
 }  // namespace
 
 void drawWireframe(const FigureContext& figure) {
   const SurfaceGrid& grid = figure.grid;
-  const int nx = grid.pointsX, ny = grid.pointsY;
   const bool fileMaking = !figure.overview && figure.file != nullptr;
-  SegmentSink sink{fileMaking, !figure.overview && figure.figureKind == FigureKind::HalfSize,
-                   float(std::nearbyint(double(figure.window.W) / 2)), figure.file};
-
+  const bool halfSize = !figure.overview && figure.figureKind == FigureKind::HalfSize;
+  const float lift = float(std::nearbyint(double(figure.window.W) / 2));
   const HiddenLine mode = hiddenLineOf(figure.params);
-  if (mode == HiddenLine::Drawn) {
-    const ProjectedGrid& pg = figure.projected;
-    auto segment = [&](int i1, int j1, int i2, int j2) {
-      sink.emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)}, kWireframeColour);
-    };
-    for (int i = 1; i <= nx; ++i)
-      for (int j = 1; j <= ny - 1; ++j) segment(i, j, i, j + 1);
-    for (int j = 1; j <= ny; ++j)
-      for (int i = 1; i <= nx - 1; ++i) segment(i, j, i + 1, j);
-  } else if (mode == HiddenLine::Removed) {
+  const bool hidden = mode == HiddenLine::Removed;
+
+  if (hidden || mode == HiddenLine::Drawn) {
+    const SegmentOrder order(grid.pointsX, grid.pointsY);
+    const int threads = workerCount(figure.threads);
+    const int window = 3 * threads;
+    std::vector<Strip> strips(size_t(std::max(1, window)));
     const float h = figure.params.heightFactor;
-    const PreparedRays rays(grid, figure.view, h);
+    std::unique_ptr<PreparedRays> rays;
+    uint8_t* paths = nullptr;
+    if (hidden) {
+      rays = std::make_unique<PreparedRays>(grid, figure.view, h);
+      if (figure.trims && figure.trimSteps <= kMaxRecordedTrimSteps) {
+        if (figure.trims->paths.size() != order.segmentIndexes()) figure.trims->paths.assign(order.segmentIndexes(), 0);
+        paths = figure.trims->paths.data();
+      }
+    }
+    const ProjectedGrid& pg = figure.projected;
     auto point = [&](int i, int j) { return SurfacePoint{grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h)}; };
-    auto segment = [&](int i1, int j1, int i2, int j2) {
-      const auto part =
-          visiblePart(rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2), figure.trimSteps);
-      if (!part) return;
-      const SurfacePoint& a = part->first;
-      const SurfacePoint& b = part->second;
-      sink.emit(projectPoint(figure.view, a.x, a.y, a.w), projectPoint(figure.view, b.x, b.y, b.w),
-                kHiddenLineWireframeColour);
-    };
-    for (int i = 1; i <= nx; ++i)
-      for (int j = 1; j <= ny - 1; ++j) segment(i, j, i, j + 1);
-    for (int j = 1; j <= ny; ++j)
-      for (int i = 1; i <= nx - 1; ++i) segment(i, j, i + 1, j);
+
+    runInOrder(
+        order.items(), threads, window,
+        [&](int item, int slot) {
+          Strip& strip = strips[size_t(slot)];
+          auto emit = [&](FigurePoint a, FigurePoint b) {
+            if (halfSize) {
+              // Half size, lifted by h into the lower half of the window.
+              a = {float(double(a.u) / 2), float(double(float(double(a.v) / 2)) + lift)};
+              b = {float(double(b.u) / 2), float(double(float(double(b.v) / 2)) + lift)};
+            }
+            strip.drawn.push_back({a, b});
+            if (fileMaking) strip.lines.segment(a.u, a.v, b.u, b.v);
+          };
+          if (hidden)
+            order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
+              const auto part = visiblePart(*rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2),
+                                            figure.trimSteps, paths ? paths + index : nullptr);
+              if (!part) return;
+              const SurfacePoint& a = part->first;
+              const SurfacePoint& b = part->second;
+              emit(projectPoint(figure.view, a.x, a.y, a.w), projectPoint(figure.view, b.x, b.y, b.w));
+            });
+          else
+            order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t) {
+              emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)});
+            });
+        },
+        [&](int, int slot) {
+          Strip& strip = strips[size_t(slot)];
+          const int colour = hidden ? kHiddenLineWireframeColour : kWireframeColour;
+          for (const DrawnSegment& s : strip.drawn) platform::drawLine(s.a.u, -double(s.a.v), s.b.u, -double(s.b.v), colour);
+          if (fileMaking) figure.file->writeFinished(strip.lines.bytes(), strip.lines.lineCount());
+          strip.drawn.clear();
+          strip.lines.clear();
+        });
   }
 
   // The status line; the text colour stays 0 afterwards.

@@ -1,6 +1,7 @@
 #include "output/line_data_file.h"
 
 #include "core/failure_messages.h"
+#include "core/point_lines.h"
 #include "core/text_line.h"
 
 namespace kolven {
@@ -27,9 +28,15 @@ void LineDataFile::writeHeader(std::string_view rangeLine, std::string_view xLab
 void LineDataFile::writePoint(float x, float y) {
   // The line buffer keeps its capacity, so a point costs no allocation.
   line_.clear();
-  line_.spaced(x).zone().spaced(y);
-  writer_.writeLine(line_.view());
+  appendPointLine(line_, x, y);
+  writer_.writeLine(line_);
   ++lineCount_;
+  checkWritten();
+}
+
+void LineDataFile::writeFinished(std::string_view bytes, int64_t lineCount) {
+  writer_.writeBytes(bytes);
+  lineCount_ += lineCount;
   checkWritten();
 }
 

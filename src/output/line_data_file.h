@@ -24,6 +24,7 @@ class LineDataFile final : public PolylineSink {
   // x and y in spaced form with a zone separator between them.
   void writePoint(float x, float y) override;
   void endPolyline() override;
+  void writeFinished(std::string_view bytes, int64_t lineCount) override;
   // Puts the finished file under its name; throws RunFailure when anything
   // could not be written, and the file that had the name stays.
   void close();
@@ -39,7 +40,7 @@ class LineDataFile final : public PolylineSink {
   void checkWritten();
 
   platform::FileWriter writer_;
-  TextLine line_;
+  std::string line_;
   std::string name_;
   int64_t lineCount_ = 0;
 };

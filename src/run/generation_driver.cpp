@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "core/failure_messages.h"
 #include "core/file_names.h"
@@ -42,6 +43,13 @@ class SettingsGuard {
   float height_, azimuth_, elevation_;
 };
 
+// What a visibility map was made for: the run's grid seen from the view
+// towards (p, q, r) with the height factor h.
+struct MapKey {
+  float h, p, q, r;
+  bool operator==(const MapKey&) const = default;
+};
+
 // Everything one run holds; released when the run ends.
 struct Run {
   ParameterSet& params;
@@ -50,6 +58,8 @@ struct Run {
   ProjectedGrid projected;
   VisibilityMap visibility;
   LineDataFile file;
+  std::optional<MapKey> mapKey;  // what the map holds, once made
+  TrimRecord trims;              // the trimming done on that map
 
   PlotWindow& window() { return driver.lastWindow; }
   ViewTransform& view() { return driver.lastView; }
@@ -65,7 +75,9 @@ struct Run {
                          runModeOf(params) == RunMode::Overview,
                          driver.trimSteps,
                          driver.contourInterval,
-                         writing ? &file : nullptr};
+                         writing ? &file : nullptr,
+                         0,
+                         &trims};
   }
 };
 
@@ -77,7 +89,20 @@ void showRunTexts(int stopHintColour) {
 void prepareWireframe(Run& run) {
   if (hiddenLineOf(run.params) != HiddenLine::Drawn) {
     platform::resetScreenWindow();
-    computeVisibilityMap(run.grid, run.view(), run.params.heightFactor, run.visibility, 0, ProgressDisplay::report());
+    const ViewTransform& view = run.view();
+    const MapKey key{run.params.heightFactor, view.p, view.q, view.r};
+    const Progress progress = ProgressDisplay::report();
+    if (run.mapKey == key) {
+      // The map in hand is this one (the half-size figure after the first):
+      // the bar still shows, and is full at once.
+      progress.started();
+      progress.reached(run.grid.pointsX, run.grid.pointsY, run.grid.pointsX, run.grid.pointsY);
+    } else {
+      run.mapKey.reset();
+      run.trims.paths.clear();
+      computeVisibilityMap(run.grid, view, run.params.heightFactor, run.visibility, 0, progress);
+      run.mapKey = key;
+    }
     selectFigureWindow(run.window());
   } else {
     selectFigureWindow(run.window());
@@ -241,7 +266,7 @@ void runFromStart(Run& run) {
 }
 
 void runWithOwnStorage(ParameterSet& params, DriverState& driver) {
-  Run run{params, driver, {}, {}, {}, {}};
+  Run run{params, driver, {}, {}, {}, {}, {}, {}};
   try {
     runFromStart(run);
   } catch (const platform::StopSignal&) {

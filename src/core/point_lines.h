@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kolven {
+
+// The point lines of a line-data file as finished bytes: each point is x in
+// spaced form, a zone separator and y in spaced form, then CR LF; an empty line
+// closes each polyline. Built where the points are made (on the workers), so
+// that the file only appends the bytes.
+class PointLines {
+ public:
+  void point(float x, float y);
+  void endPolyline();
+  // A two-point polyline: both points and the empty line.
+  void segment(float x1, float y1, float x2, float y2) {
+    point(x1, y1);
+    point(x2, y2);
+    endPolyline();
+  }
+
+  std::string_view bytes() const { return bytes_; }
+  int64_t lineCount() const { return lines_; }
+  void clear() {
+    bytes_.clear();
+    lines_ = 0;
+  }
+
+ private:
+  std::string bytes_;
+  int64_t lines_ = 0;
+};
+
+// One point line, without its line end, appended to out.
+void appendPointLine(std::string& out, float x, float y);
+
+}  // namespace kolven
