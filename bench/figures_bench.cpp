@@ -119,17 +119,23 @@ BENCHMARK(visibilityMap)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The map of the whole-run surface at 1000 by 1000; threads 0 uses every core.
+// The map of the whole-run surface at 1000 by 1000; threads 0 uses every core;
+// kernel 0 tests one sample at a time, 1 several at once where it can.
 void ridgeMap(benchmark::State& state) {
   static Scene scene(1000);
   static const bool ridge = (scene.useRidge(), true);
   benchmark::DoNotOptimize(ridge);
   for (auto _ : state) {
-    computeVisibilityMap(scene.grid, scene.view, scene.params.heightFactor, scene.visibility, int(state.range(0)));
+    computeVisibilityMap(scene.grid, scene.view, scene.params.heightFactor, scene.visibility, int(state.range(0)), {},
+                         state.range(1) ? RayKernel::Fastest : RayKernel::OneSample);
     benchmark::DoNotOptimize(scene.visibility.flags.data());
   }
 }
-BENCHMARK(ridgeMap)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ridgeMap)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"threads", "kernel"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Segments computed and drawn on the screen model, nothing written.
 void contoursOnScreen(benchmark::State& state) {

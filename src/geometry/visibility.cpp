@@ -1,8 +1,11 @@
 #include "geometry/visibility.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -35,15 +38,18 @@ bool evenlySpaced(const std::vector<float>& coords, int count, double step) {
 // A ray that starts on a grid line reaches the line d steps further on at a
 // t, and so with t * (across component) and t * r, that depend on d alone:
 // one division per figure instead of one per sample, with the same values.
+// Padded by a vector's width less one: the vector pass reads whole vectors
+// past the last line (and takes no sample there).
+constexpr int kLanes = 4;
 struct PassTable {
   std::vector<float> t;
   std::vector<double> across, up;
 
   void fill(int lineCount, double step, float dirLine, float dirAcross, float r) {
     const double sign = dirLine > 0 ? 1 : -1;
-    t.resize(size_t(lineCount));
-    across.resize(size_t(lineCount));
-    up.resize(size_t(lineCount));
+    t.assign(size_t(lineCount + kLanes - 1), -1.0f);
+    across.assign(t.size(), 0.0);
+    up.assign(t.size(), 0.0);
     for (int d = 0; d < lineCount; ++d) {
       t[size_t(d)] = float(sign * d * step / dirLine);
       across[size_t(d)] = double(t[size_t(d)]) * dirAcross;
@@ -52,9 +58,22 @@ struct PassTable {
   }
 };
 
+// The grid lines of one family as a ray crosses them: lines[1..lineCount] are
+// the coordinates of the lines (x for the first pass), across[1..acrossCount]
+// those along them; dirLine and dirAcross are the ray's components.
+struct LineFamily {
+  const std::vector<float>* lines = nullptr;
+  int lineCount = 0;
+  bool sortedLines = false;
+  const std::vector<float>* across = nullptr;
+  int acrossCount = 0;
+  double stepAcross = 1;
+  float dirLine = 0, dirAcross = 0;
+  const PassTable* table = nullptr;
+};
+
 // What the ray tests of one figure read. The scaled heights come from a table
-// when there is one (the map), else they are scaled on the fly; both give the
-// same values.
+// when there is one, else they are scaled on the fly; both give the same values.
 struct RayGrid {
   const SurfaceGrid& grid;
   float heightFactor;
@@ -67,7 +86,9 @@ struct RayGrid {
   bool useDirX = false, useDirY = false;
   // For rays from grid points, when the lines are evenly spaced.
   bool tabled = false;
+  bool vectorPasses = false;  // tabled passes on the vector units
   PassTable tableX, tableY;
+  LineFamily xLines, yLines;  // the first pass crosses the x lines, the second the y lines
 
   RayGrid(const SurfaceGrid& g, const ViewTransform& view, float h, const float* table)
       : grid(g), heightFactor(h), scaled(table), stride(g.stride()), p(view.p), q(view.q), r(view.r) {
@@ -78,6 +99,8 @@ struct RayGrid {
     tolerance = float((double(g.recordedMax) - g.recordedMin) * h / 10000);
     useDirX = std::fabs(p) >= kDirectionThreshold;
     useDirY = std::fabs(q) >= kDirectionThreshold;
+    xLines = {&g.gridX, g.pointsX, sortedX, &g.gridY, g.pointsY, stepY, p, q, &tableX};
+    yLines = {&g.gridY, g.pointsY, sortedY, &g.gridX, g.pointsX, stepX, q, p, &tableY};
   }
 
   void tabulate() {
@@ -87,6 +110,10 @@ struct RayGrid {
     if (useDirX) tableX.fill(grid.pointsX, stepX, p, q, r);
     if (useDirY) tableY.fill(grid.pointsY, stepY, q, p, r);
     tabled = true;
+  }
+
+  void useVectorUnits(RayKernel kernel) {
+    vectorPasses = tabled && scaled && kernel == RayKernel::Fastest && __builtin_cpu_supports("avx2");
   }
 
   float w(int i, int j) const {
@@ -104,25 +131,18 @@ struct RayState {
   bool hidden(float tolerance) const { return n >= 2 && low <= -tolerance && high >= tolerance; }
 };
 
-// One pass over the grid lines of one family: lines[1..lineCount] are the
-// coordinates of the lines the ray crosses (x for the first pass), across[1..
-// acrossCount] those along them. Samples are the same as walking every line in
-// index order; since low and high only move outwards and n only grows, the
-// pass walks from the point along the ray, leaves it once the ray has left the
-// grid, and stops as soon as the point is known to be hidden. Tabled: the
-// point lies on one of the lines and the table holds the along-ray values.
-template <bool RowLines, bool UnitStep, bool Tabled>
-bool rayPass(const RayGrid& g, RayState& st, const PassTable& table, const std::vector<float>& lines,
-             int lineCount, bool sortedLines, const std::vector<float>& across, int acrossCount, double stepAcross,
-             float dirLine, float dirAcross, float pLine, float pAcross, float pz) {
-  const double lowEdge = across[1];
-  const double highEdge = across[size_t(acrossCount)];
-  int k = 1, last = lineCount, step = 1;
+// Where a pass starts and which way it walks: from the point along the ray
+// when the lines are sorted (it may then leave once the ray has left the
+// grid), else over every line in index order.
+struct PassStart {
+  int k = 1, last, step = 1;
   bool mayLeave = false;
-  if (sortedLines) {
-    const float* first = lines.data() + 1;
-    const float* end = first + lineCount;
-    if (dirLine > 0) {
+
+  PassStart(const LineFamily& family, float pLine) : last(family.lineCount) {
+    if (!family.sortedLines) return;
+    const float* first = family.lines->data() + 1;
+    const float* end = first + family.lineCount;
+    if (family.dirLine > 0) {
       k = int(std::lower_bound(first, end, pLine) - first) + 1;
     } else {
       k = int(std::upper_bound(first, end, pLine) - first);
@@ -131,7 +151,22 @@ bool rayPass(const RayGrid& g, RayState& st, const PassTable& table, const std::
     }
     mayLeave = true;
   }
-  const int start = k;
+};
+
+// One pass over the lines of one family for the point (pLine, pAcross, pz).
+// Samples are the same as walking every line in index order; since low and
+// high only move outwards and n only grows, the pass stops as soon as the
+// point is known to be hidden. Tabled: the point lies on one of the lines and
+// the table holds the along-ray values.
+template <bool RowLines, bool UnitStep, bool Tabled>
+bool rayPass(const RayGrid& g, const LineFamily& family, RayState& st, float pLine, float pAcross, float pz) {
+  const std::vector<float>& lines = *family.lines;
+  const std::vector<float>& across = *family.across;
+  const int acrossCount = family.acrossCount;
+  const double lowEdge = across[1];
+  const double highEdge = across[size_t(acrossCount)];
+  const PassStart pass(family, pLine);
+  const int start = pass.k, last = pass.last, step = pass.step;
   // Kept in locals: through the reference every sample would wait on memory.
   int n = st.n;
   float low = st.low, high = st.high;
@@ -142,29 +177,29 @@ bool rayPass(const RayGrid& g, RayState& st, const PassTable& table, const std::
     st.high = high;
   };
   bool inside = false;
-  for (; step > 0 ? k <= last : k >= last; k += step) {
+  for (int k = start; step > 0 ? k <= last : k >= last; k += step) {
     float t;
     double tAcross, tUp;
     if constexpr (Tabled) {
       const size_t d = size_t(step > 0 ? k - start : start - k);
-      t = table.t[d];
-      tAcross = table.across[d];
-      tUp = table.up[d];
+      t = family.table->t[d];
+      tAcross = family.table->across[d];
+      tUp = family.table->up[d];
     } else {
-      t = float((double(lines[size_t(k)]) - pLine) / dirLine);
-      tAcross = double(t) * dirAcross;
+      t = float((double(lines[size_t(k)]) - pLine) / family.dirLine);
+      tAcross = double(t) * family.dirAcross;
       tUp = double(t) * g.r;
     }
     if (t < 0) continue;
     const float s = float(tAcross + pAcross);
     if ((double(s) - lowEdge) * (double(s) - highEdge) >= 0) {
-      if (inside && mayLeave) break;
+      if (inside && pass.mayLeave) break;
       continue;
     }
     inside = true;
     ++n;
     // Dividing by a step of 1 changes nothing, and costs much of a sample.
-    auto perStep = [&](double v) { return UnitStep ? v : v / stepAcross; };
+    auto perStep = [&](double v) { return UnitStep ? v : v / family.stepAcross; };
     // Strictly inside, so positive: truncation is the floor.
     int cell = int(perStep(double(s) - lowEdge) + double(kIndexNudge));
     if (cell == acrossCount) cell = acrossCount - 1;
@@ -183,21 +218,117 @@ bool rayPass(const RayGrid& g, RayState& st, const PassTable& table, const std::
   return false;
 }
 
+// The tabled pass, four samples at once: the same arithmetic on each sample
+// as rayPass, so the same low, high and n. Lanes that take no sample (behind
+// the point, off the grid, past the last line) are masked out; since low and
+// high only move outwards, testing for hidden once per four samples finds
+// what testing after each finds. The ray leaves the grid once and for all, so
+// the pass stops at the first vector after that.
+#define KOLVEN_AVX2 __attribute__((target("avx2"), always_inline)) inline
+template <bool UnitStep>
+KOLVEN_AVX2 __m256d perStep(__m256d v, __m256d stepAcross) {
+  return UnitStep ? v : _mm256_div_pd(v, stepAcross);
+}
+KOLVEN_AVX2 float lowest(__m128 v) {
+  v = _mm_min_ps(v, _mm_movehl_ps(v, v));
+  return _mm_cvtss_f32(_mm_min_ss(v, _mm_shuffle_ps(v, v, 1)));
+}
+KOLVEN_AVX2 float highest(__m128 v) {
+  v = _mm_max_ps(v, _mm_movehl_ps(v, v));
+  return _mm_cvtss_f32(_mm_max_ss(v, _mm_shuffle_ps(v, v, 1)));
+}
+#undef KOLVEN_AVX2
+
+template <bool RowLines, bool UnitStep>
+__attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFamily& family, RayState& st,
+                                                float pLine, float pAcross, float pz) {
+  const float* across = family.across->data();
+  const int acrossCount = family.acrossCount;
+  const PassStart pass(family, pLine);
+  const int start = pass.k, step = pass.step;
+  const int count = step > 0 ? pass.last - start + 1 : start - pass.last + 1;
+  const PassTable& table = *family.table;
+  const float* w = g.scaled;
+  const int stride = g.stride;
+
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d lowEdge = _mm256_set1_pd(across[1]);
+  const __m256d highEdge = _mm256_set1_pd(across[size_t(acrossCount)]);
+  const __m256d acrossAt = _mm256_set1_pd(double(pAcross));
+  const __m256d height = _mm256_set1_pd(double(pz));
+  const __m256d nudge = _mm256_set1_pd(double(kIndexNudge));
+  const __m256d stepAcross = _mm256_set1_pd(family.stepAcross);
+  const __m128i lastCell = _mm_set1_epi32(acrossCount);
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i laneSteps = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(step));
+  const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  const __m256d laneOrder = _mm256_setr_pd(0, 1, 2, 3);
+  const __m256d passEnd = _mm256_set1_pd(count);
+
+  int n = st.n;
+  __m128 low = _mm_set1_ps(st.low), high = _mm_set1_ps(st.high);
+  const __m128 lowLimit = _mm_set1_ps(-g.tolerance), highLimit = _mm_set1_ps(g.tolerance);
+  bool inside = false;
+  for (int d = 0; d < count; d += kLanes) {
+    const __m256d t = _mm256_cvtps_pd(_mm_loadu_ps(table.t.data() + d));
+    const __m256d tAcross = _mm256_loadu_pd(table.across.data() + d);
+    const __m256d tUp = _mm256_loadu_pd(table.up.data() + d);
+    const __m256d s = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(tAcross, acrossAt)));
+    // Lanes past the pass's last line take no sample.
+    const __m256d inPass = _mm256_cmp_pd(_mm256_add_pd(_mm256_set1_pd(d), laneOrder), passEnd, _CMP_LT_OQ);
+    const __m256d ahead = _mm256_and_pd(inPass, _mm256_cmp_pd(t, zero, _CMP_NLT_UQ));
+    const __m256d onGrid =
+        _mm256_cmp_pd(_mm256_mul_pd(_mm256_sub_pd(s, lowEdge), _mm256_sub_pd(s, highEdge)), zero, _CMP_NGE_UQ);
+    const __m256d taken = _mm256_and_pd(ahead, onGrid);
+    const int takenBits = _mm256_movemask_pd(taken);
+    const int leftBits = _mm256_movemask_pd(_mm256_andnot_pd(onGrid, ahead));
+    if (takenBits != 0) {
+      const __m128i takenLanes = _mm256_cvtpd_epi32(_mm256_and_pd(taken, _mm256_set1_pd(1.0)));
+      const __m128i takenMask = _mm_cmpeq_epi32(takenLanes, one);
+      __m128i cell = _mm256_cvttpd_epi32(_mm256_add_pd(perStep<UnitStep>(_mm256_sub_pd(s, lowEdge), stepAcross), nudge));
+      cell = _mm_blendv_epi8(_mm_sub_epi32(cell, one), cell, _mm_xor_si128(_mm_cmpeq_epi32(cell, lastCell), _mm_set1_epi32(-1)));
+      cell = _mm_blendv_epi8(one, cell, takenMask);
+      const __m128i k = _mm_add_epi32(_mm_set1_epi32(start + step * d), laneSteps);
+      __m128i atA = RowLines ? _mm_add_epi32(_mm_mullo_epi32(cell, _mm_set1_epi32(stride)), k)
+                             : _mm_add_epi32(_mm_mullo_epi32(k, _mm_set1_epi32(stride)), cell);
+      atA = _mm_and_si128(atA, takenMask);
+      const __m128i atB = _mm_and_si128(_mm_add_epi32(atA, _mm_set1_epi32(RowLines ? stride : 1)), takenMask);
+      const __m256d zA = _mm256_cvtps_pd(_mm_i32gather_ps(w, atA, 4));
+      const __m256d zB = _mm256_cvtps_pd(_mm_i32gather_ps(w, atB, 4));
+      const __m256d line = _mm256_cvtps_pd(_mm_i32gather_ps(across, cell, 4));
+      const __m256d hs = _mm256_cvtps_pd(
+          _mm256_cvtpd_ps(_mm256_add_pd(perStep<UnitStep>(_mm256_mul_pd(_mm256_sub_pd(zB, zA), _mm256_sub_pd(s, line)), stepAcross), zA)));
+      const __m128 f = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_sub_pd(tUp, hs), height));
+      const __m128 takenF = _mm_castsi128_ps(takenMask);
+      low = _mm_min_ps(low, _mm_blendv_ps(infinity, f, takenF));
+      high = _mm_max_ps(high, _mm_blendv_ps(_mm_sub_ps(_mm_setzero_ps(), infinity), f, takenF));
+      n += __builtin_popcount(unsigned(takenBits));
+      // Some lane at or below -tolerance is the lowest being so; the same for high.
+      if (n >= 2 && _mm_movemask_ps(_mm_cmple_ps(low, lowLimit)) != 0 &&
+          _mm_movemask_ps(_mm_cmpge_ps(high, highLimit)) != 0)
+        return true;
+    }
+    if (inside && leftBits != 0 && pass.mayLeave) break;
+    inside = inside || takenBits != 0;
+  }
+  st.n = n;
+  st.low = lowest(low);
+  st.high = highest(high);
+  return false;
+}
+
 template <bool Tabled>
 int rayTest(const RayGrid& g, float px, float py, float pz) {
-  const SurfaceGrid& grid = g.grid;
   RayState st;
   if (g.useDirX) {
     auto pass = g.stepY == 1 ? rayPass<false, true, Tabled> : rayPass<false, false, Tabled>;
-    if (pass(g, st, g.tableX, grid.gridX, grid.pointsX, g.sortedX, grid.gridY, grid.pointsY, g.stepY, g.p, g.q, px,
-             py, pz))
-      return -1;
+    if (Tabled && g.vectorPasses) pass = g.stepY == 1 ? vectorPass<false, true> : vectorPass<false, false>;
+    if (pass(g, g.xLines, st, px, py, pz)) return -1;
   }
   if (g.useDirY) {
     auto pass = g.stepX == 1 ? rayPass<true, true, Tabled> : rayPass<true, false, Tabled>;
-    if (pass(g, st, g.tableY, grid.gridY, grid.pointsY, g.sortedY, grid.gridX, grid.pointsX, g.stepX, g.q, g.p, py,
-             px, pz))
-      return -1;
+    if (Tabled && g.vectorPasses) pass = g.stepX == 1 ? vectorPass<true, true> : vectorPass<true, false>;
+    if (pass(g, g.yLines, st, py, px, pz)) return -1;
   }
   return st.hidden(g.tolerance) ? -1 : 1;
 }
@@ -210,7 +341,7 @@ int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float he
 }
 
 void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
-                          VisibilityMap& map, int threads, const Progress& progress) {
+                          VisibilityMap& map, int threads, const Progress& progress, RayKernel kernel) {
   const int nx = grid.pointsX, ny = grid.pointsY;
   map.stride = grid.stride();
   map.flags.assign(grid.heights.size(), int16_t(1));
@@ -218,6 +349,7 @@ void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, fl
   for (size_t at = 0; at < scaled.size(); ++at) scaled[at] = scaleHeight(grid.heights[at], heightFactor);
   RayGrid g(grid, view, heightFactor, scaled.data());
   g.tabulate();
+  g.useVectorUnits(kernel);
 
   progress.started();
   const int workers = workerCount(threads);

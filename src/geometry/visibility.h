@@ -20,11 +20,16 @@ struct SurfacePoint {
 int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
                     float px, float py, float pz);
 
+// How the map's ray tests run: one sample at a time, or several at once on
+// the machine's vector units where it has them. Both give the same map.
+enum class RayKernel { OneSample, Fastest };
+
 // Fills the map for the grid and the height factor in force, with the progress
 // display shown and advanced column by column. threads 0 uses every core; the
-// map is the same for any number of threads.
+// map is the same for any number of threads and either kernel.
 void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
-                          VisibilityMap& map, int threads = 0, const Progress& progress = {});
+                          VisibilityMap& map, int threads = 0, const Progress& progress = {},
+                          RayKernel kernel = RayKernel::Fastest);
 
 // The ray tests of one figure, prepared once for the many midpoints a
 // wireframe tests.

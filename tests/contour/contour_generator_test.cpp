@@ -9,6 +9,8 @@
 #include "geometry/figure_rig.h"
 #include "platform/graphics_plane.h"
 #include "platform/platform.h"
+#include "platform/presenter.h"
+#include "platform/stop_signal.h"
 
 namespace kolven {
 namespace {
@@ -192,6 +194,54 @@ TEST(Contours, ParallelWalkGivesTheSameFileAndScreenAsTheSerialOne) {
   EXPECT_GT(serial.size(), 3000u);
   EXPECT_TRUE(serial == parallel);
   EXPECT_TRUE(serialScreen.pixels == parallelScreen.pixels);
+}
+
+// One cell across 30000 levels makes far more segments than a strip holds
+// at once: they come in parts, in order, and F10 stops the walk in its midst.
+struct StopAfter : platform::Presenter {
+  int left;
+  explicit StopAfter(int n) : left(n) {}
+  platform::Key waitKey(platform::Machine&) override { throw platform::StopSignal{}; }
+  void keepAlive(platform::Machine&) override {
+    if (--left <= 0) throw platform::StopSignal{};
+  }
+  void bell(platform::Machine&) override {}
+};
+
+TEST(Contours, CellOfManyLevelsIsWalkedInPartsAndStopsOnF10) {
+  auto steepCell = [](FigureRig& rig) {
+    rig.params.contourSpacing = 1;
+    rig.makeGrid(2, 3, [](float x, float y) { return x * 30000.5f + y * 0.25f; });
+    rig.look(180, 90);
+    platform::setViewport(0, 0, 639, 399);
+    platform::setWorldWindow(-1, -1, 1, 1);
+  };
+  std::vector<std::string> serial;
+  for (int threads : {1, 0}) {
+    FigureRig rig;
+    steepCell(rig);
+    const std::string name = "STEEP" + std::to_string(threads);
+    rig.openFile(name);
+    FigureContext f = rig.figure(FigureKind::Contours, false);
+    f.threads = threads;
+    generateContours(f);
+    const std::vector<std::string> lines = rig.closeAndRead(name);
+    // The frame, then about 30000 levels in each of the two cells.
+    ASSERT_GT(lines.size(), size_t(3 * (4 + 2 * 30000))) << threads;
+    if (threads == 1) serial = lines;
+    EXPECT_TRUE(lines == serial) << threads;
+
+    FigureRig stopped;
+    steepCell(stopped);
+    StopAfter stop(3);
+    stopped.machine.presenter = &stop;
+    stopped.openFile(name + "S");
+    FigureContext g = stopped.figure(FigureKind::Contours, false);
+    g.threads = threads;
+    EXPECT_THROW(generateContours(g), platform::StopSignal) << threads;
+    stopped.machine.presenter = nullptr;
+    EXPECT_LT(stopped.closeAndRead(name + "S").size(), lines.size() / 2) << threads;
+  }
 }
 
 }  // namespace

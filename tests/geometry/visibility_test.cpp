@@ -146,6 +146,36 @@ TEST(VisibilityMap, EqualsTheLiteralRayTestOnEveryThreadCount) {
   }
 }
 
+struct KernelCase {
+  int nx, ny, step;
+  float azimuth, elevation, heightFactor;
+};
+
+// Rough ground seen from every side, evenly spaced with steps 1 and 3: the
+// samples taken several at a time give the map of one sample at a time.
+TEST(VisibilityMap, VectorUnitsGiveTheMapOfOneSampleAtATime) {
+  const KernelCase cases[] = {{61, 47, 1, 30, 30, 8},  {47, 61, 1, -30, 20, 8}, {50, 50, 3, 200, 35, 4},
+                              {33, 70, 1, 90, 15, 2},  {70, 33, 1, 0, 15, 2},   {2, 2, 1, 30, 30, 1},
+                              {3, 40, 1, 120, 25, 5},  {40, 3, 3, -120, 25, 5}, {57, 57, 1, 30, 60, 20}};
+  for (const KernelCase& c : cases) {
+    FigureRig rig;
+    rig.params.stepX = rig.params.stepY = int16_t(c.step);
+    rig.makeGrid(c.nx * c.step, c.ny * c.step, [](float x, float y) {
+      return std::sin(x * 0.7f) * std::cos(y * 0.45f) + float(int(x * 7 + y * 13) % 11) * 0.1f;
+    });
+    rig.look(c.azimuth, c.elevation, c.heightFactor);
+    VisibilityMap one, several;
+    computeVisibilityMap(rig.grid, rig.view, c.heightFactor, one, 1, {}, RayKernel::OneSample);
+    computeVisibilityMap(rig.grid, rig.view, c.heightFactor, several, 1, {}, RayKernel::Fastest);
+    EXPECT_TRUE(one.flags == several.flags) << c.nx << " by " << c.ny << " at " << c.azimuth;
+    int hidden = 0;
+    for (int16_t f : one.flags) hidden += f < 0;
+    if (c.nx > 3 && c.ny > 3) {
+      EXPECT_GT(hidden, 0) << c.nx << " by " << c.ny << " at " << c.azimuth;
+    }
+  }
+}
+
 // The progress is told once at the start, then column by column in order, up
 // to the whole grid, however many threads compute the columns.
 TEST_F(Bumps, ProgressIsReportedColumnByColumnInOrder) {
@@ -185,6 +215,30 @@ TEST_F(Bumps, StopKeyEndsTheMapOnEveryThreadCount) {
     EXPECT_THROW(computeVisibilityMap(rig.grid, rig.view, 1, rig.visibility, threads), platform::StopSignal);
     rig.machine.presenter = nullptr;
   }
+}
+
+// A kept path gives the part found first, without testing the midpoint again:
+// here the second view would hide it.
+TEST(VisiblePart, KeptPathGivesTheSamePartWithoutRayTests) {
+  FigureRig rig;
+  rig.makeGrid(4, 4, [](float x, float y) { return x + y; });
+  rig.visibility.stride = rig.grid.stride();
+  rig.visibility.flags.assign(rig.grid.heights.size(), 1);
+  rig.visibility.flags[size_t(2) * rig.visibility.stride + 3] = -1;
+  const SurfacePoint a{1, 1, 2}, b{1, 2, 3};
+  rig.look(180, 90);  // every midpoint visible
+  uint8_t path = 0;
+  const auto first = visiblePart(PreparedRays(rig.grid, rig.view, 1), rig.visibility, 2, 2, 2, 3, a, b, 1, &path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->first.y, 1.5f);
+  EXPECT_NE(path, 0);
+  rig.look(30, 30, -1);  // every inside point hidden
+  const PreparedRays hiding(rig.grid, rig.view, -1);
+  const SurfacePoint downA{1, 1, -2}, downB{1, 2, -3};
+  EXPECT_EQ(visiblePart(hiding, rig.visibility, 2, 2, 2, 3, downA, downB, 1)->first.y, 1.0f);
+  EXPECT_EQ(visiblePart(hiding, rig.visibility, 2, 2, 2, 3, downA, downB, 1, &path)->first.y, 1.5f);
+  // A path kept for another number of steps is not taken for this one.
+  EXPECT_EQ(visiblePart(hiding, rig.visibility, 2, 2, 2, 3, downA, downB, 2, &path)->first.y, 1.0f);
 }
 
 TEST(VisiblePart, TrimsTowardsTheVisibleEnd) {

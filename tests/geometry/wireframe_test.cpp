@@ -125,5 +125,62 @@ TEST(Wireframe, HiddenLinesDropSegmentsWithBothEndsHidden) {
   EXPECT_EQ(countColour(rig.machine.graphics, kWireframeColour), 0);
 }
 
+// Strips of segments made on many threads give the file and the screen of
+// one thread, with hidden lines and without.
+TEST(Wireframe, ParallelStripsGiveTheFileAndScreenOfOneThread) {
+  for (const char* mode : {"Y", "N"}) {
+    auto run = [&](int threads, platform::GraphicsPlane& screen) {
+      FigureRig rig;
+      rig.makeGrid(150, 131, [](float x, float y) { return 3 * std::sin(x * 0.1f) * std::cos(y * 0.13f); });
+      rig.params.hiddenLine = mode;
+      rig.look(30, 25, 4);
+      computeVisibilityMap(rig.grid, rig.view, 4, rig.visibility);
+      platform::setViewport(22, 0, 421, 299);
+      platform::setWorldWindow(-120, -120, 120, 120);
+      const std::string name = std::string("STRIPS") + mode + std::to_string(threads);
+      rig.openFile(name);
+      FigureContext f = rig.figure(FigureKind::Wireframe, false);
+      f.threads = threads;
+      drawWireframe(f);
+      screen = rig.machine.graphics;
+      return rig.closeAndRead(name);
+    };
+    platform::GraphicsPlane oneScreen, manyScreen;
+    const std::vector<std::string> one = run(1, oneScreen);
+    const std::vector<std::string> many = run(0, manyScreen);
+    EXPECT_GT(one.size(), 30000u) << mode;
+    EXPECT_TRUE(one == many) << mode;
+    EXPECT_TRUE(oneScreen.pixels == manyScreen.pixels) << mode;
+  }
+}
+
+// The half-size figure replays the trimming the first one kept: the same
+// parts, at half size.
+TEST(Wireframe, KeptTrimmingGivesTheHalfSizeFigureTheSameParts) {
+  auto run = [](bool keep) {
+    FigureRig rig;
+    rig.makeGrid(40, 40, [](float x, float y) { return 3 * std::sin(x * 0.3f) * std::cos(y * 0.4f); });
+    rig.params.hiddenLine = "Y";
+    rig.look(30, 25, 4);
+    computeVisibilityMap(rig.grid, rig.view, 4, rig.visibility);
+    TrimRecord trims;
+    FigureContext first = rig.figure(FigureKind::Wireframe, false, false);
+    if (keep) {
+      first.trims = &trims;
+      drawWireframe(first);
+      EXPECT_FALSE(trims.paths.empty());
+    }
+    const std::string name = keep ? "KEPT" : "FRESH";
+    rig.openFile(name);
+    FigureContext half = rig.figure(FigureKind::HalfSize, false);
+    half.trims = keep ? &trims : nullptr;
+    drawWireframe(half);
+    return rig.closeAndRead(name);
+  };
+  const std::vector<std::string> fresh = run(false);
+  EXPECT_GT(fresh.size(), 1000u);
+  EXPECT_TRUE(run(true) == fresh);
+}
+
 }  // namespace
 }  // namespace kolven

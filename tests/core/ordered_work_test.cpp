@@ -1,0 +1,90 @@
+#include "core/ordered_work.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+#include "platform/presenter.h"
+#include "platform/stop_signal.h"
+
+namespace kolven {
+namespace {
+
+// Item k makes the values k * 1000 + 0 .. k * 1000 + (k % 7) * 50, handing
+// over every 16: whatever the threads, consume sees them all in order and no
+// slot ever holds more than 16.
+TEST(OrderedWork, PartsHandedOverArriveInItemOrderAndStaySmall) {
+  constexpr int kItems = 60, kPart = 16;
+  std::vector<int> expected;
+  for (int k = 0; k < kItems; ++k)
+    for (int v = 0; v <= (k % 7) * 50; ++v) expected.push_back(k * 1000 + v);
+  platform::Machine machine;
+  platform::ScopedMachine installed(machine);
+  for (int threads : {1, 4, 0}) {
+    const int window = std::max(8, workerCount(threads));
+    std::vector<std::vector<int>> slots(static_cast<size_t>(window));
+    std::vector<int> seen;
+    size_t largest = 0;
+    runInOrder(
+        kItems, workerCount(threads), window,
+        [&](int item, int slot, const HandOver& handOver) {
+          std::vector<int>& held = slots[size_t(slot)];
+          for (int v = 0; v <= (item % 7) * 50; ++v) {
+            held.push_back(item * 1000 + v);
+            if (held.size() == kPart) handOver();
+          }
+        },
+        [&](int, int slot) {
+          std::vector<int>& held = slots[size_t(slot)];
+          largest = std::max(largest, held.size());
+          seen.insert(seen.end(), held.begin(), held.end());
+          held.clear();
+        });
+    EXPECT_EQ(seen, expected) << threads;
+    EXPECT_LE(largest, size_t(kPart)) << threads;
+  }
+}
+
+// F10 while items make parts without end: the stop leaves at once, the
+// workers waiting to hand over are released and nothing is left running.
+struct StopAfter : platform::Presenter {
+  int left;
+  explicit StopAfter(int n) : left(n) {}
+  platform::Key waitKey(platform::Machine&) override { throw platform::StopSignal{}; }
+  void keepAlive(platform::Machine&) override {
+    if (--left <= 0) throw platform::StopSignal{};
+  }
+  void bell(platform::Machine&) override {}
+};
+
+TEST(OrderedWork, StopEndsItemsThatNeverFinish) {
+  for (int threads : {1, 0}) {
+    platform::Machine machine;
+    StopAfter stop(20);
+    machine.presenter = &stop;
+    platform::ScopedMachine installed(machine);
+    const int window = std::max(16, workerCount(threads));
+    std::vector<int> held(static_cast<size_t>(window));
+    int parts = 0;
+    EXPECT_THROW(runInOrder(
+                     16, workerCount(threads), window,
+                     [&](int, int slot, const HandOver& handOver) {
+                       for (;;) {
+                         ++held[size_t(slot)];
+                         handOver();
+                       }
+                     },
+                     [&](int, int slot) {
+                       ++parts;
+                       held[size_t(slot)] = 0;
+                     }),
+                 platform::StopSignal)
+        << threads;
+    EXPECT_GE(parts, 1) << threads;
+  }
+}
+
+}  // namespace
+}  // namespace kolven
