@@ -26,6 +26,11 @@ ItemScanner::ItemScanner(Source source, size_t chunkBytes) : source_(std::move(s
 
 bool ItemScanner::refill() {
   if (!source_) return false;
+  // An item still shown from the chunk moves to the scanner's own copy first.
+  if (held_ && !held_->empty() && held_->data() >= buffer_.data() && held_->data() < buffer_.data() + buffer_.size()) {
+    item_.assign(*held_);
+    *held_ = item_;
+  }
   const size_t got = source_(buffer_.data(), buffer_.size());
   window_ = std::string_view(buffer_.data(), got);
   position_ = 0;
@@ -55,8 +60,9 @@ bool ItemScanner::consumeLineEnd() {
 }
 
 void ItemScanner::skipBlanks() {
-  char c;
-  while (peek(c) && isBlank(c)) ++position_;
+  do {
+    while (position_ < window_.size() && isBlank(window_[position_])) ++position_;
+  } while (position_ >= window_.size() && refill());
 }
 
 ItemScanner::Next ItemScanner::next(std::string_view& item) {
@@ -68,30 +74,43 @@ ItemScanner::Next ItemScanner::next(std::string_view& item) {
     return Next::Item;
   }
 
-  // The item may run over several chunks; its text is gathered here.
-  item_.clear();
-  size_t length = 0;
-  for (;;) {
-    const size_t start = position_;
-    while (position_ < window_.size() && !endsItem(window_[position_])) ++position_;
-    length += position_ - start;
-    if (length > kMaxItemBytes) return Next::TooLong;
-    appendWithoutNul(item_, window_.substr(start, position_ - start));
-    if (position_ < window_.size() || !refill()) break;
+  const size_t start = position_;
+  while (position_ < window_.size() && !endsItem(window_[position_])) ++position_;
+  const std::string_view first = window_.substr(start, position_ - start);
+  if (first.size() > kMaxItemBytes) return Next::TooLong;
+  if (position_ < window_.size() && std::memchr(first.data(), '\0', first.size()) == nullptr) {
+    // The usual item: whole in this chunk and without NUL bytes.
+    item = first;
+  } else {
+    // The item runs on into the next chunks, or holds NUL bytes: gathered here.
+    item_.clear();
+    appendWithoutNul(item_, first);
+    size_t length = first.size();
+    while (position_ >= window_.size() && refill()) {
+      const size_t from = position_;
+      while (position_ < window_.size() && !endsItem(window_[position_])) ++position_;
+      length += position_ - from;
+      if (length > kMaxItemBytes) return Next::TooLong;
+      appendWithoutNul(item_, window_.substr(from, position_ - from));
+    }
+    item = item_;
   }
-  item = item_;
 
-  if (!peek(c)) return Next::Item;
-  if (c == ',') {
-    ++position_;
-  } else if (!consumeLineEnd()) {
-    // Ended by a blank: the blanks, then one comma or one line end, are one separator.
-    skipBlanks();
-    if (peek(c) && c == ',')
+  // The separator may lie in the next chunk; the item stays readable meanwhile.
+  held_ = &item;
+  if (peek(c)) {
+    if (c == ',') {
       ++position_;
-    else
-      consumeLineEnd();
+    } else if (!consumeLineEnd()) {
+      // Ended by a blank: the blanks, then one comma or one line end, are one separator.
+      skipBlanks();
+      if (peek(c) && c == ',')
+        ++position_;
+      else
+        consumeLineEnd();
+    }
   }
+  held_ = nullptr;
   return Next::Item;
 }
 

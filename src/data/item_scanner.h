@@ -39,6 +39,7 @@ class ItemScanner {
   std::string_view window_;
   size_t position_ = 0;
   std::string item_;
+  std::string_view* held_ = nullptr;  // the item being returned, while its separator is read
 };
 
 }  // namespace kolven
