@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/host_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -163,6 +164,16 @@ TEST_F(FilesTest, OnlyRegularFilesAreRead) {
   EXPECT_EQ(c, '1');
   EXPECT_EQ(reader.read(&c, 1), 0u);
   EXPECT_FALSE(reader.failed());
+}
+
+// A key script is read whole, but a device or pipe without end stops at the bound.
+TEST_F(FilesTest, HostFilesAreReadNoFurtherThanTheBound) {
+  touch("keys.txt", "0123456789");
+  EXPECT_EQ(readHostFile("keys.txt", 10).value_or("?"), "0123456789");
+  EXPECT_FALSE(readHostFile("keys.txt", 9).has_value());
+  if (fs::exists("/dev/zero")) {
+    EXPECT_FALSE(readHostFile("/dev/zero", 1 << 20).has_value());
+  }
 }
 
 TEST(NameParts, SeparatorsAndLastPart) {
