@@ -34,12 +34,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && foldCase(a) == foldCase(b);
 }
 
-bool lessIgnoringCase(std::string_view a, std::string_view b) {
-  const std::string x = foldCase(a), y = foldCase(b);
-  if (x != y) return x < y;
-  return a < b;  // names differing only in case keep a fixed order
-}
-
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The last single-byte character of the name that is one of the given ones.
@@ -263,7 +257,12 @@ std::vector<DirectoryEntry> searchDirectory(std::string_view pattern) {
   std::string dir = resolve(withoutDrive(directory));
   if (!isDirectory(dir)) return {};
 
-  std::vector<DirectoryEntry> entries;
+  // Sorted by the name without regard to case, folded once per entry.
+  struct Found {
+    std::string key;
+    DirectoryEntry entry;
+  };
+  std::vector<Found> found;
   std::error_code ec;
   fs::directory_iterator it(dir.empty() ? "." : dir, fs::directory_options::skip_permission_denied, ec);
   if (ec) return {};
@@ -273,10 +272,16 @@ std::vector<DirectoryEntry> searchDirectory(std::string_view pattern) {
     if (!matchesPattern(name, namePattern)) continue;
     std::error_code typeError;
     bool directoryEntry = it->is_directory(typeError);
-    entries.push_back({std::move(name), directoryEntry ? kAttributeDirectory : kAttributeFile});
+    std::string key = foldCase(name);
+    found.push_back({std::move(key), {std::move(name), directoryEntry ? kAttributeDirectory : kAttributeFile}});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return lessIgnoringCase(a.name, b.name); });
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.entry.name < b.entry.name;  // names differing only in case keep a fixed order
+  });
+  std::vector<DirectoryEntry> entries;
+  entries.reserve(found.size() + 2);
+  for (Found& f : found) entries.push_back(std::move(f.entry));
 
   if (!isRoot(dir) && dotEntryMatches(namePattern)) {
     entries.insert(entries.begin(), {{".", kAttributeDirectory}, {"..", kAttributeDirectory}});
