@@ -186,8 +186,13 @@ struct ContourSink {
     file->writePoint(wb.u, wb.v);
     file->endPolyline();
   }
-  // The point lines of segments, formed where they are made.
-  void form(const std::vector<ContourSegment>& segments, PointLines& lines) const {
+  // The pixels and point lines of segments, found where they are made.
+  void form(const std::vector<ContourSegment>& segments, const platform::LineRaster& raster,
+            platform::LineBatch& drawn, PointLines& lines) const {
+    for (const ContourSegment& seg : segments) {
+      const FigurePoint a = shown(seg.a), b = shown(seg.b);
+      raster.add(drawn, a.u, -double(a.v), b.u, -double(b.v), seg.colour);
+    }
     if (!writing()) return;
     for (const ContourSegment& seg : segments) {
       const FigurePoint wa = written(seg.a), wb = written(seg.b);
@@ -195,8 +200,8 @@ struct ContourSink {
     }
   }
   // Draws the segments, then writes their lines.
-  void emit(const std::vector<ContourSegment>& segments, const PointLines& lines) const {
-    for (const ContourSegment& seg : segments) draw(shown(seg.a), shown(seg.b), seg.colour);
+  void emit(const platform::LineBatch& drawn, const PointLines& lines) const {
+    platform::drawLines(drawn);
     if (writing()) file->writeFinished(lines.bytes(), lines.lineCount());
   }
 };
@@ -204,7 +209,13 @@ struct ContourSink {
 // What a strip of cells has made and not yet handed over.
 struct StripPart {
   std::vector<ContourSegment> segments;
+  platform::LineBatch drawn;
   PointLines lines;
+
+  void form(const ContourSink& sink, const platform::LineRaster& raster) {
+    sink.form(segments, raster, drawn, lines);
+    segments.clear();
+  }
 };
 
 int cellCount(int16_t points, int16_t n, int16_t step) {
@@ -262,21 +273,22 @@ void generateContours(const FigureContext& figure) {
   const int window = threads == 1 ? 1 : 4 * threads;
   std::vector<CellWalker> walkers(size_t(window), proto);
   std::vector<StripPart> parts(static_cast<size_t>(window));
+  const platform::LineRaster raster = platform::lineRaster();
   runInOrder(
       strips, threads, window,
       [&](int strip, int slot, const HandOver& handOver) {
         const int begin = 1 + strip * stripWidth;
         StripPart& part = parts[size_t(slot)];
         walkers[size_t(slot)].walk(begin, std::min(begin + stripWidth, cellsX + 1), cellsY, part.segments, [&] {
-          sink.form(part.segments, part.lines);
+          part.form(sink, raster);
           handOver();
         });
-        sink.form(part.segments, part.lines);
+        part.form(sink, raster);
       },
       [&](int, int slot) {
         StripPart& part = parts[size_t(slot)];
-        sink.emit(part.segments, part.lines);
-        part.segments.clear();
+        sink.emit(part.drawn, part.lines);
+        part.drawn.clear();
         part.lines.clear();
       });
 }

@@ -19,14 +19,10 @@ namespace {
 // over, few enough for the screen to stay responsive between items.
 constexpr int kSegmentsPerItem = 4096;
 
-struct DrawnSegment {
-  FigurePoint a, b;
-};
-
-// What one item of the figure made: the segments to draw, in order, and their
-// point lines when the run writes a file.
+// What one item of the figure made: the segments to draw, in order, with
+// their pixels, and their point lines when the run writes a file.
 struct Strip {
-  std::vector<DrawnSegment> drawn;
+  platform::LineBatch drawn;
   PointLines lines;
 };
 
@@ -90,6 +86,8 @@ void drawWireframe(const FigureContext& figure) {
       }
     }
     const ProjectedGrid& pg = figure.projected;
+    const platform::LineRaster raster = platform::lineRaster();
+    const int colour = hidden ? kHiddenLineWireframeColour : kWireframeColour;
     auto point = [&](int i, int j) { return SurfacePoint{grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h)}; };
 
     runInOrder(
@@ -102,7 +100,7 @@ void drawWireframe(const FigureContext& figure) {
               a = {float(double(a.u) / 2), float(double(float(double(a.v) / 2)) + lift)};
               b = {float(double(b.u) / 2), float(double(float(double(b.v) / 2)) + lift)};
             }
-            strip.drawn.push_back({a, b});
+            raster.add(strip.drawn, a.u, -double(a.v), b.u, -double(b.v), colour);
             if (fileMaking) strip.lines.segment(a.u, a.v, b.u, b.v);
           };
           if (hidden)
@@ -121,8 +119,7 @@ void drawWireframe(const FigureContext& figure) {
         },
         [&](int, int slot) {
           Strip& strip = strips[size_t(slot)];
-          const int colour = hidden ? kHiddenLineWireframeColour : kWireframeColour;
-          for (const DrawnSegment& s : strip.drawn) platform::drawLine(s.a.u, -double(s.a.v), s.b.u, -double(s.b.v), colour);
+          platform::drawLines(strip.drawn);
           if (fileMaking) figure.file->writeFinished(strip.lines.bytes(), strip.lines.lineCount());
           strip.drawn.clear();
           strip.lines.clear();

@@ -10,12 +10,6 @@ namespace {
 
 int roundPixel(double v) { return int(std::floor(v + 0.5)); }
 
-void plot(GraphicsPlane& plane, int x, int y, uint8_t colour) {
-  const PixelRect& r = plane.viewport;
-  if (x < r.left || x > r.right || y < r.top || y > r.bottom) return;
-  plane.pixels[size_t(y) * kScreenWidth + x] = colour;
-}
-
 // Liang-Barsky clipping of a pixel-space segment against a rectangle.
 bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right,
                  double bottom) {
@@ -59,27 +53,28 @@ void setWorldWindow(GraphicsPlane& plane, double left, double top, double right,
   plane.window = WorldWindow{left, top, right, bottom};
 }
 
-PixelPoint worldToPixel(const GraphicsPlane& plane, double x, double y) {
-  const PixelRect& v = plane.viewport;
-  const WorldWindow& w = plane.window;
+namespace {
+
+PixelPoint toPixel(const PixelRect& v, const WorldWindow& w, double x, double y) {
   const double px = w.right == w.left ? v.left : v.left + (x - w.left) * (v.right - v.left) / (w.right - w.left);
   const double py = w.bottom == w.top ? v.top : v.top + (y - w.top) * (v.bottom - v.top) / (w.bottom - w.top);
   return {px, py};
 }
 
-void drawLine(GraphicsPlane& plane, double x1, double y1, double x2, double y2, int colour) {
-  PixelPoint a = worldToPixel(plane, x1, y1);
-  PixelPoint b = worldToPixel(plane, x2, y2);
+// Calls pixel(x, y) for each pixel of the line inside the viewport, in order.
+template <class Pixel>
+void forEachLinePixel(const PixelRect& r, const WorldWindow& w, double x1, double y1, double x2, double y2,
+                      Pixel&& pixel) {
+  PixelPoint a = toPixel(r, w, x1, y1);
+  PixelPoint b = toPixel(r, w, x2, y2);
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
-  const PixelRect& r = plane.viewport;
   if (!clipSegment(a.x, a.y, b.x, b.y, r.left - 0.5, r.top - 0.5, r.right + 0.5, r.bottom + 0.5)) return;
   int xa = roundPixel(a.x), ya = roundPixel(a.y), xb = roundPixel(b.x), yb = roundPixel(b.y);
-  const uint8_t c = uint8_t(colour & 15);
   const int dx = std::abs(xb - xa), sx = xa < xb ? 1 : -1;
   const int dy = -std::abs(yb - ya), sy = ya < yb ? 1 : -1;
   int err = dx + dy;
   for (;;) {
-    plot(plane, xa, ya, c);
+    if (xa >= r.left && xa <= r.right && ya >= r.top && ya <= r.bottom) pixel(xa, ya);
     if (xa == xb && ya == yb) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -90,6 +85,33 @@ void drawLine(GraphicsPlane& plane, double x1, double y1, double x2, double y2, 
       err += dx;
       ya += sy;
     }
+  }
+}
+
+}  // namespace
+
+PixelPoint worldToPixel(const GraphicsPlane& plane, double x, double y) {
+  return toPixel(plane.viewport, plane.window, x, y);
+}
+
+void drawLine(GraphicsPlane& plane, double x1, double y1, double x2, double y2, int colour) {
+  const uint8_t c = uint8_t(colour & 15);
+  forEachLinePixel(plane.viewport, plane.window, x1, y1, x2, y2,
+                   [&](int x, int y) { plane.pixels[size_t(y) * kScreenWidth + x] = c; });
+}
+
+void LineRaster::add(LineBatch& batch, double x1, double y1, double x2, double y2, int colour) const {
+  forEachLinePixel(viewport_, window_, x1, y1, x2, y2,
+                   [&](int x, int y) { batch.pixels_.push_back(uint32_t(y * kScreenWidth + x)); });
+  batch.lines_.push_back({x1, y1, x2, y2, colour, uint32_t(batch.pixels_.size())});
+}
+
+void drawBatch(GraphicsPlane& plane, const LineBatch& batch) {
+  const uint32_t* pixel = batch.pixels().data();
+  uint32_t at = 0;
+  for (const BatchLine& line : batch.lines()) {
+    const uint8_t c = uint8_t(line.colour & 15);
+    for (; at < line.pixelsEnd; ++at) plane.pixels[pixel[at]] = c;
   }
 }
 

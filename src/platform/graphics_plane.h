@@ -28,6 +28,46 @@ struct PixelPoint {
   double x, y;
 };
 
+// Lines in world coordinates with their pixels worked out beforehand, so that
+// the pixels can be found on worker threads and only set on the platform's
+// thread. Drawn in order, a batch gives the plane what drawLine gives it for
+// each line.
+struct BatchLine {
+  double x1, y1, x2, y2;
+  int colour;
+  uint32_t pixelsEnd;  // the line's pixels end here in the batch's pixel list
+};
+class LineBatch {
+ public:
+  const std::vector<BatchLine>& lines() const { return lines_; }
+  const std::vector<uint32_t>& pixels() const { return pixels_; }  // offsets y * kScreenWidth + x
+  bool empty() const { return lines_.empty(); }
+  void clear() {
+    lines_.clear();
+    pixels_.clear();
+  }
+
+ private:
+  friend class LineRaster;
+  std::vector<BatchLine> lines_;
+  std::vector<uint32_t> pixels_;
+};
+
+// The viewport and world window of a plane as they were when it was made:
+// finds the pixels of lines for a batch, on any thread.
+class LineRaster {
+ public:
+  explicit LineRaster(const GraphicsPlane& plane) : viewport_(plane.viewport), window_(plane.window) {}
+  void add(LineBatch& batch, double x1, double y1, double x2, double y2, int colour) const;
+
+ private:
+  PixelRect viewport_;
+  WorldWindow window_;
+};
+
+// Sets the pixels of the batch's lines in order.
+void drawBatch(GraphicsPlane& plane, const LineBatch& batch);
+
 void clearGraphics(GraphicsPlane& plane);
 // Corners in any order; pulled inside the screen.
 void setViewport(GraphicsPlane& plane, int x1, int y1, int x2, int y2);

@@ -52,8 +52,13 @@ void setWorldWindow(double left, double top, double right, double bottom) {
   setWorldWindow(machine().graphics, left, top, right, bottom);
 }
 void drawLine(double x1, double y1, double x2, double y2, int colour) {
-  drawLine(machine().graphics, x1, y1, x2, y2, colour);
+  static thread_local LineBatch one;
+  one.clear();
+  lineRaster().add(one, x1, y1, x2, y2, colour);
+  drawLines(one);
 }
+void drawLines(const LineBatch& batch) { drawBatch(machine().graphics, batch); }
+LineRaster lineRaster() { return LineRaster(machine().graphics); }
 void drawBox(double x1, double y1, double x2, double y2, int colour) {
   drawBox(machine().graphics, x1, y1, x2, y2, colour);
 }

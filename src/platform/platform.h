@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/graphics_plane.h"
 #include "platform/key.h"
 
 // The platform operations the system calls: display, keyboard, clock. Files are
@@ -21,6 +22,12 @@ void functionKeyLineOff();
 void setViewport(int left, int top, int right, int bottom);
 void setWorldWindow(double left, double top, double right, double bottom);
 void drawLine(double x1, double y1, double x2, double y2, int colour);
+// Lines drawn in order, their pixels found beforehand (on any thread) with the
+// LineRaster of the viewport and window in force. Every line the program
+// draws passes here, drawLine's too: one place to watch the lines with their
+// world coordinates and colours.
+void drawLines(const LineBatch& batch);
+LineRaster lineRaster();
 void drawBox(double x1, double y1, double x2, double y2, int colour);
 void fillBox(double x1, double y1, double x2, double y2, int colour);
 // Viewport = the whole screen, world window = its own pixels.

@@ -56,6 +56,31 @@ TEST(DrawLine, SegmentsOutsideOrNotFiniteDrawNothing) {
   EXPECT_EQ(countColour(p, 4), 0);
 }
 
+// Pixels found ahead for a batch and set later give the plane of drawing the
+// lines one by one: colours overlapping in order, clipped ends, lines off the
+// viewport or not finite, and the batch's viewport kept from when it was made.
+TEST(LineBatch, GivesThePlaneOfDrawingEachLineInOrder) {
+  const double lines[][5] = {{-50, -50, 50, 50, 2},   {-50, 50, 50, -50, 3},  {-60, 0, 60, 0.4, 5},
+                             {10, 10, 10, 10, 7},     {-300, 7, -200, 9, 4},  {0, -60, 0.25, 60, 1},
+                             {3, 3, 1e300, 4, 6},     {-20, 30, 20, 30.5, 2}, {-45, -45, -44, -30, 3}};
+  GraphicsPlane one, batched;
+  for (GraphicsPlane* p : {&one, &batched}) {
+    setViewport(*p, 22, 10, 421, 299);
+    setWorldWindow(*p, -42, -42, 42, 42);
+  }
+  LineBatch batch;
+  const LineRaster raster(batched);
+  setViewport(batched, 0, 0, 639, 399);  // changed after the raster was made
+  for (const auto& l : lines) {
+    drawLine(one, l[0], l[1], l[2], l[3], int(l[4]));
+    raster.add(batch, l[0], l[1], l[2], l[3], int(l[4]));
+  }
+  drawBatch(batched, batch);
+  EXPECT_EQ(batch.lines().size(), std::size(lines));
+  EXPECT_GT(countColour(one, 2), 100);
+  EXPECT_TRUE(one.pixels == batched.pixels);
+}
+
 TEST(Boxes, OutlineAndFillInPixelCoordinates) {
   GraphicsPlane p;
   drawBox(p, 8, 33, 215, 48, 2);
