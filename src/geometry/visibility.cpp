@@ -99,6 +99,7 @@ struct RayGrid {
     tolerance = float((double(g.recordedMax) - g.recordedMin) * h / 10000);
     useDirX = std::fabs(p) >= kDirectionThreshold;
     useDirY = std::fabs(q) >= kDirectionThreshold;
+    findHeightBounds();
     xLines = {&g.gridX, g.pointsX, sortedX, &g.gridY, g.pointsY, stepY, p, q, &tableX};
     yLines = {&g.gridY, g.pointsY, sortedY, &g.gridX, g.pointsX, stepX, q, p, &tableY};
   }
@@ -114,6 +115,39 @@ struct RayGrid {
 
   void useVectorUnits(RayKernel kernel) {
     vectorPasses = tabled && scaled && kernel == RayKernel::Fastest && __builtin_cpu_supports("avx2");
+  }
+
+  // Every height a sample can interpolate lies within [floor, ceiling]: the
+  // scaled heights' range, widened by more than the interpolation can stray
+  // (the cell index is nudged by 1E-5 of a cell) and than rounding can move.
+  double floor = 0, ceiling = 0;
+  bool bounded = false;
+  void findHeightBounds() {
+    if (!(tolerance > 0)) return;
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (int i = 1; i <= grid.pointsX; ++i)
+      for (int j = 1; j <= grid.pointsY; ++j) {
+        const double v = w(i, j);
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+    if (!(low <= high) || !std::isfinite(high - low)) return;
+    const double margin = 1e-4 * (high - low) + 1e-6 * std::max(std::fabs(low), std::fabs(high));
+    floor = low - margin;
+    ceiling = high + margin;
+    bounded = true;
+  }
+  // True when, on a ray that climbs (r > 0) or falls (r < 0) from a sample
+  // with along-ray height tUp, every sample from there on lies beyond the
+  // tolerance above (below) the surface: it can change neither the outcome
+  // nor what the other pass starts from, once n is 2 or more.
+  bool clearFromHere(double tUp, float pz) const {
+    if (!bounded) return false;
+    const double height = tUp + pz;
+    const double guard = tolerance + 1e-6 * (std::fabs(tUp) + std::fabs(double(pz)) + std::fabs(ceiling) + std::fabs(floor));
+    if (r > 0) return height - ceiling >= guard;
+    if (r < 0) return floor - height >= guard;
+    return false;
   }
 
   float w(int i, int j) const {
@@ -213,6 +247,7 @@ bool rayPass(const RayGrid& g, const LineFamily& family, RayState& st, float pLi
       keep();
       return true;
     }
+    if (n >= 2 && pass.mayLeave && g.clearFromHere(tUp, pz)) break;
   }
   keep();
   return false;
@@ -307,6 +342,9 @@ __attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFami
       if (n >= 2 && _mm_movemask_ps(_mm_cmple_ps(low, lowLimit)) != 0 &&
           _mm_movemask_ps(_mm_cmpge_ps(high, highLimit)) != 0)
         return true;
+      // The first lane's sample is the lowest (highest) of the vector and of
+      // all that follow.
+      if (n >= 2 && g.clearFromHere(table.up[size_t(d)], pz)) break;
     }
     if (inside && leftBits != 0 && pass.mayLeave) break;
     inside = inside || takenBits != 0;

@@ -151,12 +151,14 @@ struct KernelCase {
   float azimuth, elevation, heightFactor;
 };
 
-// Rough ground seen from every side, evenly spaced with steps 1 and 3: the
-// samples taken several at a time give the map of one sample at a time.
-TEST(VisibilityMap, VectorUnitsGiveTheMapOfOneSampleAtATime) {
+// Rough ground seen from every side, from below and upside down, evenly
+// spaced with steps 1 and 3: samples taken several at a time, and rays left
+// once they are clear of every height, give the map of the literal test.
+TEST(VisibilityMap, VectorUnitsAndRaysLeftWhenClearGiveTheLiteralMap) {
   const KernelCase cases[] = {{61, 47, 1, 30, 30, 8},  {47, 61, 1, -30, 20, 8}, {50, 50, 3, 200, 35, 4},
                               {33, 70, 1, 90, 15, 2},  {70, 33, 1, 0, 15, 2},   {2, 2, 1, 30, 30, 1},
-                              {3, 40, 1, 120, 25, 5},  {40, 3, 3, -120, 25, 5}, {57, 57, 1, 30, 60, 20}};
+                              {3, 40, 1, 120, 25, 5},  {40, 3, 3, -120, 25, 5}, {57, 57, 1, 30, 60, 20},
+                              {45, 52, 1, 30, -20, 6}, {52, 45, 2, 160, 30, -3}, {64, 64, 1, 45, 5, 30}};
   for (const KernelCase& c : cases) {
     FigureRig rig;
     rig.params.stepX = rig.params.stepY = int16_t(c.step);
@@ -168,8 +170,21 @@ TEST(VisibilityMap, VectorUnitsGiveTheMapOfOneSampleAtATime) {
     computeVisibilityMap(rig.grid, rig.view, c.heightFactor, one, 1, {}, RayKernel::OneSample);
     computeVisibilityMap(rig.grid, rig.view, c.heightFactor, several, 1, {}, RayKernel::Fastest);
     EXPECT_TRUE(one.flags == several.flags) << c.nx << " by " << c.ny << " at " << c.azimuth;
-    int hidden = 0;
-    for (int16_t f : one.flags) hidden += f < 0;
+    int hidden = 0, differ = 0;
+    const SurfaceGrid& g = rig.grid;
+    for (int i = 1; i <= g.pointsX; ++i)
+      for (int j = 1; j <= g.pointsY; ++j) {
+        hidden += one.at(i, j) < 0;
+        differ += one.at(i, j) != literalRayTest(g, rig.view, c.heightFactor, c.step, c.step, g.gridX[i], g.gridY[j],
+                                                 scaleHeight(g.z(i, j), c.heightFactor));
+        if (j == g.pointsY) continue;
+        // A midpoint, as trimming tests it: off the lines, heights scaled on the fly.
+        const float my = float((double(g.gridY[j]) + g.gridY[j + 1]) / 2);
+        const float mw = float((double(scaleHeight(g.z(i, j), c.heightFactor)) + scaleHeight(g.z(i, j + 1), c.heightFactor)) / 2);
+        differ += pointVisibility(g, rig.view, c.heightFactor, g.gridX[i], my, mw) !=
+                  literalRayTest(g, rig.view, c.heightFactor, c.step, c.step, g.gridX[i], my, mw);
+      }
+    EXPECT_EQ(differ, 0) << c.nx << " by " << c.ny << " at " << c.azimuth;
     if (c.nx > 3 && c.ny > 3) {
       EXPECT_GT(hidden, 0) << c.nx << " by " << c.ny << " at " << c.azimuth;
     }
