@@ -110,7 +110,6 @@ void showPage(const std::vector<FileCell>& cells, int page, int pageCount) {
   }
 }
 
-void cursorFrame(int column, int row, int colour) { drawFrame(chooserCellFrame(column, row), colour); }
 
 // Asks for the pattern until there is one to list; nothing when the
 // activation ends without a listing.
@@ -172,6 +171,90 @@ std::string chosenName(const FileCell& cell, const std::string& pattern, const C
   return cell.name;
 }
 
+// Where the chooser's frame stands: a page, one of its two columns, a row.
+struct ChooserCursor {
+  int page = 1;
+  int column = 0;
+  int row = kFirstRow;
+};
+
+struct CursorMove {
+  ChooserCursor to;
+  bool bell = false;  // the move goes nowhere: the frame stays and the bell rings
+};
+
+// The cursor keys walk down and up a column into the other one, Left and Right
+// go across, the page keys turn the page. Nothing for any other key.
+std::optional<CursorMove> moved(ChooserCursor c, pf::KeyKind key, int pageCount) {
+  ChooserCursor to = c;
+  switch (key) {
+    case pf::KeyKind::Down:
+      if (++to.row > kLastRow) {
+        to.row = kFirstRow;
+        to.column = 1 - c.column;
+      }
+      return CursorMove{to};
+    case pf::KeyKind::Up:
+      if (--to.row < kFirstRow) {
+        to.row = kLastRow;
+        to.column = 1 - c.column;
+      }
+      return CursorMove{to};
+    case pf::KeyKind::Right:
+      if (c.column == 1) return CursorMove{c, true};
+      to.column = 1;
+      return CursorMove{to};
+    case pf::KeyKind::Left:
+      if (c.column == 0) return CursorMove{c, true};
+      to.column = 0;
+      return CursorMove{to};
+    case pf::KeyKind::PageDown:
+      if (c.page == pageCount) return CursorMove{c, true};
+      ++to.page;
+      return CursorMove{to};
+    case pf::KeyKind::PageUp:
+      if (c.page == 1) return CursorMove{c, true};
+      --to.page;
+      return CursorMove{to};
+    default:
+      return std::nullopt;
+  }
+}
+
+void cursorFrame(ChooserCursor c, int colour) { drawFrame(chooserCellFrame(c.column, c.row), colour); }
+
+// The entries the pattern lists, in cells 1 to 999.
+struct Listing {
+  std::vector<FileCell> cells = std::vector<FileCell>(kCells);
+  int count = 0;
+  bool overflow = false;  // more entries matched than the cells hold
+
+  // The cell under the cursor; the last page may reach past the cells.
+  FileCell cellAt(ChooserCursor c) const {
+    const int index = (c.page - 1) * kCellsPerPage + kCellsPerColumn * c.column + (c.row - kFirstRow);
+    return index < kCells ? cells[size_t(index)] : FileCell{};
+  }
+};
+
+Listing listEntries(const std::string& pattern) {
+  Listing listing;
+  SearchRecord record;
+  int16_t attribute = 0;
+  int16_t sequence = 0;
+  for (std::string name = findDirectoryEntry(pattern, attribute, record, sequence); !name.empty();
+       name = findDirectoryEntry({}, attribute, record, sequence)) {
+    if (listing.count == kMaxEntries) {
+      listing.overflow = true;
+      break;
+    }
+    FileCell& cell = listing.cells[size_t(++listing.count)];
+    cell.name = name;
+    if (cell.name.size() < kNameWidth) cell.name.resize(kNameWidth, ' ');
+    cell.attribute = attribute;
+  }
+  return listing;
+}
+
 }  // namespace
 
 void chooseFile(int item, ParameterSet& params, ChooserState& chooser) {
@@ -180,101 +263,35 @@ void chooseFile(int item, ParameterSet& params, ChooserState& chooser) {
   const std::string& pattern = *asked;
 
   blankEntryField(kAnswerColour);
-  std::vector<FileCell> cells(kCells);
-  SearchRecord record;
-  int16_t attribute = 0;
-  int16_t sequence = 0;
-  int count = 0;
-  bool overflow = false;
-  for (std::string name = findDirectoryEntry(pattern, attribute, record, sequence); !name.empty();
-       name = findDirectoryEntry({}, attribute, record, sequence)) {
-    if (count == kMaxEntries) {
-      overflow = true;
-      break;
-    }
-    FileCell& cell = cells[size_t(++count)];
-    cell.name = name;
-    if (cell.name.size() < kNameWidth) cell.name.resize(kNameWidth, ' ');
-    cell.attribute = attribute;
-  }
-
-  const int pageCount = (count + 1) / kCellsPerPage + 1;
-  int page = 1;
-  int column = 0;
-  int row = kFirstRow;
-  showPage(cells, page, pageCount);
+  const Listing listing = listEntries(pattern);
+  const int pageCount = (listing.count + 1) / kCellsPerPage + 1;
+  ChooserCursor cursor;
+  showPage(listing.cells, cursor.page, pageCount);
   // Entries past the list's room are left out; one bell says so.
-  if (overflow) pf::bell();
+  if (listing.overflow) pf::bell();
 
-  cursorFrame(column, row, kChooserCursorColour);
+  cursorFrame(cursor, kChooserCursorColour);
   for (;;) {
     const pf::Key key = pf::waitKey();
-    int newColumn = column;
-    int newRow = row;
-    int newPage = page;
-    switch (key.kind) {
-      case pf::KeyKind::Down:
-        if (++newRow > kLastRow) {
-          newRow = kFirstRow;
-          newColumn = 1 - column;
-        }
-        break;
-      case pf::KeyKind::Up:
-        if (--newRow < kFirstRow) {
-          newRow = kLastRow;
-          newColumn = 1 - column;
-        }
-        break;
-      case pf::KeyKind::Right:
-        if (column == 0) {
-          newColumn = 1;
-        } else {
-          pf::bell();
-        }
-        break;
-      case pf::KeyKind::Left:
-        if (column == 1) {
-          newColumn = 0;
-        } else {
-          pf::bell();
-        }
-        break;
-      case pf::KeyKind::PageDown:
-        if (page == pageCount) {
-          pf::bell();
-        } else {
-          newPage = page + 1;
-        }
-        break;
-      case pf::KeyKind::PageUp:
-        if (page == 1) {
-          pf::bell();
-        } else {
-          newPage = page - 1;
-        }
-        break;
-      case pf::KeyKind::Enter: {
-        const int index = (page - 1) * kCellsPerPage + kCellsPerColumn * column + (row - kFirstRow);
-        const FileCell cell = index < kCells ? cells[size_t(index)] : FileCell{};
-        std::string& fileName = item == 0 ? params.parameterFileName : params.dataFileName;
-        int16_t& pick = item == 0 ? chooser.parameterPick : chooser.dataPick;
-        fileName = chosenName(cell, pattern, chooser);
-        pick = cell.attribute;
-        fillArea(kListArea, kEraseColour);
-        return;
-      }
-      default:
-        continue;  // Escape and every other key: nothing
+    if (key.kind == pf::KeyKind::Enter) {
+      const FileCell cell = listing.cellAt(cursor);
+      std::string& fileName = item == 0 ? params.parameterFileName : params.dataFileName;
+      int16_t& pick = item == 0 ? chooser.parameterPick : chooser.dataPick;
+      fileName = chosenName(cell, pattern, chooser);
+      pick = cell.attribute;
+      fillArea(kListArea, kEraseColour);
+      return;
     }
-    cursorFrame(column, row, kEraseColour);
-    if (newPage != page) {
-      page = newPage;
+    const std::optional<CursorMove> move = moved(cursor, key.kind, pageCount);
+    if (!move) continue;  // Escape and every other key: nothing
+    if (move->bell) pf::bell();
+    cursorFrame(cursor, kEraseColour);
+    if (move->to.page != cursor.page) {
       for (int r = 5; r <= 20; ++r) writeAt(r, 45, kEraseColour, std::string(33, ' '));
-      showPage(cells, page, pageCount);
+      showPage(listing.cells, move->to.page, pageCount);
     }
-    column = newColumn;
-    row = newRow;
-    cursorFrame(column, row, kChooserCursorColour);
+    cursor = move->to;
+    cursorFrame(cursor, kChooserCursorColour);
   }
 }
 
