@@ -10,6 +10,7 @@
 #include "data/data_reader.h"
 #include "geometry/view_transform.h"
 #include "platform/machine.h"
+#include "support/surface_grids.h"
 
 namespace {
 
@@ -66,14 +67,9 @@ BENCHMARK(BM_LoadSurfaceGrid)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond
 
 void BM_ComputeView(benchmark::State& state) {
   const int n = int(state.range(0));
+  ParameterSet p = settingsFor(int16_t(n), "");
   SurfaceGrid grid;
-  grid.pointsX = int16_t(n);
-  grid.pointsY = int16_t(n);
-  grid.heights.assign(size_t(n + 1) * (n + 1), 0.5f);
-  grid.gridX.resize(n + 1);
-  grid.gridY.resize(n + 1);
-  for (int i = 1; i <= n; ++i) grid.gridX[i] = grid.gridY[i] = float(i - 1);
-  const ParameterSet p = settingsFor(int16_t(n), "");
+  testing::makeSurfaceGrid(p, grid, [](float, float) { return 0.5f; });
   ViewTransform view;
   ProjectedGrid projected;
   for (auto _ : state) {

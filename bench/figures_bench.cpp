@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "support/surface_grids.h"
 
 namespace kolven {
 namespace {
@@ -41,25 +42,10 @@ struct Scene {
     params.contourSpacing = 1;
     params.reducedRateX = params.reducedRateY = 1;
     params.hiddenLine = "N";
-    grid.pointsX = grid.pointsY = int16_t(n);
-    grid.heights.assign(size_t(n + 1) * (n + 1), 0.0f);
-    grid.gridX.assign(size_t(n) + 1, 0.0f);
-    grid.gridY.assign(size_t(n) + 1, 0.0f);
-    for (int i = 1; i <= n; ++i) grid.gridX[i] = grid.gridY[i] = float(i - 1);
     const double scale = 2000.0 / n;
-    float high = -1e9f, low = 1e9f;
-    for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= n; ++j) {
-        const float z = float(10 * std::sin((i - 1) * scale * 0.003) * std::cos((j - 1) * scale * 0.004) + 0.5);
-        grid.z(i, j) = z;
-        high = std::max(high, z);
-        low = std::min(low, z);
-      }
-    grid.lastGridX = grid.lastGridY = float(n - 1);
-    grid.recordedMax = high;
-    grid.recordedMin = low;
-    grid.highestLevelStep = std::floor(high);
-    grid.lowestLevelStep = std::floor(low);
+    testing::makeSurfaceGrid(params, grid, [scale](float x, float y) {
+      return float(10 * std::sin(x * scale * 0.003) * std::cos(y * scale * 0.004) + 0.5);
+    });
     computeView(params, grid, view, projected);
     computePlotWindow(params, window);
     setViewport(fileViewport(0.75f));

@@ -15,7 +15,6 @@ namespace {
 void showMenuFrame(ProgramState& state) {
   drawScreenFrame();
   state.cursor = MenuCursor{};
-  state.previousCursor = state.cursor;
 }
 
 // Acts on the key: the menu's own step, or the run it starts. This is the one

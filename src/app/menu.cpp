@@ -179,8 +179,7 @@ MenuCursor moved(MenuCursor c, KeyKind direction, int* bells) {
 }
 
 void select(ProgramState& state, MenuCursor to) {
-  state.previousCursor = state.cursor;
-  outline(state.previousCursor, kEraseColour);
+  outline(state.cursor, kEraseColour);
   state.cursor = to;
 }
 

@@ -17,7 +17,6 @@ struct MenuCursor {
 struct ProgramState {
   ParameterSet params;
   MenuCursor cursor;
-  MenuCursor previousCursor;
   ChooserState chooser;
   DriverState driver;
 };

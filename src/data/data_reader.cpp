@@ -32,7 +32,9 @@ void checkSettings(const ParameterSet& p) {
     throw failure(Failure::LowerCutoffZero);
 }
 
-void prepareGrid(const ParameterSet& p, SurfaceGrid& grid) {
+}  // namespace
+
+void prepareSurfaceGrid(const ParameterSet& p, SurfaceGrid& grid) {
   const int16_t nxKept = int16_t((p.nx - 1) / p.stepX + 1);
   const int16_t nyKept = int16_t((p.ny - 1) / p.stepY + 1);
   const size_t cells = size_t(nxKept + 1) * size_t(nyKept + 1);
@@ -50,9 +52,9 @@ void prepareGrid(const ParameterSet& p, SurfaceGrid& grid) {
   }
   for (int i = 1; i <= nxKept; ++i) grid.gridX[i] = float(int16_t((i - 1) * p.stepX));
   for (int j = 1; j <= nyKept; ++j) grid.gridY[j] = float(int16_t((j - 1) * p.stepY));
-  grid.lastGridX = grid.gridX[nxKept];
-  grid.lastGridY = grid.gridY[nyKept];
 }
+
+namespace {
 
 // Reads the nx * ny items column by column and stores the kept ones; the items
 // after them are never looked at.
@@ -90,7 +92,7 @@ void writeLevelSteps(const SurfaceGrid& grid) {
 
 void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   checkSettings(params);
-  prepareGrid(params, grid);
+  prepareSurfaceGrid(params, grid);
 
   if (trimTrailingBlanks(params.dataFileName).empty()) throw failure(Failure::NoDataFileName);
   refuseControlCharacters(params.dataFileName);

@@ -12,6 +12,11 @@ namespace kolven {
 constexpr size_t kRunTableBytesPerCell = 3 * sizeof(float) + sizeof(int16_t);
 constexpr size_t kMaxRunTableBytes = size_t(1) << 30;
 
+// The grid a run fills for the settings' counts and steps: the kept points,
+// their grid positions, heights 0. Throws RunFailure when the run's tables
+// would be too large.
+void prepareSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid);
+
 // Reads the data file into the grid, keeps every step-th column and row, records
 // the extremes and level steps, conditions the heights, and writes the status
 // line and the level-step lines on the screen. The file is read as a stream,

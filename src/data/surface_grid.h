@@ -12,8 +12,6 @@ struct SurfaceGrid {
   std::vector<float> heights;  // (pointsX + 1) * (pointsY + 1), j fastest
   std::vector<float> gridX;    // pointsX + 1
   std::vector<float> gridY;    // pointsY + 1
-  float lastGridX = 0;
-  float lastGridY = 0;
   float recordedMax = 0;
   float recordedMin = 0;
   float highestLevelStep = 0;  // T

@@ -138,7 +138,6 @@ TEST_F(DataReaderTest, StepsKeepEveryStepthColumnAndRowFromTheFirst) {
     }
     EXPECT_EQ(kept, c.kept) << c.nx << "/" << c.stepX;
     EXPECT_EQ(gridX, c.gridX) << c.nx << "/" << c.stepX;
-    EXPECT_EQ(grid.lastGridX, c.gridX.back());
   }
 }
 
@@ -159,7 +158,6 @@ TEST_F(DataReaderTest, StepsInBothDirections) {
   EXPECT_EQ(column(2), (std::vector<float>{31, 34}));
   EXPECT_EQ(column(3), (std::vector<float>{51, 54}));
   EXPECT_EQ(grid.gridY, (std::vector<float>{0, 0, 3}));
-  EXPECT_EQ(grid.lastGridY, 3);
   EXPECT_EQ(grid.heights.size(), 4u * 3u);
 }
 

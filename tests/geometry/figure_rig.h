@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "support/crlf_lines.h"
 #include "support/scratch_directory.h"
+#include "support/surface_grids.h"
 
 namespace kolven::testing {
 
@@ -50,30 +51,7 @@ struct FigureRig {
   void makeGrid(int nx, int ny, const std::function<float(float, float)>& z) {
     params.nx = int16_t(nx);
     params.ny = int16_t(ny);
-    params.remainderX = int16_t((nx - 1) % params.stepX);
-    params.remainderY = int16_t((ny - 1) % params.stepY);
-    grid = SurfaceGrid{};
-    grid.pointsX = int16_t((nx - 1) / params.stepX + 1);
-    grid.pointsY = int16_t((ny - 1) / params.stepY + 1);
-    grid.heights.assign(size_t(grid.pointsX + 1) * (grid.pointsY + 1), 0.0f);
-    grid.gridX.assign(size_t(grid.pointsX) + 1, 0.0f);
-    grid.gridY.assign(size_t(grid.pointsY) + 1, 0.0f);
-    for (int i = 1; i <= grid.pointsX; ++i) grid.gridX[i] = float((i - 1) * params.stepX);
-    for (int j = 1; j <= grid.pointsY; ++j) grid.gridY[j] = float((j - 1) * params.stepY);
-    grid.lastGridX = grid.gridX[grid.pointsX];
-    grid.lastGridY = grid.gridY[grid.pointsY];
-    float high = -1e9f, low = 1e9f;
-    for (int i = 1; i <= grid.pointsX; ++i)
-      for (int j = 1; j <= grid.pointsY; ++j) {
-        const float h = z(grid.gridX[i], grid.gridY[j]);
-        grid.z(i, j) = h;
-        if (h > high) high = h;
-        if (h < low) low = h;
-      }
-    grid.recordedMax = high;
-    grid.recordedMin = low;
-    grid.highestLevelStep = std::floor(high / params.contourSpacing);
-    grid.lowestLevelStep = std::floor(low / params.contourSpacing);
+    makeSurfaceGrid(params, grid, z);
   }
 
   void look(float azimuth, float elevation, float heightFactor = 1) {
