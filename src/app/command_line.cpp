@@ -55,7 +55,7 @@ void describe(CLI::App& app, CommandLine& line) {
           ""));
   app.add_option("--bell-log", line.bellLogFile, "with --keys: one line per bell, the keys read before it")
       ->type_name("FILE");
-  app.add_option("--scale", line.scale, "window scale factor, 1 to 8 (default 2)")
+  app.add_option("--scale", line.scale, "window (or overview picture) scale, 1 to 8 (default 2)")
       ->type_name("N")
       ->check(CLI::Validator(
           [](std::string& s) {
@@ -63,8 +63,36 @@ void describe(CLI::App& app, CommandLine& line) {
             return "wants a whole number from 1 to " + std::to_string(kLargestScale) + ": " + s;
           },
           ""));
+  CLI::Option* batch = app.add_option("--batch", line.batchFiles,
+                                      "no window, no menu: the file-making run of each parameter file")
+                           ->type_name("CFG...")
+                           ->expected(1, -1)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  auto batchOnly = [&](CLI::Option* option) {
+    option->needs(batch);
+    return option;
+  };
+  batchOnly(app.add_option("--outdir", line.outputDirectory, "with --batch: make the files in DIR")
+                ->type_name("DIR"));
+  batchOnly(app.add_option("--base", line.baseName, "with --batch: the base name of the files instead of the file's")
+                ->type_name("NAME"));
+  CLI::Option* svg = batchOnly(app.add_flag("--svg", line.svg, "with --batch: each figure also as SVG"));
+  CLI::Option* pdf = batchOnly(app.add_flag("--pdf", line.pdf, "with --batch: each figure also as PDF"));
+  CLI::Option* png = batchOnly(app.add_flag("--png", line.png, "with --batch: each figure also as PNG"));
+  CLI::Option* overview =
+      batchOnly(app.add_option("--overview", line.overviewFile,
+                               "with --batch: only the overview, as a PNG of the screen at --scale")
+                    ->type_name("FILE.png"));
+  overview->excludes(svg)->excludes(pdf)->excludes(png)->excludes("--outdir")->excludes("--base");
+  app.add_flag("--copy-layout", line.copyLayout, "with --overview: the taller copy layout")->needs(overview);
+  for (const char* screenOption : {"--keys", "--screen-text", "--screenshot", "--bell-log"})
+    batch->excludes(screenOption);
   app.add_flag("-h,--help", line.help, "show this text")->disable_flag_override();
   app.add_flag("--version", line.version, "show the version")->disable_flag_override();
+  // The help shows each option with its value only; what goes with what is in the texts.
+  for (CLI::Option* option : app.get_options())
+    option->option_text(option->get_type_name().empty() ? " " : option->get_type_name());
+  app.get_formatter()->column_width(24);
   app.footer(
       "When a key script runs out the program ends as on F10.\n"
       "Key scripts: characters type themselves, line breaks are ignored, and\n"
@@ -106,6 +134,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     throw CommandLineError{"unexpected argument " + extra + " (see --help)"};
   }
   line.headless = !line.keysFile.empty();
+  // One name for the files of several runs would have each run replace the last one's.
+  if (line.batchFiles.size() > 1 && (!line.baseName.empty() || !line.overviewFile.empty()))
+    throw CommandLineError{"--base and --overview take one parameter file (see --help)"};
   return line;
 }
 

@@ -14,7 +14,14 @@ struct CommandLine {
   std::string screenshotFile;
   std::string bellLogFile;
   std::string today;  // yyyy-mm-dd; "" for the system clock
-  int scale = 2;
+  int scale = 2;  // the window's, or the overview picture's with --batch
+  // Batch runs: the parameter files in order; none for the menu.
+  std::vector<std::string> batchFiles;
+  std::string outputDirectory;  // "" for the current directory
+  std::string baseName;         // "" for the parameter file's
+  bool svg = false, pdf = false, png = false;
+  std::string overviewFile;  // a PNG of the overview instead of the files
+  bool copyLayout = false;
   bool help = false;
   bool version = false;
 };

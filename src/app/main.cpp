@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/program_state.h"
@@ -76,6 +77,13 @@ int main(int argc, char** argv) {
 
   auto m = std::make_unique<platform::Machine>();
   m->today = options.today.empty() ? platform::localDate() : options.today;
+  if (!options.batchFiles.empty()) {
+    // No window and no keys: the runs go on the machine in memory.
+    platform::ScriptedPresenter noKeys;
+    m->presenter = &noKeys;
+    platform::ScopedMachine installed(*m);
+    return runBatch(options, *m);
+  }
 
   std::unique_ptr<platform::Presenter> presenter;
   platform::ScriptedPresenter* script = nullptr;

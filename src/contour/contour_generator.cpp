@@ -172,8 +172,7 @@ struct ContourSink {
   }
   FigurePoint written(FigurePoint p) const {
     if (kind != Kind::Real) return shown(p);
-    return {float((double(view.a) * view.xc + p.u + double(view.b) * view.yc) * params.reducedRateX + params.realX0),
-            float((double(view.c) * view.xc + p.v + double(view.d) * view.yc) * params.reducedRateY + params.realY0)};
+    return realPoint(view, params, p);
   }
   static void draw(FigurePoint a, FigurePoint b, int colour) {
     platform::drawLine(a.u, -double(a.v), b.u, -double(b.v), colour);

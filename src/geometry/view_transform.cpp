@@ -61,4 +61,9 @@ void computeView(const ParameterSet& params, const SurfaceGrid& grid, ViewTransf
   }
 }
 
+FigurePoint realPoint(const ViewTransform& view, const ParameterSet& params, FigurePoint p) {
+  return {float((double(view.a) * view.xc + p.u + double(view.b) * view.yc) * params.reducedRateX + params.realX0),
+          float((double(view.c) * view.xc + p.v + double(view.d) * view.yc) * params.reducedRateY + params.realY0)};
+}
+
 }  // namespace kolven

@@ -38,6 +38,10 @@ FigurePoint projectPoint(const ViewTransform& view, float x, float y, float w);
 // The base-plane form (w = 0).
 FigurePoint projectBasePoint(const ViewTransform& view, float x, float y);
 
+// A point of the top view in the real units of the axes: the grid position
+// scaled by the reduced rate, from the real value of the first row and column.
+FigurePoint realPoint(const ViewTransform& view, const ParameterSet& params, FigurePoint p);
+
 // Sets every field of the view for the settings' azimuth, elevation and height
 // factor, and fills the projected grid.
 void computeView(const ParameterSet& params, const SurfaceGrid& grid, ViewTransform& view,

@@ -63,15 +63,19 @@ std::string plotRangeLine(const PlotWindow& window) {
   return line.str();
 }
 
-std::string realRangeLine(const ParameterSet& params) {
+RealRange realRange(const ParameterSet& params) {
   // The last grid position reached by stepping, as a whole number, then scaled.
   float lastX = float(params.nx - params.remainderX - 1);
   float lastY = float(params.ny - params.remainderY - 1);
-  float xe = float(double(lastX) * params.reducedRateX + params.realX0);
-  float ye = float(double(lastY) * params.reducedRateY + params.realY0);
+  return {params.realX0, float(double(lastX) * params.reducedRateX + params.realX0), params.realY0,
+          float(double(lastY) * params.reducedRateY + params.realY0)};
+}
+
+std::string realRangeLine(const ParameterSet& params) {
+  const RealRange range = realRange(params);
   TextLine line;
-  line.text(" xmin=").display(params.realX0).text(",xmax=").display(xe);
-  line.text(", ymin=").display(params.realY0).text(",ymax=").display(ye);
+  line.text(" xmin=").display(range.x0).text(",xmax=").display(range.xe);
+  line.text(", ymin=").display(range.y0).text(",ymax=").display(range.ye);
   return line.str();
 }
 

@@ -47,6 +47,11 @@ class LineDataFile final : public PolylineSink {
 
 // " xmin=-42,xmax=42,ymin=-42,ymax=42" for the kinds "D", "C" and "DC".
 std::string plotRangeLine(const PlotWindow& window);
+// The real values of the first and the last kept grid column and row.
+struct RealRange {
+  float x0, xe, y0, ye;
+};
+RealRange realRange(const ParameterSet& params);
 // " xmin= 0,xmax= 63, ymin= 0,ymax= 63" in real values for the kind "GC".
 std::string realRangeLine(const ParameterSet& params);
 

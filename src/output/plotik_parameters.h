@@ -6,6 +6,8 @@
 
 namespace kolven {
 
+constexpr int64_t kPlotikFileLines = 444;
+
 // Writes the 444-line Plotik parameter file for a finished line-data file.
 // Throws RunFailure("CANNOT WRITE name") when it cannot be written.
 void writePlotikParameters(std::string_view fileName, std::string_view dataFileName, int64_t lineCount,

@@ -73,7 +73,7 @@ bool FileWriter::create(std::string_view name) {
     failed_ = true;
     return false;
   }
-  return createHost(hostPath(name), AtName::ReplaceFile);
+  return createHost(hostPathToCreate(name), AtName::ReplaceFile);
 }
 
 bool FileWriter::createHost(const std::string& path, AtName atName) {

@@ -87,8 +87,8 @@ std::optional<std::string> entryIgnoringCase(const std::string& dir, std::string
 // Resolves a drive-less program path part by part. Parts that do not exist
 // are matched without regard to case; once a part is missing the rest is kept
 // as given.
-std::string resolve(std::string_view name) {
-  std::string path;
+std::string resolve(std::string_view name, const std::string& start = {}) {
+  std::string path = start;
   size_t i = 0;
   if (!name.empty() && isSeparator(name[0])) {
     path = "/";
@@ -170,10 +170,18 @@ bool isRoot(const std::string& dir) {
   return canonical == canonical.root_path();
 }
 
+std::string createDirectory;
+
 }  // namespace
 
 std::string hostPath(std::string_view name) {
   return resolve(withoutDrive(trimTrailingBlanks(name)));
+}
+
+void setCreateDirectory(std::string hostDirectory) { createDirectory = std::move(hostDirectory); }
+
+std::string hostPathToCreate(std::string_view name) {
+  return resolve(withoutDrive(trimTrailingBlanks(name)), createDirectory);
 }
 
 bool holdsControlCharacter(std::string_view text) {

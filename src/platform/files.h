@@ -16,6 +16,12 @@ namespace kolven::platform {
 // The host path for a program name (best match; the file need not exist).
 std::string hostPath(std::string_view name);
 
+// The host directory in which files created under a relative name are made
+// ("" for the current directory); names read are not affected.
+void setCreateDirectory(std::string hostDirectory);
+// The host path of a file to make under a program name.
+std::string hostPathToCreate(std::string_view name);
+
 // True when the text holds a control character (codes 0 to 31 and 127): no
 // name the program opens or makes may hold one. A double-byte character never
 // contains such a code.

@@ -1,7 +1,11 @@
 #include "platform/host_io.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/file_writer.h"
 
@@ -36,6 +40,14 @@ std::string localDate() {
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   return text;
+}
+
+bool standardErrorIsTerminal() { return ::isatty(2) == 1; }
+
+bool makeHostDirectory(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return std::filesystem::is_directory(path, ec);
 }
 
 }  // namespace kolven::platform

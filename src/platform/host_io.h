@@ -18,5 +18,9 @@ std::optional<std::string> readHostFile(const std::string& path, size_t maxBytes
 bool writeHostFile(const std::string& path, const std::string& bytes);
 // Today's local date as yyyy-mm-dd.
 std::string localDate();
+// Whether standard error goes to a terminal (a progress bar is worth drawing).
+bool standardErrorIsTerminal();
+// Makes the directory and its parents; false when it cannot be had.
+bool makeHostDirectory(const std::string& path);
 
 }  // namespace kolven::platform

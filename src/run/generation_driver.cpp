@@ -54,6 +54,7 @@ struct MapKey {
 struct Run {
   ParameterSet& params;
   DriverState& driver;
+  const RunReports& reports;
   SurfaceGrid grid;
   ProjectedGrid projected;
   VisibilityMap visibility;
@@ -86,12 +87,38 @@ void showRunTexts(int stopHintColour) {
   platform::writeAt(kStopHintRow, kRunStopHintColumn, stopHintColour, "F10=STOP");
 }
 
+// The screen's bar, and the report of whoever started the run.
+Progress mapProgress(const Run& run) {
+  const Progress& also = run.reports.map;
+  if (!also.begin && !also.advance) return ProgressDisplay::report();
+  return {[&also] {
+            ProgressDisplay::show();
+            also.started();
+          },
+          [&also](int i, int j, int pointsX, int pointsY) {
+            ProgressDisplay::advance(i, j, pointsX, pointsY);
+            also.reached(i, j, pointsX, pointsY);
+          }};
+}
+
+void startFigure(Run& run, FigureKind kind) {
+  run.driver.figureKind = kind;
+  if (run.reports.figureStarts) run.reports.figureStarts(kind);
+}
+
+void reportFile(const Run& run, const std::string& name, int64_t lines) {
+  if (run.reports.fileWritten) run.reports.fileWritten(name, lines);
+}
+
+// Header lines of a line-data file.
+constexpr int64_t kHeaderLines = 3;
+
 void prepareWireframe(Run& run) {
   if (hiddenLineOf(run.params) != HiddenLine::Drawn) {
     platform::resetScreenWindow();
     const ViewTransform& view = run.view();
     const MapKey key{run.params.heightFactor, view.p, view.q, view.r};
-    const Progress progress = ProgressDisplay::report();
+    const Progress progress = mapProgress(run);
     if (run.mapKey == key) {
       // The map in hand is this one (the half-size figure after the first):
       // the bar still shows, and is full at once.
@@ -156,9 +183,11 @@ void drawOverview(Run& run) {
 void finishFigure(Run& run, const char* parameterExtension, FigureKind nextKind) {
   platform::clearScreen();
   run.file.close();
-  writePlotikParameters(run.params.outputBaseName + parameterExtension, run.file.name(), run.file.lineCount(),
-                        run.window());
-  run.driver.figureKind = nextKind;
+  reportFile(run, run.file.name(), run.file.lineCount() + kHeaderLines);
+  const std::string parameterName = run.params.outputBaseName + parameterExtension;
+  writePlotikParameters(parameterName, run.file.name(), run.file.lineCount(), run.window());
+  reportFile(run, parameterName, kPlotikFileLines);
+  startFigure(run, nextKind);
   setViewport(fileViewport(run.driver.verticalScale));
 }
 
@@ -167,7 +196,7 @@ void makeFiles(Run& run) {
   DriverState& d = run.driver;
   const std::string& base = p.outputBaseName;
 
-  d.figureKind = FigureKind::Wireframe;
+  startFigure(run, FigureKind::Wireframe);
   run.file.create(base, ".XYA");
   run.file.writeHeader(plotRangeLine(run.window()), "", "");
   prepareWireframe(run);
@@ -200,6 +229,7 @@ void makeFiles(Run& run) {
   generateContours(run.figure(true));
   platform::clearScreen();
   run.file.close();
+  reportFile(run, run.file.name(), run.file.lineCount() + kHeaderLines);
   p.azimuthDeg = azimuth;
   p.elevationDeg = elevation;
 }
@@ -265,8 +295,8 @@ void runFromStart(Run& run) {
   }
 }
 
-void runWithOwnStorage(ParameterSet& params, DriverState& driver) {
-  Run run{params, driver, {}, {}, {}, {}, {}, {}};
+void runWithOwnStorage(ParameterSet& params, DriverState& driver, const RunReports& reports) {
+  Run run{params, driver, reports, {}, {}, {}, {}, {}, {}};
   try {
     runFromStart(run);
   } catch (const platform::StopSignal&) {
@@ -286,10 +316,10 @@ void leaveFailedRun() {
 
 }  // namespace
 
-void startRun(ParameterSet& params, DriverState& driver) {
+void startRun(ParameterSet& params, DriverState& driver, const RunReports& reports) {
   SettingsGuard guard(params);
   try {
-    runWithOwnStorage(params, driver);
+    runWithOwnStorage(params, driver, reports);
   } catch (const RunFailure&) {
     leaveFailedRun();
     throw;

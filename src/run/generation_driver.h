@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/parameter_set.h"
+#include "core/progress.h"
 #include "geometry/figure_context.h"
 #include "geometry/plot_window.h"
 #include "geometry/view_transform.h"
@@ -21,9 +23,17 @@ struct DriverState {
   ViewTransform lastView;
 };
 
+// What a run tells whoever started it besides the screen (a batch run): the
+// hidden-line maps, each file-making figure as it starts, each file when done.
+struct RunReports {
+  Progress map;
+  std::function<void(FigureKind kind)> figureStarts;
+  std::function<void(const std::string& fileName, int64_t lines)> fileWritten;  // lines in the whole file
+};
+
 // Menu item I, after the menu has cleared the screen. Throws RunFailure for a
 // run that was refused or stopped, after clearing the screen. The settings are
 // as before however it ends.
-void startRun(ParameterSet& params, DriverState& driver);
+void startRun(ParameterSet& params, DriverState& driver, const RunReports& reports = {});
 
 }  // namespace kolven

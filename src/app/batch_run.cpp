@@ -1,0 +1,144 @@
+#include "app/batch_run.h"
+
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "app/figure_pictures.h"
+#include "app/parameter_file.h"
+#include "app/terminal_progress.h"
+#include "core/run_failure.h"
+#include "core/text_case.h"
+#include "output/screen_picture.h"
+#include "platform/files.h"
+#include "platform/host_io.h"
+#include "platform/platform.h"
+#include "platform/renderer.h"
+#include "platform/scripted_presenter.h"
+#include "platform/stop_signal.h"
+#include "run/generation_driver.h"
+
+namespace kolven {
+
+namespace {
+
+void complain(const std::string& parameterFile, const std::string& message) {
+  std::fprintf(stderr, "kolven: %s: %s\n", parameterFile.c_str(), message.c_str());
+}
+
+std::vector<PictureFormat> pictureFormats(const CommandLine& o) {
+  std::vector<PictureFormat> formats;
+  if (o.svg) formats.push_back(PictureFormat::Svg);
+  if (o.pdf) formats.push_back(PictureFormat::Pdf);
+  if (o.png) formats.push_back(PictureFormat::Png);
+  return formats;
+}
+
+// The settings as item 1 reads them and the menu then shows them.
+std::optional<std::string> readSettings(const std::string& parameterFile, const CommandLine& o, ParameterSet& p) {
+  p.parameterFileName = parameterFile;
+  if (auto message = readParameterFile(p)) return message;
+  // As typed at item 3.
+  if (!o.baseName.empty()) p.outputBaseName = upperCase(trimBlanks(o.baseName));
+  applyRefreshDefaults(p);
+  return std::nullopt;
+}
+
+// Files created under relative names go to the output directory for one run.
+class CreateDirectory {
+ public:
+  explicit CreateDirectory(const std::string& dir) { platform::setCreateDirectory(dir); }
+  ~CreateDirectory() { platform::setCreateDirectory({}); }
+  CreateDirectory(const CreateDirectory&) = delete;
+  CreateDirectory& operator=(const CreateDirectory&) = delete;
+};
+
+std::optional<std::string> makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine,
+                                     TerminalProgress& bar) {
+  p.runMode = "S";  // whatever the file says: the file-making run
+  DriverState driver;
+  FigurePictures pictures(machine, pictureFormats(o), p, driver);
+  const std::string shownDirectory = o.outputDirectory.empty() ? "" : o.outputDirectory + "/";
+  auto announce = [&](const std::string& line) {
+    bar.clear();
+    std::printf("%s%s\n", shownDirectory.c_str(), line.c_str());
+    std::fflush(stdout);
+  };
+  RunReports reports;
+  reports.map.advance = [&](int i, int j, int pointsX, int pointsY) { bar.map(i, j, pointsX, pointsY); };
+  reports.figureStarts = [&](std::string_view kind) {
+    bar.figure(kind);
+    pictures.figureStarts(kind);
+  };
+  reports.fileWritten = [&](const std::string& name, int64_t lines) {
+    announce(name + " " + std::to_string(lines));
+    for (const std::string& picture : pictures.fileWritten(name)) announce(picture);
+  };
+  CreateDirectory into(o.outputDirectory);
+  platform::clearScreen();
+  return startRun(p, driver, reports);
+}
+
+// The overview's screen as the run leaves it at its question (or, for the copy
+// layout, at the copy pause), drawn into a PNG.
+std::optional<std::string> drawOverview(ParameterSet& p, const CommandLine& o, platform::Machine& machine) {
+  p.runMode = "M";
+  DriverState driver;
+  platform::ScriptedPresenter keys;
+  if (o.copyLayout) {
+    keys.type("Y");
+    keys.push(platform::Key::of(platform::KeyKind::Enter));
+  }
+  platform::Presenter* before = machine.presenter;
+  machine.presenter = &keys;
+  std::optional<std::string> message;
+  platform::clearScreen();
+  try {
+    message = startRun(p, driver);
+  } catch (const platform::StopSignal&) {
+    // The keys ran out where the overview waits for the user: the screen to copy.
+  }
+  machine.presenter = before;
+  if (message) return message;
+  writeScreenPicture(platform::renderScreen(machine), o.scale, o.overviewFile);
+  return std::nullopt;
+}
+
+// 0 made, 1 refused.
+int runOne(const std::string& parameterFile, const CommandLine& o, platform::Machine& machine) {
+  ParameterSet p;
+  std::optional<std::string> message = readSettings(parameterFile, o, p);
+  if (!message) {
+    try {
+      if (!o.overviewFile.empty()) {
+        message = drawOverview(p, o, machine);
+      } else {
+        TerminalProgress bar(parameterFile);
+        message = makeFiles(p, o, machine, bar);
+      }
+    } catch (const RunFailure& failure) {
+      message = failure.message;
+    } catch (const std::bad_alloc&) {
+      message = "NOT ENOUGH MEMORY FOR THIS GRID";
+    }
+  }
+  if (!message) return 0;
+  complain(parameterFile, *message);
+  return 1;
+}
+
+}  // namespace
+
+int runBatch(const CommandLine& options, platform::Machine& machine) {
+  if (!options.outputDirectory.empty() && !platform::makeHostDirectory(options.outputDirectory)) {
+    std::fprintf(stderr, "kolven: cannot make the directory %s\n", options.outputDirectory.c_str());
+    return 2;
+  }
+  int status = 0;
+  for (const std::string& parameterFile : options.batchFiles)
+    status = std::max(status, runOne(parameterFile, options, machine));
+  return status;
+}
+
+}  // namespace kolven

@@ -1,0 +1,89 @@
+#include "app/figure_pictures.h"
+
+#include <algorithm>
+
+#include "geometry/view_transform.h"
+#include "output/line_data_file.h"
+#include "platform/platform.h"
+
+namespace kolven {
+
+namespace {
+
+std::string kindName(std::string_view kind) {
+  if (kind == "D") return "wireframe";
+  if (kind == "C") return "contour map";
+  if (kind == "DC") return "wireframe and contour map";
+  return "top view in real units";
+}
+
+// Real units of the top view: real = factor * figure coordinate + offset.
+void setRealAxes(FigurePicture& p, const ViewTransform& view, const ParameterSet& params) {
+  const FigurePoint origin = realPoint(view, params, {0, 0}), unit = realPoint(view, params, {1, 1});
+  p.realAxes = true;
+  p.x = {double(unit.u) - origin.u, origin.u, params.titleX};
+  p.y = {double(unit.v) - origin.v, origin.v, params.titleY};
+  // The frame is the kept grid, from the first to the last row and column.
+  const RealRange range = realRange(params);
+  auto figureOf = [](const RealAxis& a, double real) { return (real - a.offset) / a.factor; };
+  const double x0 = figureOf(p.x, range.x0), xe = figureOf(p.x, range.xe);
+  const double y0 = figureOf(p.y, range.y0), ye = figureOf(p.y, range.ye);
+  p.left = std::min(x0, xe);
+  p.right = std::max(x0, xe);
+  p.bottom = std::min(y0, ye);
+  p.top = std::max(y0, ye);
+}
+
+}  // namespace
+
+FigurePictures::FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats,
+                               const ParameterSet& params, const DriverState& driver)
+    : machine_(machine), formats_(std::move(formats)), params_(params), driver_(driver) {}
+
+FigurePictures::~FigurePictures() { machine_.lineObserver = nullptr; }
+
+void FigurePictures::figureStarts(std::string_view kind) {
+  kind_ = kind;
+  lines_.clear();
+  collecting_ = !formats_.empty();
+  if (collecting_) machine_.lineObserver = [this](const platform::DrawnLine& line) { lines_.push_back(line); };
+}
+
+std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName) {
+  if (!collecting_) return {};
+  // The first file after a figure starts is its line-data file.
+  collecting_ = false;
+  machine_.lineObserver = nullptr;
+  const FigurePicture p = picture(fileName);
+  std::vector<std::string> names;
+  for (PictureFormat format : formats_) {
+    names.push_back(fileName + "." + std::string(pictureExtension(format)));
+    writeFigurePicture(p, format, names.back());
+  }
+  lines_.clear();
+  return names;
+}
+
+FigurePicture FigurePictures::picture(const std::string& fileName) const {
+  FigurePicture p;
+  // The screen draws a figure point (u, v) at (u, -v).
+  p.segments.reserve(lines_.size());
+  for (const platform::DrawnLine& l : lines_) p.segments.push_back({l.x1, -l.y1, l.x2, -l.y2, l.colour});
+  if (kind_ == "GC") {
+    setRealAxes(p, driver_.lastView, params_);
+  } else if (!lines_.empty()) {
+    const platform::WorldWindow& w = lines_.front().window;
+    p.left = std::min(w.left, w.right);
+    p.right = std::max(w.left, w.right);
+    p.bottom = std::min(-w.top, -w.bottom);
+    p.top = std::max(-w.top, -w.bottom);
+  } else {
+    const PlotWindow& w = driver_.lastWindow;
+    p.left = p.bottom = w.W;
+    p.right = p.top = w.U;
+  }
+  p.caption = fileName + "  " + kindName(kind_) + "  " + params_.dataFileName + "  " + platform::today();
+  return p;
+}
+
+}  // namespace kolven

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/parameter_set.h"
+#include "output/figure_picture.h"
+#include "platform/machine.h"
+#include "run/generation_driver.h"
+
+namespace kolven {
+
+// Collects the lines each file-making figure draws, as the machine sees them,
+// and writes them as pictures beside the figure's line-data file.
+class FigurePictures {
+ public:
+  FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, const ParameterSet& params,
+                 const DriverState& driver);
+  ~FigurePictures();
+  FigurePictures(const FigurePictures&) = delete;
+  FigurePictures& operator=(const FigurePictures&) = delete;
+
+  void figureStarts(std::string_view kind);
+  // Called for every file the run writes; returns the names of the pictures
+  // made for it (none unless it is the line-data file of the figure).
+  std::vector<std::string> fileWritten(const std::string& fileName);
+
+ private:
+  FigurePicture picture(const std::string& fileName) const;
+
+  platform::Machine& machine_;
+  std::vector<PictureFormat> formats_;
+  const ParameterSet& params_;
+  const DriverState& driver_;
+  std::string kind_;
+  bool collecting_ = false;
+  std::vector<platform::DrawnLine> lines_;
+};
+
+}  // namespace kolven

@@ -1,0 +1,225 @@
+#include "output/figure_picture.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/number_format.h"
+#include "platform/cp932.h"
+#include "output/cairo_file.h"
+
+namespace kolven {
+
+namespace {
+
+// The screen's sixteen colours as they read on white paper: the light ones
+// darkened, white and light grey drawn near black. Colour 0 is the screen's
+// background and draws nothing.
+struct Ink {
+  double r, g, b;
+};
+constexpr std::array<Ink, 16> kPaperInk = {{
+    {1, 1, 1},
+    {0x1f / 255.0, 0x4e / 255.0, 0xc8 / 255.0},
+    {0x1b / 255.0, 0x85 / 255.0, 0x1b / 255.0},
+    {0x00 / 255.0, 0x7c / 255.0, 0x8a / 255.0},
+    {0xc0 / 255.0, 0x1c / 255.0, 0x1c / 255.0},
+    {0xa3 / 255.0, 0x1f / 255.0, 0x9b / 255.0},
+    {0x8c / 255.0, 0x5a / 255.0, 0x00 / 255.0},
+    {0x30 / 255.0, 0x30 / 255.0, 0x30 / 255.0},
+    {0x6e / 255.0, 0x6e / 255.0, 0x6e / 255.0},
+    {0x3a / 255.0, 0x6e / 255.0, 0xe0 / 255.0},
+    {0x2e / 255.0, 0xa0 / 255.0, 0x2e / 255.0},
+    {0x00 / 255.0, 0x99 / 255.0, 0xaa / 255.0},
+    {0xe0 / 255.0, 0x40 / 255.0, 0x40 / 255.0},
+    {0xc0 / 255.0, 0x40 / 255.0, 0xb8 / 255.0},
+    {0xa8 / 255.0, 0x8a / 255.0, 0x00 / 255.0},
+    {0, 0, 0},
+}};
+
+// A font with the Japanese glyphs of Shift-JIS titles as well as Latin ones.
+constexpr const char* kFontFamily = "IPAGothic";
+constexpr double kPlotLongSide = 480;  // points
+constexpr double kMargin = 24;
+constexpr double kCaptionSize = 10, kTickSize = 9, kTitleSize = 11;
+constexpr double kPngLongSide = 1600;  // pixels, at least
+
+// Where the figure lands on the page, in points.
+struct Layout {
+  double width, height;                  // the page
+  double plotLeft, plotTop, plotW, plotH;  // the figure's part
+  double scale;                          // points per figure unit
+
+  double pageX(double x, const FigurePicture& p) const { return plotLeft + (x - p.left) * scale; }
+  double pageY(double y, const FigurePicture& p) const { return plotTop + (p.top - y) * scale; }
+};
+
+Layout layoutFor(const FigurePicture& p) {
+  const double w = std::max(p.right - p.left, 1e-30), h = std::max(p.top - p.bottom, 1e-30);
+  Layout l{};
+  // The long side of the figure gets the full length; a very flat one is kept readable.
+  l.scale = kPlotLongSide / std::max(w, h);
+  l.plotW = std::max(w * l.scale, kPlotLongSide / 10);
+  l.plotH = std::max(h * l.scale, kPlotLongSide / 10);
+  const double axisLeft = p.realAxes ? 64 : 0, axisBelow = p.realAxes ? 44 : 0;
+  l.plotLeft = kMargin + axisLeft;
+  l.plotTop = kMargin;
+  l.width = l.plotLeft + l.plotW + kMargin;
+  l.height = l.plotTop + l.plotH + axisBelow + kMargin + kCaptionSize * 1.5;
+  return l;
+}
+
+void setInk(cairo_t* cr, int colour) {
+  const Ink& ink = kPaperInk[size_t(colour & 15)];
+  cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
+}
+
+void selectFont(cairo_t* cr, double size) {
+  cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+// Text at (x, y): anchor 0 left, 0.5 centre, 1 right of the text's width.
+void showText(cairo_t* cr, const std::string& utf8, double x, double y, double anchor) {
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, utf8.c_str(), &extents);
+  cairo_move_to(cr, x - anchor * extents.x_advance, y);
+  cairo_show_text(cr, utf8.c_str());
+}
+
+std::string tickText(double value) { return bareForm(float(value)); }
+
+void drawSegments(cairo_t* cr, const FigurePicture& p, const Layout& l) {
+  cairo_save(cr);
+  cairo_rectangle(cr, l.plotLeft, l.plotTop, l.plotW, l.plotH);
+  cairo_clip(cr);
+  cairo_set_line_width(cr, 0.6);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  // One path per colour keeps the files small.
+  for (int colour = 1; colour < 16; ++colour) {
+    bool any = false;
+    for (const PictureSegment& s : p.segments) {
+      if ((s.colour & 15) != colour) continue;
+      cairo_move_to(cr, l.pageX(s.x1, p), l.pageY(s.y1, p));
+      cairo_line_to(cr, l.pageX(s.x2, p), l.pageY(s.y2, p));
+      any = true;
+    }
+    if (!any) continue;
+    setInk(cr, colour);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+// The frame with ticks and round numbers in real units, and the axis titles.
+void drawRealAxes(cairo_t* cr, const FigurePicture& p, const Layout& l) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 0.8);
+  cairo_rectangle(cr, l.plotLeft, l.plotTop, l.plotW, l.plotH);
+  cairo_stroke(cr);
+  const double tick = 5;
+  selectFont(cr, kTickSize);
+  const double bottom = l.plotTop + l.plotH;
+  auto realOf = [](const RealAxis& a, double v) { return a.factor * v + a.offset; };
+  auto figureOf = [](const RealAxis& a, double r) { return (r - a.offset) / a.factor; };
+  if (p.x.factor != 0) {
+    for (double r : roundTicks(realOf(p.x, p.left), realOf(p.x, p.right))) {
+      const double x = l.pageX(figureOf(p.x, r), p);
+      cairo_move_to(cr, x, bottom);
+      cairo_line_to(cr, x, bottom + tick);
+      cairo_stroke(cr);
+      showText(cr, tickText(r), x, bottom + tick + kTickSize + 2, 0.5);
+    }
+  }
+  if (p.y.factor != 0) {
+    for (double r : roundTicks(realOf(p.y, p.bottom), realOf(p.y, p.top))) {
+      const double y = l.pageY(figureOf(p.y, r), p);
+      cairo_move_to(cr, l.plotLeft, y);
+      cairo_line_to(cr, l.plotLeft - tick, y);
+      cairo_stroke(cr);
+      showText(cr, tickText(r), l.plotLeft - tick - 3, y + kTickSize * 0.35, 1);
+    }
+  }
+  selectFont(cr, kTitleSize);
+  showText(cr, platform::cp932ToUtf8(p.x.title), l.plotLeft + l.plotW / 2, bottom + tick + kTickSize + kTitleSize + 12,
+           0.5);
+  cairo_save(cr);
+  cairo_translate(cr, kMargin + kTitleSize, l.plotTop + l.plotH / 2);
+  cairo_rotate(cr, -M_PI / 2);
+  showText(cr, platform::cp932ToUtf8(p.y.title), 0, 0, 0.5);
+  cairo_restore(cr);
+}
+
+void draw(cairo_t* cr, const FigurePicture& p, const Layout& l) {
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  drawSegments(cr, p, l);
+  if (p.realAxes) drawRealAxes(cr, p, l);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  selectFont(cr, kCaptionSize);
+  showText(cr, platform::cp932ToUtf8(p.caption), kMargin, l.height - kMargin, 0);
+}
+
+
+// Draws on the surface; false when Cairo failed.
+bool drawOn(cairo_surface_t* surface, const FigurePicture& p, const Layout& l, double scale) {
+  Context cr(cairo_create(surface));
+  cairo_scale(cr.get(), scale, scale);
+  draw(cr.get(), p, l);
+  return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+}
+
+bool writeTo(platform::TextFileWriter& writer, const FigurePicture& p, PictureFormat format) {
+  const Layout l = layoutFor(p);
+  if (format == PictureFormat::Png) {
+    const double scale = kPngLongSide / std::min(std::max(l.width, l.height), kPngLongSide);
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(std::ceil(l.width * scale)),
+                                               int(std::ceil(l.height * scale))));
+    if (!drawOn(surface.get(), p, l, scale)) return false;
+    return cairo_surface_write_to_png_stream(surface.get(), writeToFile, &writer) == CAIRO_STATUS_SUCCESS;
+  }
+  Surface surface(format == PictureFormat::Svg
+                      ? cairo_svg_surface_create_for_stream(writeToFile, &writer, l.width, l.height)
+                      : cairo_pdf_surface_create_for_stream(writeToFile, &writer, l.width, l.height));
+  if (!drawOn(surface.get(), p, l, 1)) return false;
+  cairo_surface_finish(surface.get());
+  return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+std::string_view pictureExtension(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Svg:
+      return "svg";
+    case PictureFormat::Pdf:
+      return "pdf";
+    case PictureFormat::Png:
+      break;
+  }
+  return "png";
+}
+
+void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName) {
+  writeCairoFile(fileName, [&](platform::TextFileWriter& writer) { return writeTo(writer, picture, format); });
+}
+
+std::vector<double> roundTicks(double from, double to) {
+  if (from > to) std::swap(from, to);
+  const double span = to - from;
+  if (!(span > 0) || !std::isfinite(span)) return {from};
+  const double raw = span / 6, magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double unit = raw / magnitude;
+  const double step = (unit < 1.5 ? 1 : unit < 3 ? 2 : unit < 7 ? 5 : 10) * magnitude;
+  std::vector<double> ticks;
+  // A tick on an edge stays, though rounding puts it a hair outside.
+  const double slack = step * 1e-9;
+  for (double k = std::ceil((from - slack) / step); k * step <= to + slack; ++k) ticks.push_back(k * step);
+  return ticks;
+}
+
+}  // namespace kolven

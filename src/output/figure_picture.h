@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A figure of a file-making run as a picture on a white page: its own segments
+// in colours that read on paper, aspect kept, with a caption; the top view with
+// a frame, ticks and titles in real units.
+namespace kolven {
+
+// One segment in figure coordinates (y grows upward), with the screen colour
+// it was drawn in.
+struct PictureSegment {
+  double x1, y1, x2, y2;
+  int colour;
+};
+
+// Real units of an axis: real = factor * figure coordinate + offset.
+struct RealAxis {
+  double factor = 1, offset = 0;
+  std::string title;  // code-page bytes
+};
+
+struct FigurePicture {
+  std::vector<PictureSegment> segments;
+  double left = 0, right = 1, bottom = 0, top = 1;  // the part of the figure shown
+  std::string caption;                              // code-page bytes
+  bool realAxes = false;                            // frame, ticks and titles
+  RealAxis x, y;
+};
+
+enum class PictureFormat { Svg, Pdf, Png };
+
+// "svg", "pdf", "png".
+std::string_view pictureExtension(PictureFormat format);
+
+// Writes the picture to the named file. Throws RunFailure("CANNOT WRITE name")
+// when it cannot.
+void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName);
+
+// Round tick values covering [from, to], about six of them.
+std::vector<double> roundTicks(double from, double to);
+
+}  // namespace kolven
