@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "e2e/golden_runs.h"
 #include "support/headless_program.h"
 #include "support/scratch_directory.h"
 
@@ -19,8 +20,7 @@ namespace fs = std::filesystem;
 using kolven::testing::readBytes;
 using kolven::testing::writeBytes;
 
-// A 5 by 4 grid with a peak, a pit and negative heights, column by column.
-const char* kGrid = "1 2 1 0\r\n2 -4 3 1\r\n1 3 -5 2\r\n0 1 2 -1\r\n1 2 1 0\r\n";
+const char* kGrid = kolven::testing::kGoldenGrid;
 // Picks RUN1.CFG with the chooser, reads it and starts the run.
 const char* kStartRun = "0{Enter}RUN1.CFG{Enter}{Down}{Enter}1{Enter}I{Enter}";
 
@@ -81,14 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, Run,
     ::testing::Values(
         // File-making run without hidden lines: the four line-data files and three parameter files.
-        Case{"run_files", kGrid,
-             "\"GRID.DAT\",\"RUN\",4,5,1,1,\"N\",\"N\",0,1.5,30,30,1,\"S\",\"N\"\r\n"
-             "\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n",
-             std::string(kStartRun) + "Q{Enter}", false},
+        Case{"run_files", kGrid, kolven::testing::kRunFilesCfg, std::string(kStartRun) + "Q{Enter}", false},
         // Hidden lines, decibels to the cut-off, steps leaving a remainder, real axis scales.
-        Case{"run_hidden_db", "0.5 -1 2 0.01 1\r\n3 0.2 0.7 1 2\r\n1 4 0.05 2 0.3\r\n2 1 3 0.5 1\r\n0.1 0.3 1 2 4\r\n",
-             "\"GRID.DAT\",\"RUN\",5,5,3,2,\"MAX\",\"Y\",20,0.8,45,35,5,\"S\",\"Y\"\r\n"
-             "\"Y\",\"X\",2,.5,100,-5\r\n",
+        Case{"run_hidden_db", kolven::testing::kHiddenDbGrid, kolven::testing::kHiddenDbCfg,
              std::string(kStartRun) + "Q{Enter}", false},
         // Overview, then the copy layout; the script ends at the copy pause, so the screen stays.
         Case{"run_overview", kGrid,

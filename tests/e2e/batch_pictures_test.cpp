@@ -1,0 +1,163 @@
+// The pictures of a batch run: each format opens, the ink lies on the page,
+// the top view's axes carry the titles, and the overview is the screen.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "e2e/golden_runs.h"
+#include "support/headless_program.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kolven::testing::readBytes;
+using kolven::testing::writeBytes;
+
+// A decoded PNG, ARGB32 or RGB24 pixels.
+struct Image {
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface{nullptr, cairo_surface_destroy};
+  int width = 0, height = 0;
+  uint32_t at(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    return reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x] & 0xFFFFFF;
+  }
+  bool inked(int x, int y) const { return at(x, y) != 0xFFFFFF; }
+  // Any ink in the rectangle, given as fractions of the size.
+  bool inkIn(double left, double top, double right, double bottom) const {
+    for (int y = int(top * height); y < int(bottom * height); ++y)
+      for (int x = int(left * width); x < int(right * width); ++x)
+        if (inked(x, y)) return true;
+    return false;
+  }
+};
+
+Image load(const fs::path& png) {
+  Image image;
+  image.surface.reset(cairo_image_surface_create_from_png(png.c_str()));
+  EXPECT_EQ(cairo_surface_status(image.surface.get()), CAIRO_STATUS_SUCCESS) << png;
+  if (cairo_surface_status(image.surface.get()) != CAIRO_STATUS_SUCCESS) return image;
+  cairo_surface_flush(image.surface.get());
+  image.width = cairo_image_surface_get_width(image.surface.get());
+  image.height = cairo_image_surface_get_height(image.surface.get());
+  return image;
+}
+
+bool samePixels(const Image& a, const Image& b, int scale) {
+  if (a.width * scale != b.width || a.height * scale != b.height) return false;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x)
+      if (a.at(x / scale, y / scale) != b.at(x, y)) return false;
+  return true;
+}
+
+// The SVG drawn into a PNG by librsvg.
+Image renderSvg(const fs::path& svg) {
+  const fs::path png = svg.string() + ".rendered.png";
+  const std::string command = "rsvg-convert -b white -o '" + png.string() + "' '" + svg.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return load(png);
+}
+
+struct BatchPictures : ::testing::Test {
+  kolven::testing::ScratchDirectory scratch{"pictures"};
+  const fs::path dir = scratch.path();
+  int run(const std::string& args) {
+    return kolven::testing::runProgram(dir, args + " --today 2026-01-01 </dev/null >out.txt 2>err.txt");
+  }
+  void SetUp() override { writeBytes(dir / "GRID.DAT", kolven::testing::kHiddenDbGrid); }
+  // The hidden-line run with its axis titles replaced.
+  void writeCfg(const std::string& name, const std::string& titles) {
+    std::string cfg = kolven::testing::kHiddenDbCfg;
+    cfg.replace(cfg.find("\"Y\",\"X\""), 7, titles);
+    writeBytes(dir / name, cfg);
+  }
+};
+
+TEST_F(BatchPictures, EachFigureInEachFormatOnAWhitePage) {
+  writeCfg("RUN1.CFG", "\"Y AXIS\",\"\x8b\x97\x97\xa3 X\"");  // Shift-JIS for "distance"
+  ASSERT_EQ(run("--batch RUN1.CFG --svg --pdf --png"), 0) << readBytes(dir / "err.txt");
+  for (const char* figure : {"RUN.XYA", "RUN.XYC", "RUN.XYB", "RUN.XY"}) {
+    SCOPED_TRACE(figure);
+    const std::string base = (dir / figure).string();
+    const Image svg = renderSvg(base + ".svg");
+    ASSERT_GT(svg.width, 0);
+    // Ink on the page, none in its outer margin.
+    EXPECT_TRUE(svg.inkIn(0.05, 0.05, 0.95, 0.9));
+    EXPECT_FALSE(svg.inkIn(0, 0, 1, 0.02));
+    EXPECT_FALSE(svg.inkIn(0, 0, 0.02, 1));
+    EXPECT_FALSE(svg.inkIn(0.98, 0, 1, 1));
+
+    const std::string pdf = readBytes(base + ".pdf");
+    EXPECT_TRUE(pdf.starts_with("%PDF-"));
+    size_t pages = 0;
+    for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+      if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    EXPECT_EQ(pages, 1u);
+
+    const Image png = load(base + ".png");
+    EXPECT_GE(std::max(png.width, png.height), 1600);
+    // Antialiased: shades between the page and the inks.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < png.height; y += 2)
+      for (int x = 0; x < png.width; x += 2) colours.insert(png.at(x, y));
+    EXPECT_GT(colours.size(), 32u);
+  }
+}
+
+TEST_F(BatchPictures, TheTopViewsAxesCarryTheTitles) {
+  writeCfg("TITLED.CFG", "\"NORTH\",\"EAST\"");
+  writeCfg("PLAIN.CFG", "\"\",\"\"");
+  ASSERT_EQ(run("--batch TITLED.CFG --base titled --svg"), 0) << readBytes(dir / "err.txt");
+  ASSERT_EQ(run("--batch PLAIN.CFG --base plain --svg"), 0) << readBytes(dir / "err.txt");
+  const Image titled = renderSvg(dir / "TITLED.XY.svg"), plain = renderSvg(dir / "PLAIN.XY.svg");
+  ASSERT_EQ(titled.width, plain.width);
+  ASSERT_EQ(titled.height, plain.height);
+  // The Y title stands left of the tick numbers, the X title below them.
+  const double titleBand = 0.08, tickBand = 0.055;
+  EXPECT_TRUE(titled.inkIn(0.03, 0.2, titleBand, 0.8));
+  EXPECT_FALSE(plain.inkIn(0.03, 0.2, titleBand, 0.8));
+  bool differsBelow = false;
+  for (int y = titled.height / 2; y < titled.height && !differsBelow; ++y)
+    for (int x = int(tickBand * titled.width); x < titled.width; ++x)
+      if (titled.at(x, y) != plain.at(x, y) && y > titled.height * 0.8) {
+        differsBelow = true;
+        break;
+      }
+  EXPECT_TRUE(differsBelow);
+  // The frame: a dark line down the left of the plot in both.
+  EXPECT_TRUE(plain.inkIn(0.1, 0.3, 0.2, 0.31));
+}
+
+TEST_F(BatchPictures, TheOverviewIsTheScreenOfTheSameRunHeadless) {
+  std::string cfg = kolven::testing::kHiddenDbCfg;
+  cfg.replace(cfg.find(",\"S\","), 5, ",\"M\",");
+  writeBytes(dir / "RUN1.CFG", cfg);
+  struct Case {
+    const char* layout;
+    const char* keysAfterRun;
+  };
+  for (const Case& c : {Case{"", ""}, Case{" --copy-layout", "y{Enter}"}}) {
+    SCOPED_TRACE(c.layout);
+    writeBytes(dir / "keys.txt", std::string("0{Enter}RUN1.CFG{Enter}{Down}{Enter}1{Enter}I{Enter}") + c.keysAfterRun);
+    ASSERT_EQ(run("--keys keys.txt --screenshot screen.png"), 0);
+    ASSERT_EQ(run(std::string("--batch RUN1.CFG --overview one.png --scale 1") + c.layout), 0);
+    ASSERT_EQ(run(std::string("--batch RUN1.CFG --overview two.png") + c.layout), 0);
+    const Image screen = load(dir / "screen.png");
+    EXPECT_TRUE(samePixels(screen, load(dir / "one.png"), 1));
+    EXPECT_TRUE(samePixels(screen, load(dir / "two.png"), 2));
+    EXPECT_EQ(readBytes(dir / "out.txt"), "");
+  }
+  // Nothing but the picture.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"GRID.DAT", "RUN1.CFG", "keys.txt", "screen.png", "one.png", "two.png",
+                                          "out.txt", "err.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Batch runs of the real program: the same files as the menu's run, one line
+// per file on standard output, the menu's messages and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/golden_runs.h"
+#include "support/headless_program.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kolven::testing::readBytes;
+using kolven::testing::writeBytes;
+
+const char* kStartRun = "0{Enter}RUN1.CFG{Enter}{Down}{Enter}1{Enter}I{Enter}Q{Enter}";
+const std::vector<std::string> kMadeInOrder = {"XYA", "PKA", "XYC", "PKC", "XYB", "PKB", "XY"};
+
+// Every file in dir whose name starts with the base name and a dot, by name.
+std::map<std::string, std::string> outputFiles(const fs::path& dir, const std::string& base) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(base + ".")) files[name] = readBytes(entry.path());
+  }
+  return files;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The cfg text with its run mode and base name replaced.
+std::string withRunMode(std::string cfg, const std::string& mode) {
+  const std::string from = ",\"S\",";
+  cfg.replace(cfg.find(from), from.size(), ",\"" + mode + "\",");
+  return cfg;
+}
+
+struct BatchRun : ::testing::Test {
+  kolven::testing::ScratchDirectory scratch{"batch"};
+  const fs::path dir = scratch.path();
+  int run(const fs::path& where, const std::string& args) {
+    return kolven::testing::runProgram(where, args + " </dev/null >out.txt 2>err.txt");
+  }
+  // The files of the menu's file-making run of the cfg, in a directory of their own.
+  std::map<std::string, std::string> menuFiles(const std::string& data, const std::string& dataName,
+                                               const std::string& cfg, const std::string& base = "RUN") {
+    const fs::path menu = dir / "menu";
+    fs::create_directories((menu / dataName).parent_path());
+    writeBytes(menu / dataName, data);
+    writeBytes(menu / "RUN1.CFG", cfg);
+    writeBytes(menu / "keys.txt", kStartRun);
+    EXPECT_EQ(kolven::testing::runProgram(menu, "--keys keys.txt </dev/null"), 0);
+    return outputFiles(menu, base);
+  }
+};
+
+TEST_F(BatchRun, MakesTheGoldenFilesAndSaysSoFileByFile) {
+  struct Golden {
+    const char* name;
+    const char* data;
+    const char* cfg;
+  };
+  for (const Golden& g : {Golden{"run_files", kolven::testing::kGoldenGrid, kolven::testing::kRunFilesCfg},
+                          Golden{"run_hidden_db", kolven::testing::kHiddenDbGrid, kolven::testing::kHiddenDbCfg}}) {
+    SCOPED_TRACE(g.name);
+    const fs::path here = dir / g.name;
+    fs::create_directories(here);
+    writeBytes(here / "GRID.DAT", g.data);
+    writeBytes(here / "RUN1.CFG", g.cfg);
+    ASSERT_EQ(run(here, "--batch RUN1.CFG"), 0);
+    EXPECT_EQ(readBytes(here / "err.txt"), "");
+
+    const auto made = outputFiles(here, "RUN");
+    EXPECT_EQ(made, outputFiles(kolven::testing::goldenPath(g.name), "RUN"));
+    // One line per file in the order made: its name and the lines it holds.
+    const auto said = lines(readBytes(here / "out.txt"));
+    ASSERT_EQ(said.size(), kMadeInOrder.size());
+    for (size_t k = 0; k < said.size(); ++k) {
+      const std::string name = "RUN." + kMadeInOrder[k];
+      const std::string& bytes = made.at(name);
+      EXPECT_EQ(said[k], name + " " + std::to_string(std::count(bytes.begin(), bytes.end(), '\n')));
+    }
+  }
+}
+
+TEST_F(BatchRun, MakesTheMenusFilesWhateverTheRunModeAndFindsDataAsTheMenuDoes) {
+  // Stored as typed on the original machine: backslash, upper case.
+  std::string cfg = kolven::testing::kHiddenDbCfg;
+  cfg.replace(cfg.find("GRID.DAT"), 8, "DATA\\GRID.DAT");
+  const auto wanted = menuFiles(kolven::testing::kHiddenDbGrid, "Data/grid.dat", cfg);
+  ASSERT_EQ(wanted.size(), kMadeInOrder.size());
+  fs::create_directories(dir / "Data");
+  writeBytes(dir / "Data/grid.dat", kolven::testing::kHiddenDbGrid);
+  for (const char* mode : {"M", "", "X"}) {
+    SCOPED_TRACE(std::string("run mode '") + mode + "'");
+    writeBytes(dir / "RUN1.CFG", withRunMode(cfg, mode));
+    ASSERT_EQ(run(dir, "--batch RUN1.CFG"), 0) << readBytes(dir / "err.txt");
+    EXPECT_EQ(outputFiles(dir, "RUN"), wanted);
+    for (const auto& [name, bytes] : wanted) fs::remove(dir / name);
+  }
+}
+
+TEST_F(BatchRun, OutputDirectoryAndBaseName) {
+  std::string cfg = kolven::testing::kRunFilesCfg;
+  cfg.replace(cfg.find("\"RUN\""), 5, "\"RUN2\"");
+  const auto wanted = menuFiles(kolven::testing::kGoldenGrid, "GRID.DAT", cfg, "RUN2");
+  ASSERT_EQ(wanted.size(), kMadeInOrder.size());
+  writeBytes(dir / "GRID.DAT", kolven::testing::kGoldenGrid);
+  writeBytes(dir / "RUN1.CFG", kolven::testing::kRunFilesCfg);
+  // The base name as item 3 takes it; the names inside the files stay those of the settings.
+  ASSERT_EQ(run(dir, "--batch RUN1.CFG --outdir out/sub --base run2"), 0) << readBytes(dir / "err.txt");
+  EXPECT_EQ(outputFiles(dir / "out/sub", "RUN2"), wanted);
+  const auto said = lines(readBytes(dir / "out.txt"));
+  ASSERT_EQ(said.size(), kMadeInOrder.size());
+  EXPECT_TRUE(said[0].starts_with("out/sub/RUN2.XYA ")) << said[0];
+  EXPECT_TRUE(outputFiles(dir, "RUN2").empty());
+}
+
+TEST_F(BatchRun, RefusalsAndBadArguments) {
+  writeBytes(dir / "GRID.DAT", kolven::testing::kGoldenGrid);
+  writeBytes(dir / "GOOD.CFG", kolven::testing::kRunFilesCfg);
+  std::string shortData = kolven::testing::kRunFilesCfg;
+  shortData.replace(shortData.find("GRID.DAT"), 8, "SHORT.DAT");
+  writeBytes(dir / "SHORT.DAT", "1 2 3\r\n");
+  writeBytes(dir / "SHORT.CFG", shortData);
+  std::string noDirectory = kolven::testing::kRunFilesCfg;
+  noDirectory.replace(noDirectory.find("\"RUN\""), 5, "\"NODIR\\RUN\"");
+  writeBytes(dir / "NODIR.CFG", noDirectory);
+
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;  // standard error, one line
+  };
+  const std::vector<Case> cases = {
+      {"--batch MISSING.CFG", 1, "kolven: MISSING.CFG: NO FILE: MISSING.CFG"},
+      {"--batch SHORT.CFG", 1, "kolven: SHORT.CFG: DATA ENDS AFTER 3 OF 20 VALUES"},
+      {"--batch NODIR.CFG", 1, "kolven: NODIR.CFG: CANNOT WRITE NODIR\\RUN.XYA"},
+      // The worst status of several; the good one still makes its files.
+      {"--batch MISSING.CFG GOOD.CFG", 1, "kolven: MISSING.CFG: NO FILE: MISSING.CFG"},
+      {"--batch", 2, "kolven: --batch: 1 required CFG... missing (see --help)"},
+      {"--svg", 2, "kolven: --svg requires --batch (see --help)"},
+      {"--batch GOOD.CFG --keys keys.txt", 2, "kolven: --keys excludes --batch (see --help)"},
+      {"--batch GOOD.CFG SHORT.CFG --base X", 2, "kolven: --base and --overview take one parameter file (see --help)"},
+      {"--batch GOOD.CFG --outdir GRID.DAT/out", 2, "kolven: cannot make the directory GRID.DAT/out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    for (const auto& [name, bytes] : outputFiles(dir, "RUN")) fs::remove(dir / name);
+    EXPECT_EQ(run(dir, c.args), c.status);
+    EXPECT_EQ(readBytes(dir / "err.txt"), c.message + "\n");
+    const size_t made = c.args.find("GOOD.CFG") != std::string::npos && c.status == 1 ? kMadeInOrder.size() : 0;
+    EXPECT_EQ(lines(readBytes(dir / "out.txt")).size(), made);
+  }
+}
+
+}  // namespace
