@@ -6,6 +6,7 @@
 #include "app/menu.h"
 #include "app/screen_frame.h"
 #include "core/run_failure.h"
+#include "core/setting_choices.h"
 #include "run/generation_driver.h"
 
 namespace kolven {
@@ -17,13 +18,24 @@ void showMenuFrame(ProgramState& state) {
   state.cursor = MenuCursor{};
 }
 
+// What the entry line says after a file-making run that went through.
+std::optional<std::string> filesMadeNote(const ParameterSet& params) {
+  if (runModeOf(params) == RunMode::Overview) return std::nullopt;
+  return "7 FILES MADE: " + params.outputBaseName + ".*";
+}
+
 // Acts on the key: the menu's own step, or the run it starts. This is the one
-// place where a refused action or run becomes the entry line's message.
-MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<std::string>& message) {
+// place where a refused action or run becomes the entry line's message; a run
+// that went through leaves its note.
+MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<std::string>& message,
+                  std::optional<std::string>& note) {
   MenuNext next = MenuNext::Refresh;
   try {
     next = handleMenuKey(state, key);
-    if (next == MenuNext::StartRun) startRun(state.params, state.driver);
+    if (next == MenuNext::StartRun) {
+      startRun(state.params, state.driver);
+      note = filesMadeNote(state.params);
+    }
   } catch (const RunFailure& failure) {
     message = failure.message;
   }
@@ -36,19 +48,21 @@ void runProgram(ProgramState& state) {
   state.driver.verticalScale = 0.75f;
   showMenuFrame(state);
 
-  std::optional<std::string> message;
+  std::optional<std::string> message, note;
   for (;;) {
     refreshMenu(state);
     bool draw = true;
     for (bool refresh = false; !refresh;) {
       if (draw) drawMenuItems(state);
       if (message) showEntryMessage(*message);
+      if (note) showEntryNote(*note);
       const platform::Key key = waitMenuKey();
-      if (message) {
+      if (message || note) {
         clearEntryMessage();
         message.reset();
+        note.reset();
       }
-      switch (actOnKey(state, key, message)) {
+      switch (actOnKey(state, key, message, note)) {
         case MenuNext::DrawItems:
           draw = true;
           break;

@@ -258,6 +258,11 @@ void showEntryMessage(std::string_view message) {
   pf::bell();
 }
 
+void showEntryNote(std::string_view note) {
+  blankEntryField(kEntryCells);
+  writeAt(kEntryRow, kEntryColumn, kTextColour, entryMessage(note));
+}
+
 void clearEntryMessage() { blankEntryField(kEntryCells); }
 
 }  // namespace kolven

@@ -29,6 +29,9 @@ MenuNext handleMenuKey(ProgramState& state, platform::Key key);
 // A failure on the entry line (row 22 from column 40, at most 38 characters)
 // with the bell; the message stays until clearEntryMessage.
 void showEntryMessage(std::string_view message);
+// A note at the same place, in the colour of the menu's texts, without the bell
+// (a run that went through).
+void showEntryNote(std::string_view note);
 void clearEntryMessage();
 
 }  // namespace kolven
