@@ -1,7 +1,6 @@
 #include "app/batch_run.h"
 
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "app/parameter_file.h"
 #include "app/terminal_progress.h"
 #include "core/run_failure.h"
+#include "core/setting_choices.h"
 #include "core/text_case.h"
 #include "output/screen_picture.h"
 #include "platform/files.h"
@@ -36,13 +36,12 @@ std::vector<PictureFormat> pictureFormats(const CommandLine& o) {
 }
 
 // The settings as item 1 reads them and the menu then shows them.
-std::optional<std::string> readSettings(const std::string& parameterFile, const CommandLine& o, ParameterSet& p) {
+void readSettings(const std::string& parameterFile, const CommandLine& o, ParameterSet& p) {
   p.parameterFileName = parameterFile;
-  if (auto message = readParameterFile(p)) return message;
+  readParameterFile(p);
   // As typed at item 3.
   if (!o.baseName.empty()) p.outputBaseName = upperCase(trimBlanks(o.baseName));
   applyRefreshDefaults(p);
-  return std::nullopt;
 }
 
 // Files created under relative names go to the output directory for one run.
@@ -54,9 +53,8 @@ class CreateDirectory {
   CreateDirectory& operator=(const CreateDirectory&) = delete;
 };
 
-std::optional<std::string> makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine,
-                                     TerminalProgress& bar) {
-  p.runMode = "S";  // whatever the file says: the file-making run
+void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine, TerminalProgress& bar) {
+  p.runMode = kFilesText;  // whatever the file says: the file-making run
   DriverState driver;
   FigurePictures pictures(machine, pictureFormats(o), p, driver);
   const std::string shownDirectory = o.outputDirectory.empty() ? "" : o.outputDirectory + "/";
@@ -67,8 +65,8 @@ std::optional<std::string> makeFiles(ParameterSet& p, const CommandLine& o, plat
   };
   RunReports reports;
   reports.map.advance = [&](int i, int j, int pointsX, int pointsY) { bar.map(i, j, pointsX, pointsY); };
-  reports.figureStarts = [&](std::string_view kind) {
-    bar.figure(kind);
+  reports.figureStarts = [&](FigureKind kind) {
+    bar.figure(figureKindName(kind));
     pictures.figureStarts(kind);
   };
   reports.fileWritten = [&](const std::string& name, int64_t lines) {
@@ -77,13 +75,13 @@ std::optional<std::string> makeFiles(ParameterSet& p, const CommandLine& o, plat
   };
   CreateDirectory into(o.outputDirectory);
   platform::clearScreen();
-  return startRun(p, driver, reports);
+  startRun(p, driver, reports);
 }
 
 // The overview's screen as the run leaves it at its question (or, for the copy
 // layout, at the copy pause), drawn into a PNG.
-std::optional<std::string> drawOverview(ParameterSet& p, const CommandLine& o, platform::Machine& machine) {
-  p.runMode = "M";
+void drawOverview(ParameterSet& p, const CommandLine& o, platform::Machine& machine) {
+  p.runMode = kOverviewText;
   DriverState driver;
   platform::ScriptedPresenter keys;
   if (o.copyLayout) {
@@ -92,39 +90,34 @@ std::optional<std::string> drawOverview(ParameterSet& p, const CommandLine& o, p
   }
   platform::Presenter* before = machine.presenter;
   machine.presenter = &keys;
-  std::optional<std::string> message;
   platform::clearScreen();
   try {
-    message = startRun(p, driver);
+    startRun(p, driver);
   } catch (const platform::StopSignal&) {
     // The keys ran out where the overview waits for the user: the screen to copy.
+  } catch (...) {
+    machine.presenter = before;
+    throw;
   }
   machine.presenter = before;
-  if (message) return message;
   writeScreenPicture(platform::renderScreen(machine), o.scale, o.overviewFile);
-  return std::nullopt;
 }
 
 // 0 made, 1 refused.
 int runOne(const std::string& parameterFile, const CommandLine& o, platform::Machine& machine) {
   ParameterSet p;
-  std::optional<std::string> message = readSettings(parameterFile, o, p);
-  if (!message) {
-    try {
-      if (!o.overviewFile.empty()) {
-        message = drawOverview(p, o, machine);
-      } else {
-        TerminalProgress bar(parameterFile);
-        message = makeFiles(p, o, machine, bar);
-      }
-    } catch (const RunFailure& failure) {
-      message = failure.message;
-    } catch (const std::bad_alloc&) {
-      message = "NOT ENOUGH MEMORY FOR THIS GRID";
+  try {
+    readSettings(parameterFile, o, p);
+    if (!o.overviewFile.empty()) {
+      drawOverview(p, o, machine);
+    } else {
+      TerminalProgress bar(parameterFile);
+      makeFiles(p, o, machine, bar);
     }
+    return 0;
+  } catch (const RunFailure& refused) {
+    complain(parameterFile, refused.message);
   }
-  if (!message) return 0;
-  complain(parameterFile, *message);
   return 1;
 }
 

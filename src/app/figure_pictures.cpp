@@ -10,12 +10,6 @@ namespace kolven {
 
 namespace {
 
-std::string kindName(std::string_view kind) {
-  if (kind == "D") return "wireframe";
-  if (kind == "C") return "contour map";
-  if (kind == "DC") return "wireframe and contour map";
-  return "top view in real units";
-}
 
 // Real units of the top view: real = factor * figure coordinate + offset.
 void setRealAxes(FigurePicture& p, const ViewTransform& view, const ParameterSet& params) {
@@ -36,13 +30,29 @@ void setRealAxes(FigurePicture& p, const ViewTransform& view, const ParameterSet
 
 }  // namespace
 
+std::string_view figureKindName(FigureKind kind) {
+  switch (kind) {
+    case FigureKind::Wireframe:
+      return "wireframe";
+    case FigureKind::Contours:
+      return "contour map";
+    case FigureKind::HalfSize:
+      return "wireframe and contour map";
+    case FigureKind::TopView:
+      return "top view in real units";
+    case FigureKind::None:
+      break;
+  }
+  return "";
+}
+
 FigurePictures::FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats,
                                const ParameterSet& params, const DriverState& driver)
     : machine_(machine), formats_(std::move(formats)), params_(params), driver_(driver) {}
 
 FigurePictures::~FigurePictures() { machine_.lineObserver = nullptr; }
 
-void FigurePictures::figureStarts(std::string_view kind) {
+void FigurePictures::figureStarts(FigureKind kind) {
   kind_ = kind;
   lines_.clear();
   collecting_ = !formats_.empty();
@@ -69,7 +79,7 @@ FigurePicture FigurePictures::picture(const std::string& fileName) const {
   // The screen draws a figure point (u, v) at (u, -v).
   p.segments.reserve(lines_.size());
   for (const platform::DrawnLine& l : lines_) p.segments.push_back({l.x1, -l.y1, l.x2, -l.y2, l.colour});
-  if (kind_ == "GC") {
+  if (kind_ == FigureKind::TopView) {
     setRealAxes(p, driver_.lastView, params_);
   } else if (!lines_.empty()) {
     const platform::WorldWindow& w = lines_.front().window;
@@ -82,7 +92,7 @@ FigurePicture FigurePictures::picture(const std::string& fileName) const {
     p.left = p.bottom = w.W;
     p.right = p.top = w.U;
   }
-  p.caption = fileName + "  " + kindName(kind_) + "  " + params_.dataFileName + "  " + platform::today();
+  p.caption = fileName + "  " + std::string(figureKindName(kind_)) + "  " + params_.dataFileName + "  " + platform::today();
   return p;
 }
 

@@ -10,6 +10,9 @@
 
 namespace kolven {
 
+// "wireframe", "contour map", ...
+std::string_view figureKindName(FigureKind kind);
+
 // Collects the lines each file-making figure draws, as the machine sees them,
 // and writes them as pictures beside the figure's line-data file.
 class FigurePictures {
@@ -20,7 +23,7 @@ class FigurePictures {
   FigurePictures(const FigurePictures&) = delete;
   FigurePictures& operator=(const FigurePictures&) = delete;
 
-  void figureStarts(std::string_view kind);
+  void figureStarts(FigureKind kind);
   // Called for every file the run writes; returns the names of the pictures
   // made for it (none unless it is the line-data file of the figure).
   std::vector<std::string> fileWritten(const std::string& fileName);
@@ -32,7 +35,7 @@ class FigurePictures {
   std::vector<PictureFormat> formats_;
   const ParameterSet& params_;
   const DriverState& driver_;
-  std::string kind_;
+  FigureKind kind_ = FigureKind::None;
   bool collecting_ = false;
   std::vector<platform::DrawnLine> lines_;
 };

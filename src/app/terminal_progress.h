@@ -13,7 +13,7 @@ class TerminalProgress {
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 
-  // A file-making figure starts: "D", "C", "DC", "GC".
+  // A file-making figure starts, named as the line-data files' kinds are.
   void figure(std::string_view kind);
   // The hidden-line map of the figure has come to i times j of its points.
   void map(int i, int j, int pointsX, int pointsY);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/file_writer.h"
 
 // Cairo's surfaces and the files they write, through the platform's writer.
 namespace kolven {
@@ -19,11 +19,14 @@ struct ContextDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
-// Cairo's write function over a platform::TextFileWriter given as the closure.
+// Cairo's write function over a platform::FileWriter given as the closure.
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length);
 
-// Creates the file, lets write fill it (false when Cairo failed) and closes it.
-// Throws RunFailure("CANNOT WRITE name") when any of it fails.
-void writeCairoFile(std::string_view fileName, const std::function<bool(platform::TextFileWriter&)>& write);
+// Starts the file, lets write fill it (false when Cairo failed) and puts it
+// under its name. Throws RunFailure("CANNOT WRITE name") when any of it
+// fails; a file that had the name then stays as it was.
+void writeCairoFile(std::string_view fileName, const std::function<bool(platform::FileWriter&)>& write);
+// The same for a host path as given on the command line.
+void writeCairoHostFile(const std::string& path, const std::function<bool(platform::FileWriter&)>& write);
 
 }  // namespace kolven

@@ -173,7 +173,7 @@ bool drawOn(cairo_surface_t* surface, const FigurePicture& p, const Layout& l, d
   return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
-bool writeTo(platform::TextFileWriter& writer, const FigurePicture& p, PictureFormat format) {
+bool writeTo(platform::FileWriter& writer, const FigurePicture& p, PictureFormat format) {
   const Layout l = layoutFor(p);
   if (format == PictureFormat::Png) {
     const double scale = kPngLongSide / std::min(std::max(l.width, l.height), kPngLongSide);
@@ -205,7 +205,7 @@ std::string_view pictureExtension(PictureFormat format) {
 }
 
 void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName) {
-  writeCairoFile(fileName, [&](platform::TextFileWriter& writer) { return writeTo(writer, picture, format); });
+  writeCairoFile(fileName, [&](platform::FileWriter& writer) { return writeTo(writer, picture, format); });
 }
 
 std::vector<double> roundTicks(double from, double to) {

@@ -4,8 +4,8 @@
 
 namespace kolven {
 
-void writeScreenPicture(const platform::Picture& screen, int scale, std::string_view fileName) {
-  writeCairoFile(fileName, [&](platform::TextFileWriter& writer) {
+void writeScreenPicture(const platform::Picture& screen, int scale, const std::string& path) {
+  writeCairoHostFile(path, [&](platform::FileWriter& writer) {
     const int w = platform::kScreenWidth, h = platform::kScreenHeight;
     Surface pixels(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
     cairo_surface_flush(pixels.get());
