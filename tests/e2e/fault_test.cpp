@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/screen_layout.h"
 #include "support/headless_program.h"
 #include "support/scratch_directory.h"
 
@@ -209,16 +210,20 @@ TEST_P(Fault, MessageMenuSettingsAndFilesKept) {
   EXPECT_EQ(faulty.status, 0);
   EXPECT_EQ(faulty.bells, 1);
 
-  // The menu as the reference left it, with the message on the entry line.
+  // The menu as the reference left it, with the message on the entry line in
+  // place of what the reference shows there (the note of a run that went through).
   std::vector<std::string> want = linesOf(reference.screen), got = linesOf(faulty.screen);
   ASSERT_EQ(want.size(), 25u);
   ASSERT_EQ(got.size(), 25u);
-  std::vector<std::string> entryLine = cellsOf(want[21]);
-  ASSERT_GE(entryLine.size(), 40 + c.message.size());
-  for (size_t k = 0; k < c.message.size(); ++k) entryLine[39 + k] = std::string(1, c.message[k]);
+  std::vector<std::string> entryLine = cellsOf(want[kolven::kEntryRow - 1]);
+  const size_t first = kolven::kEntryColumn - 1;
+  ASSERT_GE(entryLine.size(), first + kolven::kEntryCells);
+  ASSERT_LE(c.message.size(), size_t(kolven::kEntryCells));
+  for (size_t k = 0; k < size_t(kolven::kEntryCells); ++k)
+    entryLine[first + k] = k < c.message.size() ? std::string(1, c.message[k]) : " ";
   std::string expected;
   for (const std::string& cell : entryLine) expected += cell;
-  want[21] = expected;
+  want[kolven::kEntryRow - 1] = expected;
   for (size_t row = 0; row < 25; ++row) EXPECT_EQ(got[row], want[row]) << "row " << row + 1;
 
   // Everything that was there is there as it was; nothing else is left.
