@@ -58,21 +58,6 @@ struct Layout {
   double pageY(double y, const FigurePicture& p) const { return plotTop + (p.top - y) * scale; }
 };
 
-Layout layoutFor(const FigurePicture& p) {
-  const double w = std::max(p.right - p.left, 1e-30), h = std::max(p.top - p.bottom, 1e-30);
-  Layout l{};
-  // The long side of the figure gets the full length; a very flat one is kept readable.
-  l.scale = kPlotLongSide / std::max(w, h);
-  l.plotW = std::max(w * l.scale, kPlotLongSide / 10);
-  l.plotH = std::max(h * l.scale, kPlotLongSide / 10);
-  const double axisLeft = p.realAxes ? 64 : 0, axisBelow = p.realAxes ? 44 : 0;
-  l.plotLeft = kMargin + axisLeft;
-  l.plotTop = kMargin;
-  l.width = l.plotLeft + l.plotW + kMargin;
-  l.height = l.plotTop + l.plotH + axisBelow + kMargin + kCaptionSize * 1.5;
-  return l;
-}
-
 void setInk(cairo_t* cr, int colour) {
   const Ink& ink = kPaperInk[size_t(colour & 15)];
   cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
@@ -89,6 +74,33 @@ void showText(cairo_t* cr, const std::string& utf8, double x, double y, double a
   cairo_text_extents(cr, utf8.c_str(), &extents);
   cairo_move_to(cr, x - anchor * extents.x_advance, y);
   cairo_show_text(cr, utf8.c_str());
+}
+
+// The width of a text as the pictures set it, measured on a scratch surface.
+double textWidth(const std::string& utf8, double size) {
+  Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+  Context cr(cairo_create(scratch.get()));
+  selectFont(cr.get(), size);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr.get(), utf8.c_str(), &extents);
+  return extents.x_advance;
+}
+
+Layout layoutFor(const FigurePicture& p) {
+  const double w = std::max(p.right - p.left, 1e-30), h = std::max(p.top - p.bottom, 1e-30);
+  Layout l{};
+  // The long side of the figure gets the full length; a very flat one is kept readable.
+  l.scale = kPlotLongSide / std::max(w, h);
+  l.plotW = std::max(w * l.scale, kPlotLongSide / 10);
+  l.plotH = std::max(h * l.scale, kPlotLongSide / 10);
+  const double axisLeft = p.realAxes ? 64 : 0, axisBelow = p.realAxes ? 44 : 0;
+  l.plotLeft = kMargin + axisLeft;
+  l.plotTop = kMargin;
+  // Wide enough for the caption under a narrow figure.
+  l.width = std::max(l.plotLeft + l.plotW, kMargin + textWidth(platform::cp932ToUtf8(p.caption), kCaptionSize)) +
+            kMargin;
+  l.height = l.plotTop + l.plotH + axisBelow + kMargin + kCaptionSize * 1.5;
+  return l;
 }
 
 std::string tickText(double value) { return bareForm(float(value)); }
