@@ -82,7 +82,12 @@ int main(int argc, char** argv) {
     platform::ScriptedPresenter noKeys;
     m->presenter = &noKeys;
     platform::ScopedMachine installed(*m);
-    return runBatch(options, *m);
+    try {
+      return runBatch(options, *m);
+    } catch (const std::exception& e) {
+      complain(e.what());
+      return 1;
+    }
   }
 
   std::unique_ptr<platform::Presenter> presenter;
