@@ -1,8 +1,9 @@
 #include "app/batch_run.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/figure_pictures.h"
 #include "app/parameter_file.h"
@@ -53,6 +54,22 @@ class CreateDirectory {
   CreateDirectory& operator=(const CreateDirectory&) = delete;
 };
 
+// The machine reads its keys from another presenter for one run.
+class PresenterFor {
+ public:
+  PresenterFor(platform::Machine& machine, platform::Presenter& presenter)
+      : machine_(machine), before_(machine.presenter) {
+    machine.presenter = &presenter;
+  }
+  ~PresenterFor() { machine_.presenter = before_; }
+  PresenterFor(const PresenterFor&) = delete;
+  PresenterFor& operator=(const PresenterFor&) = delete;
+
+ private:
+  platform::Machine& machine_;
+  platform::Presenter* before_;
+};
+
 void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine, TerminalProgress& bar) {
   p.runMode = kFilesText;  // whatever the file says: the file-making run
   DriverState driver;
@@ -88,18 +105,15 @@ void drawOverview(ParameterSet& p, const CommandLine& o, platform::Machine& mach
     keys.type("Y");
     keys.push(platform::Key::of(platform::KeyKind::Enter));
   }
-  platform::Presenter* before = machine.presenter;
-  machine.presenter = &keys;
-  platform::clearScreen();
-  try {
-    startRun(p, driver);
-  } catch (const platform::StopSignal&) {
-    // The keys ran out where the overview waits for the user: the screen to copy.
-  } catch (...) {
-    machine.presenter = before;
-    throw;
+  {
+    PresenterFor answering(machine, keys);
+    platform::clearScreen();
+    try {
+      startRun(p, driver);
+    } catch (const platform::StopSignal&) {
+      // The keys ran out where the overview waits for the user: the screen to copy.
+    }
   }
-  machine.presenter = before;
   writeScreenPicture(platform::renderScreen(machine), o.scale, o.overviewFile);
 }
 

@@ -54,9 +54,15 @@ FigurePictures::~FigurePictures() { machine_.lineObserver = nullptr; }
 
 void FigurePictures::figureStarts(FigureKind kind) {
   kind_ = kind;
-  lines_.clear();
+  segments_.clear();
+  window_.reset();
   collecting_ = !formats_.empty();
-  if (collecting_) machine_.lineObserver = [this](const platform::DrawnLine& line) { lines_.push_back(line); };
+  if (!collecting_) return;
+  machine_.lineObserver = [this](const platform::DrawnLine& line) {
+    if (!window_) window_ = line.window;
+    // The screen draws a figure point (u, v) at (u, -v).
+    segments_.push_back({line.x1, -line.y1, line.x2, -line.y2, line.colour});
+  };
 }
 
 std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName) {
@@ -70,19 +76,17 @@ std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName
     names.push_back(fileName + "." + std::string(pictureExtension(format)));
     writeFigurePicture(p, format, names.back());
   }
-  lines_.clear();
+  segments_.clear();
   return names;
 }
 
-FigurePicture FigurePictures::picture(const std::string& fileName) const {
+FigurePicture FigurePictures::picture(const std::string& fileName) {
   FigurePicture p;
-  // The screen draws a figure point (u, v) at (u, -v).
-  p.segments.reserve(lines_.size());
-  for (const platform::DrawnLine& l : lines_) p.segments.push_back({l.x1, -l.y1, l.x2, -l.y2, l.colour});
+  p.segments = std::move(segments_);
   if (kind_ == FigureKind::TopView) {
     setRealAxes(p, driver_.lastView, params_);
-  } else if (!lines_.empty()) {
-    const platform::WorldWindow& w = lines_.front().window;
+  } else if (window_) {
+    const platform::WorldWindow& w = *window_;
     p.left = std::min(w.left, w.right);
     p.right = std::max(w.left, w.right);
     p.bottom = std::min(-w.top, -w.bottom);

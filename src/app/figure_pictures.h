@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +30,8 @@ class FigurePictures {
   std::vector<std::string> fileWritten(const std::string& fileName);
 
  private:
-  FigurePicture picture(const std::string& fileName) const;
+  // Takes the segments collected.
+  FigurePicture picture(const std::string& fileName);
 
   platform::Machine& machine_;
   std::vector<PictureFormat> formats_;
@@ -37,7 +39,8 @@ class FigurePictures {
   const DriverState& driver_;
   FigureKind kind_ = FigureKind::None;
   bool collecting_ = false;
-  std::vector<platform::DrawnLine> lines_;
+  std::vector<PictureSegment> segments_;
+  std::optional<platform::WorldWindow> window_;  // in force for the figure's first line
 };
 
 }  // namespace kolven
