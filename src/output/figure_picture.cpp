@@ -111,18 +111,22 @@ void drawSegments(cairo_t* cr, const FigurePicture& p, const Layout& l) {
   cairo_clip(cr);
   cairo_set_line_width(cr, 0.6);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  // One path per colour keeps the files small.
+  // Paths of one colour keep the files small; stroked in parts, so that the
+  // rasteriser's memory stays bounded on large figures.
+  constexpr int kSegmentsPerStroke = 4096;
   for (int colour = 1; colour < 16; ++colour) {
-    bool any = false;
+    setInk(cr, colour);
+    int inPath = 0;
     for (const PictureSegment& s : p.segments) {
       if ((s.colour & 15) != colour) continue;
       cairo_move_to(cr, l.pageX(s.x1, p), l.pageY(s.y1, p));
       cairo_line_to(cr, l.pageX(s.x2, p), l.pageY(s.y2, p));
-      any = true;
+      if (++inPath == kSegmentsPerStroke) {
+        cairo_stroke(cr);
+        inPath = 0;
+      }
     }
-    if (!any) continue;
-    setInk(cr, colour);
-    cairo_stroke(cr);
+    if (inPath > 0) cairo_stroke(cr);
   }
   cairo_restore(cr);
 }
