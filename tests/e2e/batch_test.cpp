@@ -127,6 +127,22 @@ TEST_F(BatchRun, OutputDirectoryAndBaseName) {
   EXPECT_TRUE(outputFiles(dir, "RUN2").empty());
 }
 
+TEST_F(BatchRun, AProgressBarOnlyOnATerminal) {
+  writeBytes(dir / "GRID.DAT", kolven::testing::kHiddenDbGrid);
+  writeBytes(dir / "RUN1.CFG", kolven::testing::kHiddenDbCfg);
+  // script(1) gives the program a terminal; standard output goes to a file.
+  const std::string command = "cd '" + dir.string() + "' && script -qec \"'" KOLVEN_BINARY
+                              "' --batch RUN1.CFG >made.txt\" terminal.txt >/dev/null 2>script.txt </dev/null";
+  const int status = std::system(command.c_str());
+  if (status != 0 && readBytes(dir / "script.txt").find("pseudo-terminal") != std::string::npos)
+    GTEST_SKIP() << "no terminal to be had here: " << readBytes(dir / "script.txt");
+  ASSERT_EQ(status, 0) << readBytes(dir / "script.txt");
+  const std::string terminal = readBytes(dir / "terminal.txt");
+  EXPECT_NE(terminal.find("RUN1.CFG ["), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("% top view in real units"), std::string::npos) << terminal;
+  EXPECT_EQ(lines(readBytes(dir / "made.txt")).size(), kMadeInOrder.size());
+}
+
 TEST_F(BatchRun, RefusalsAndBadArguments) {
   writeBytes(dir / "GRID.DAT", kolven::testing::kGoldenGrid);
   writeBytes(dir / "GOOD.CFG", kolven::testing::kRunFilesCfg);
