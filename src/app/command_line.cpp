@@ -95,6 +95,7 @@ void describe(CLI::App& app, CommandLine& line) {
   app.get_formatter()->column_width(24);
   app.footer(
       "When a key script runs out the program ends as on F10.\n"
+      "A FILE of \"-\" is standard input for --keys, standard output for the others.\n"
       "Key scripts: characters type themselves, line breaks are ignored, and\n"
       "{Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {F10} {PrtSc} {Backspace}\n"
       "{Esc} are keys; {{} types \"{\" and {}} types \"}\".\n"

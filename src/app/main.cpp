@@ -33,23 +33,28 @@ void hardCopy(platform::Machine& m) {
   if (platform::writeHardCopy(m).empty()) complain("cannot write the hard copy");
 }
 
-// Writes what the command line asked for; false when a file could not be written.
+void cannotWrite(const std::string& path) {
+  complain("cannot write " + (path == "-" ? std::string("to standard output") : path));
+}
+
+// Writes what the command line asked for ("-": standard output); false when a
+// file could not be written.
 bool writeDumps(const CommandLine& options, const platform::Machine& m, const platform::ScriptedPresenter* script) {
   bool ok = true;
   if (!options.screenTextFile.empty() &&
       !platform::writeHostFile(options.screenTextFile, platform::screenText(m.text))) {
-    complain("cannot write " + options.screenTextFile);
+    cannotWrite(options.screenTextFile);
     ok = false;
   }
   if (!options.screenshotFile.empty() && !platform::writePng(options.screenshotFile, platform::renderScreen(m))) {
-    complain("cannot write " + options.screenshotFile);
+    cannotWrite(options.screenshotFile);
     ok = false;
   }
   if (!options.bellLogFile.empty() && script) {
     std::string log;
     for (size_t keys : script->bells()) log += std::to_string(keys) + "\n";
     if (!platform::writeHostFile(options.bellLogFile, log)) {
-      complain("cannot write " + options.bellLogFile);
+      cannotWrite(options.bellLogFile);
       ok = false;
     }
   }

@@ -51,9 +51,8 @@ void runProgram(ProgramState& state) {
   std::optional<std::string> message, note;
   for (;;) {
     refreshMenu(state);
-    bool draw = true;
     for (bool refresh = false; !refresh;) {
-      if (draw) drawMenuItems(state);
+      drawMenuItems(state);
       if (message) showEntryMessage(*message);
       if (note) showEntryNote(*note);
       const platform::Key key = waitMenuKey();
@@ -64,10 +63,6 @@ void runProgram(ProgramState& state) {
       }
       switch (actOnKey(state, key, message, note)) {
         case MenuNext::DrawItems:
-          draw = true;
-          break;
-        case MenuNext::WaitKey:
-          draw = false;
           break;
         case MenuNext::Refresh:
           refresh = true;

@@ -123,9 +123,10 @@ MenuNext runAction(ProgramState& state, const MenuItem& item) {
       pf::clearScreen();
       return MenuNext::StartRun;
     case ItemAction::ReadFile:
-      if (params.parameterFileName.empty()) return MenuNext::WaitKey;
       // Reading draws nothing, so the list area is cleared first, whatever the file holds.
       fillArea(kListArea, kEraseColour);
+      // As at item H: a name of blanks only (the chooser's empty cell) is no name.
+      if (trimBlanks(params.parameterFileName).empty()) throw failure(Failure::NoFileName);
       readParameterFile(params);
       return MenuNext::Refresh;
     default:

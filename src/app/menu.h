@@ -12,7 +12,6 @@ enum class MenuNext {
   Refresh,    // refresh the values, draw, wait
   StartRun,   // the screen is cleared: hand over to the run
   End,        // the screen is cleared: the program ends
-  WaitKey,    // wait for the next key without drawing
 };
 
 // Applies the refresh defaults, blanks the value areas and the entry line, and

@@ -84,6 +84,13 @@ bool FileWriter::createHost(const std::string& path, AtName atName) {
   target_ = path;
   buffer_.clear();
   if (path.empty() || path.find('\0') != std::string::npos) return false;
+  if (path == "-" && atName == AtName::ReplaceOrStream) {
+    // A descriptor of its own, so that committing closes it and not the output.
+    fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) return false;
+    failed_ = false;
+    return true;
+  }
 
   struct stat st;
   bool existing = ::lstat(path.c_str(), &st) == 0;

@@ -14,7 +14,8 @@ namespace kolven::platform {
 enum class AtName {
   ReplaceFile,      // a regular file is replaced; anything else refuses the file
   NeverReplace,     // any entry refuses the file (hard copies never replace one)
-  ReplaceOrStream,  // also a device or pipe named on the command line, written straight
+  ReplaceOrStream,  // also a device or pipe named on the command line, written
+                    // straight; "-" is standard output
 };
 
 class FileWriter {

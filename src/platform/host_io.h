@@ -14,7 +14,8 @@ constexpr size_t kMaxHostFileBytes = size_t(64) << 20;
 // cannot be read or holds more than maxBytes.
 std::optional<std::string> readHostFile(const std::string& path, size_t maxBytes = kMaxHostFileBytes);
 // Creates or replaces the file with the bytes (a device or pipe is written
-// straight); false when it cannot, and then a file that had the name stays.
+// straight, "-" is standard output); false when it cannot, and then a file
+// that had the name stays.
 bool writeHostFile(const std::string& path, const std::string& bytes);
 // Today's local date as yyyy-mm-dd.
 std::string localDate();

@@ -14,7 +14,7 @@ void clearScreen();  // text and graphics
 void locate(int row, int column);
 void setTextColour(int colour);
 void writeText(std::string_view bytes);
-void writeLine(std::string_view bytes = {});  // text, then a line end
+void writeLine(std::string_view bytes = {});  // text, then a line end (row 25: scrolls)
 // locate, then writeText; with a colour, that colour is set in force first.
 void writeAt(int row, int column, std::string_view bytes);
 void writeAt(int row, int column, int colour, std::string_view bytes);
@@ -37,6 +37,7 @@ void resetScreenWindow();
 Key waitKey();
 // Writes the prompt at the cursor, echoes the typing (Backspace edits, up to
 // column 77 of the row) and returns the typed bytes when Enter is pressed.
+// Enter ends the row with a line end, which on row 25 scrolls the text up.
 std::string readLine(std::string_view prompt = "? ");
 void bell();
 // Stop check while computing: may throw StopSignal (F10).

@@ -17,7 +17,12 @@ void locateText(TextLayer& text, int row, int column) {
 
 void newLine(TextLayer& text) {
   text.cursorColumn = 1;
-  if (text.cursorRow < kTextRows) ++text.cursorRow;
+  if (text.cursorRow < kTextRows) {
+    ++text.cursorRow;
+    return;
+  }
+  std::copy(text.cells.begin() + kTextColumns, text.cells.end(), text.cells.begin());
+  std::fill(text.cells.end() - kTextColumns, text.cells.end(), TextCell{' ', 7});
 }
 
 void writeTextBytes(TextLayer& text, std::string_view bytes) {

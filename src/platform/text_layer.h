@@ -29,9 +29,10 @@ void clearText(TextLayer& text);
 // Rows and columns outside the screen are pulled to its edge.
 void locateText(TextLayer& text, int row, int column);
 // Writes bytes at the cursor in the colour in force. Past column 80 the text goes
-// on at column 1 of the next row; the last row does not scroll.
+// on at column 1 of the next row, as after a line end.
 void writeTextBytes(TextLayer& text, std::string_view bytes);
-// Moves the cursor to column 1 of the next row (stays on row 25 at the bottom).
+// Moves the cursor to column 1 of the next row. On the last row the text layer
+// scrolls up by one row instead (the graphics stay) and row 25 starts blank.
 void newLine(TextLayer& text);
 
 }  // namespace kolven::platform

@@ -42,6 +42,8 @@ void ProgressDisplay::advance(int i, int j, int pointsX, int pointsY) {
 CopyMode endOfRunDialogue(CopyMode copyMode) {
   if (copyMode == CopyMode::On) {
     // The user copies the screen with the print-screen key, then presses Enter.
+    // Each line end on row 25 scrolls the text up a row: the stop hint gets a
+    // row of its own below the pause text, and the question's row is blanked.
     platform::writeAt(25, 4, "PRESS PRT SC BUTTON FOR COPY");
     platform::readLine("? ");
     platform::locate(25, 15);

@@ -213,12 +213,18 @@ TEST_F(Menu, LongTextsStopShortOfTheFrame) {
   EXPECT_EQ(cells(6, 2, 4), " 3|P");
 }
 
-TEST_F(Menu, ReadWithNoNameDoesNothing) {
-  EXPECT_FALSE(run("1"));
-  const std::string before = platform::screenText(machine.text);
-  EXPECT_EQ(handleMenuKey(state, Key::of(KeyKind::Enter)), MenuNext::WaitKey);
-  EXPECT_EQ(platform::screenText(machine.text), before);
-  EXPECT_EQ(bellCount(), 0u);
+TEST_F(Menu, ReadWithNoNameSaysSo) {
+  // No name at all, and the blanks the chooser's empty first cell stores.
+  for (const std::string name : {"", "              "}) {
+    state.params.parameterFileName = name;
+    state.params.heightFactor = 2;
+    const size_t bellsBefore = bellCount();
+    EXPECT_FALSE(run("1{Enter}"));
+    EXPECT_EQ(cells(22, 40, 38), "NO FILE NAME" + std::string(26, ' ')) << '"' << name << '"';
+    EXPECT_EQ(bellCount(), bellsBefore + 1);
+    EXPECT_EQ(state.params.parameterFileName, name);
+    EXPECT_EQ(state.params.heightFactor, 2.0f);
+  }
 }
 
 TEST_F(Menu, FailuresShowOnTheEntryLineUntilTheNextKey) {

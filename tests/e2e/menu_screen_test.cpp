@@ -34,5 +34,24 @@ TEST_F(MenuScreen, BellsForMovesWithNoItemAndRefusedChoices) {
   EXPECT_EQ(bells(), "1\n1\n3\n8\n12\n");
 }
 
+TEST_F(MenuScreen, DashAsTheFileOfADumpIsStandardOutput) {
+  put("keys.txt", "{Left}");  // two bells
+  const std::string common = "--keys keys.txt --today 2026-12-20 ";
+  struct Dump {
+    const char* option;
+    const char* file;
+  };
+  for (const Dump d : {Dump{"--screen-text", "screen.txt"}, Dump{"--screenshot", "shot.png"},
+                       Dump{"--bell-log", "bells.txt"}}) {
+    SCOPED_TRACE(d.option);
+    ASSERT_EQ(runProgram(work, common + d.option + " " + d.file), 0);
+    ASSERT_EQ(runProgram(work, common + d.option + " - > out.bin"), 0);
+    EXPECT_FALSE(file(d.file).empty());
+    EXPECT_EQ(file("out.bin"), file(d.file));
+    EXPECT_FALSE(exists("-"));
+  }
+  EXPECT_EQ(file("bells.txt"), "1\n1\n");
+}
+
 }  // namespace
 }  // namespace kolven::testing

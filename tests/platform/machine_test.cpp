@@ -30,11 +30,41 @@ TEST_F(MachineTest, TextGoesOnAtTheCursorInTheColourInForce) {
   writeLine("!");
   EXPECT_EQ(m.text.cursorRow, 23);
   EXPECT_EQ(m.text.cursorColumn, 1);
-  locate(25, 79);
-  writeText("abc");  // wraps but never scrolls past the last row
-  EXPECT_EQ(m.text.cursorRow, 25);
-  EXPECT_EQ(cellText(m.text, 25, 79, 2), "ab");
+  locate(24, 79);
+  writeText("ab");
+  EXPECT_EQ(cellText(m.text, 24, 79, 2), "ab");
+  writeText("c");  // past column 80: on at the next row
   EXPECT_EQ(m.text.at(25, 1).code, 'c');
+}
+
+TEST_F(MachineTest, LineEndOnTheLastRowScrollsTheTextButNotTheGraphics) {
+  clearScreen();
+  writeAt(1, 1, "top");
+  writeAt(2, 1, 9, "second");
+  writeAt(25, 4, 7, "PRESS");
+  fillBox(0, 384, 639, 399, 4);  // behind row 25
+  writeLine();
+  EXPECT_EQ(cellText(m.text, 1, 1, 6), "second");
+  EXPECT_EQ(m.text.at(1, 1).colour, 9);
+  EXPECT_EQ(cellText(m.text, 24, 4, 5), "PRESS");
+  EXPECT_EQ(cellText(m.text, 25, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(m.text.cursorRow, 25);
+  EXPECT_EQ(m.text.cursorColumn, 1);
+  EXPECT_EQ(m.graphics.at(10, 390), 4);
+  EXPECT_EQ(m.graphics.at(10, 370), 0);
+
+  // Enter in a line entry on row 25 and text running past column 80 there.
+  keys.type("ok");
+  keys.push(Key::of(KeyKind::Enter));
+  locate(25, 1);
+  readLine();
+  EXPECT_EQ(cellText(m.text, 23, 4, 5), "PRESS");
+  EXPECT_EQ(cellText(m.text, 24, 1, 4), "? ok");
+  locate(25, 80);
+  writeText("xy");
+  EXPECT_EQ(cellText(m.text, 24, 80, 1), "x");
+  EXPECT_EQ(cellText(m.text, 25, 1, 2), "y ");
+  EXPECT_EQ(cellText(m.text, 22, 4, 5), "PRESS");
 }
 
 TEST_F(MachineTest, LineEntryEchoesAfterThePromptAndBackspaceEdits) {

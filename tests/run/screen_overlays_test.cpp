@@ -115,13 +115,21 @@ TEST_F(Screen, CopyQuestionAnswers) {
 }
 
 TEST_F(Screen, CopyModePausesForTheHardCopyFirst) {
+  platform::writeAt(13, 5, "interval 5");
   answer("anything");
   answer("n");
   EXPECT_EQ(endOfRunDialogue(CopyMode::On), CopyMode::Off);
   EXPECT_EQ(keys.keysLeft(), 0u);
-  // The stop hint lands on the pause text from column 15.
-  EXPECT_EQ(textAt(25, 4, 19), "PRESS PRT SF10=STOP");
-  EXPECT_EQ(textAt(23, 4, 14), "COPY(Y/N) N? n");
+  // The line ends of the pause and of the stop hint on row 25 each scroll the
+  // text up a row; the question then stands alone on its own row.
+  auto padded = [](std::string s) {
+    s.resize(80, ' ');
+    return s;
+  };
+  EXPECT_EQ(textAt(11, 1, 80), padded("    interval 5"));
+  EXPECT_EQ(textAt(23, 1, 80), padded("   COPY(Y/N) N? n"));
+  EXPECT_EQ(textAt(24, 1, 80), padded(std::string(14, ' ') + "F10=STOP"));
+  EXPECT_EQ(textAt(25, 1, 80), padded(""));
 }
 
 }  // namespace
