@@ -6,10 +6,12 @@
 
 namespace kolven {
 
-// A run keeps four tables of (Nx + 1) x (Ny + 1) cells (heights, the two
-// projected coordinates, the visibility flags); grids whose tables would take
-// more than this are refused before anything is allocated.
-constexpr size_t kRunTableBytesPerCell = 3 * sizeof(float) + sizeof(int16_t);
+// A run keeps tables of (Nx + 1) x (Ny + 1) cells (heights, the two projected
+// coordinates, the visibility flags, the trimming kept for the half-size
+// wireframe: two bytes, and the scaled heights while the map is made); grids
+// whose tables would take more than this are refused before anything is
+// allocated.
+constexpr size_t kRunTableBytesPerCell = 4 * sizeof(float) + sizeof(int16_t) + 2;
 constexpr size_t kMaxRunTableBytes = size_t(1) << 30;
 
 // The grid a run fills for the settings' counts and steps: the kept points,
