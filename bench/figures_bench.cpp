@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "ridge_surface.h"
 #include "support/surface_grids.h"
 
 namespace kolven {
@@ -56,18 +57,7 @@ struct Scene {
   // across it, seen at height factor 8.
   void useRidge() {
     const int n = grid.pointsX;
-    float high = -1e9f, low = 1e9f;
-    for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= n; ++j) {
-        const double x = i - 1, y = j - 1;
-        const double ridge = 1.5 * std::exp(-std::pow((x - 0.7 * y - n / 5.0) / (n / 25.0 + 1), 2));
-        const float z = float(std::sin(x / 7) * std::cos(y / 9) + ridge);
-        grid.z(i, j) = z;
-        high = std::max(high, z);
-        low = std::min(low, z);
-      }
-    grid.recordedMax = high;
-    grid.recordedMin = low;
+    testing::makeSurfaceGrid(params, grid, [n](float x, float y) { return float(ridgeHeight(int(x), int(y), n)); });
     params.heightFactor = 8;
     computeView(params, grid, view, projected);
   }

@@ -9,6 +9,7 @@
 
 #include "core/run_failure.h"
 #include "output/line_data_file.h"
+#include "ridge_surface.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
 #include "run/generation_driver.h"
@@ -100,8 +101,7 @@ void hiddenLineRun(benchmark::State& state) {
     char number[32];
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
-        const double ridge = 1.5 * std::exp(-std::pow((i - 0.7 * j - n / 5.0) / (n / 25.0 + 1), 2));
-        const int length = std::snprintf(number, sizeof number, "%.6g ", std::sin(i / 7.0) * std::cos(j / 9.0) + ridge);
+        const int length = std::snprintf(number, sizeof number, "%.6g ", ridgeHeight(i, j, n));
         data.write(number, length);
       }
       data << "\r\n";
@@ -137,7 +137,13 @@ void hiddenLineRun(benchmark::State& state) {
   }
   fs::current_path(previous);
 }
-BENCHMARK(hiddenLineRun)->Arg(400)->Arg(1000)->Arg(2000)->ArgName("points")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(hiddenLineRun)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->ArgName("points")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

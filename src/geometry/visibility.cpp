@@ -144,7 +144,8 @@ struct RayGrid {
   bool clearFromHere(double tUp, float pz) const {
     if (!bounded) return false;
     const double height = tUp + pz;
-    const double guard = tolerance + 1e-6 * (std::fabs(tUp) + std::fabs(double(pz)) + std::fabs(ceiling) + std::fabs(floor));
+    const double guard =
+        tolerance + 1e-6 * (std::fabs(tUp) + std::fabs(double(pz)) + std::fabs(ceiling) + std::fabs(floor));
     if (r > 0) return height - ceiling >= guard;
     if (r < 0) return floor - height >= guard;
     return false;
@@ -320,9 +321,11 @@ __attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFami
     if (takenBits != 0) {
       const __m128i takenLanes = _mm256_cvtpd_epi32(_mm256_and_pd(taken, _mm256_set1_pd(1.0)));
       const __m128i takenMask = _mm_cmpeq_epi32(takenLanes, one);
-      __m128i cell = _mm256_cvttpd_epi32(_mm256_add_pd(perStep<UnitStep>(_mm256_sub_pd(s, lowEdge), stepAcross), nudge));
-      cell = _mm_blendv_epi8(_mm_sub_epi32(cell, one), cell, _mm_xor_si128(_mm_cmpeq_epi32(cell, lastCell), _mm_set1_epi32(-1)));
-      cell = _mm_blendv_epi8(one, cell, takenMask);
+      __m128i cell =
+          _mm256_cvttpd_epi32(_mm256_add_pd(perStep<UnitStep>(_mm256_sub_pd(s, lowEdge), stepAcross), nudge));
+      const __m128i belowLast = _mm_xor_si128(_mm_cmpeq_epi32(cell, lastCell), _mm_set1_epi32(-1));
+      cell = _mm_blendv_epi8(_mm_sub_epi32(cell, one), cell, belowLast);
+      cell = _mm_blendv_epi8(one, cell, takenMask);  // lanes taking no sample read a cell that exists
       const __m128i k = _mm_add_epi32(_mm_set1_epi32(start + step * d), laneSteps);
       __m128i atA = RowLines ? _mm_add_epi32(_mm_mullo_epi32(cell, _mm_set1_epi32(stride)), k)
                              : _mm_add_epi32(_mm_mullo_epi32(k, _mm_set1_epi32(stride)), cell);
@@ -331,8 +334,8 @@ __attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFami
       const __m256d zA = _mm256_cvtps_pd(_mm_i32gather_ps(w, atA, 4));
       const __m256d zB = _mm256_cvtps_pd(_mm_i32gather_ps(w, atB, 4));
       const __m256d line = _mm256_cvtps_pd(_mm_i32gather_ps(across, cell, 4));
-      const __m256d hs = _mm256_cvtps_pd(
-          _mm256_cvtpd_ps(_mm256_add_pd(perStep<UnitStep>(_mm256_mul_pd(_mm256_sub_pd(zB, zA), _mm256_sub_pd(s, line)), stepAcross), zA)));
+      const __m256d rise = perStep<UnitStep>(_mm256_mul_pd(_mm256_sub_pd(zB, zA), _mm256_sub_pd(s, line)), stepAcross);
+      const __m256d hs = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(rise, zA)));
       const __m128 f = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_sub_pd(tUp, hs), height));
       const __m128 takenF = _mm_castsi128_ps(takenMask);
       low = _mm_min_ps(low, _mm_blendv_ps(infinity, f, takenF));

@@ -180,7 +180,8 @@ TEST(VisibilityMap, VectorUnitsAndRaysLeftWhenClearGiveTheLiteralMap) {
         if (j == g.pointsY) continue;
         // A midpoint, as trimming tests it: off the lines, heights scaled on the fly.
         const float my = float((double(g.gridY[j]) + g.gridY[j + 1]) / 2);
-        const float mw = float((double(scaleHeight(g.z(i, j), c.heightFactor)) + scaleHeight(g.z(i, j + 1), c.heightFactor)) / 2);
+        const float mw =
+            float((double(scaleHeight(g.z(i, j), c.heightFactor)) + scaleHeight(g.z(i, j + 1), c.heightFactor)) / 2);
         differ += pointVisibility(g, rig.view, c.heightFactor, g.gridX[i], my, mw) !=
                   literalRayTest(g, rig.view, c.heightFactor, c.step, c.step, g.gridX[i], my, mw);
       }
