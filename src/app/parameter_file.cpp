@@ -28,6 +28,7 @@ void readText(RecordReader& r, std::string& field) {
 void readReal(RecordReader& r, float& field) {
   auto item = r.nextNumber();
   if (!item) throw endsEarly(r);
+  if (r.lastNumberTooLarge()) throw failure(Failure::NumberTooLargeInFile);
   field = *item;
 }
 

@@ -103,7 +103,10 @@ std::optional<std::string> RecordReader::nextText() {
 std::optional<float> RecordReader::nextNumber() {
   bool quoted = false;
   std::optional<std::string> item = nextRawItem(&quoted);
+  lastNumberTooLarge_ = false;
   if (!item) return std::nullopt;
+  if (const std::optional<float> value = parseNumberInRange(*item)) return value;
+  lastNumberTooLarge_ = true;
   return parseLeadingNumber(*item);
 }
 

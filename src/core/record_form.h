@@ -43,10 +43,13 @@ class RecordReader {
   bool atEnd() const;
   // The next item as text (quotes removed); nothing at the end of the bytes.
   std::optional<std::string> nextText();
-  // The next item as a number; nothing at the end of the bytes.
+  // The next item as a number; nothing at the end of the bytes. A number
+  // beyond single precision reads as the largest value of its sign and turns
+  // lastNumberTooLarge() true until the next number is read.
   std::optional<float> nextNumber();
   // True once the bytes ended inside a quoted text.
   bool endsInsideItem() const { return endsInsideItem_; }
+  bool lastNumberTooLarge() const { return lastNumberTooLarge_; }
 
  private:
   std::optional<std::string> nextRawItem(bool* quoted);
@@ -54,6 +57,7 @@ class RecordReader {
   size_t pos_ = 0;
   bool afterComma_ = false;
   bool endsInsideItem_ = false;
+  bool lastNumberTooLarge_ = false;
 };
 
 }  // namespace kolven

@@ -16,10 +16,24 @@ void forEachHeight(SurfaceGrid& grid, F f) {
     for (int j = 1; j <= grid.pointsY; ++j) f(grid.z(i, j));
 }
 
+bool allFinite(const SurfaceGrid& grid) {
+  for (int i = 1; i <= grid.pointsX; ++i)
+    for (int j = 1; j <= grid.pointsY; ++j)
+      if (!std::isfinite(grid.z(i, j))) return false;
+  return std::isfinite(grid.recordedMax) && std::isfinite(grid.recordedMin);
+}
+
+// A height single precision cannot hold must never reach a figure or a file.
+void requireFinite(const SurfaceGrid& grid, Failure cause) {
+  if (!allFinite(grid)) throw failure(cause);
+}
+
 void divideByMaximum(SurfaceGrid& grid) {
   const double m = grid.recordedMax;
   if (m == 0) throw failure(Failure::MaximumZero);
   forEachHeight(grid, [m](float& z) { z = float(double(z) / m); });
+  // A maximum near 0 beside heights far from it overflows the quotient.
+  requireFinite(grid, Failure::MaximumTooSmall);
   recordExtremes(grid);
 }
 
@@ -56,6 +70,9 @@ bool conditionHeights(const ParameterSet& params, SurfaceGrid& grid) {
       forEachHeight(grid, [&](float& z) { z = toDb(z); });
       grid.recordedMax = toDb(grid.recordedMax);
       grid.recordedMin = toDb(grid.recordedMin);
+      // Beyond about 903 dB the cut-off's factor is 0, and the logarithm of a
+      // height at or below it is minus infinity.
+      requireFinite(grid, Failure::CutoffFactorZero);
       recordLevelSteps(grid, params.contourSpacing);
       return true;
     }
@@ -69,6 +86,7 @@ bool conditionHeights(const ParameterSet& params, SurfaceGrid& grid) {
       forEachHeight(grid, [&](float& z) { z = z < f ? -1.0f : float(20.0 * log10Of(z) / cutoff); });
       grid.recordedMax = 0;
       grid.recordedMin = float(20.0 * log10Of(std::fmax(grid.recordedMin, f)));
+      requireFinite(grid, Failure::CutoffFactorZero);
       recordLevelSteps(grid, params.contourSpacing);
       grid.highestLevelStep = 0;
       return true;
@@ -77,6 +95,31 @@ bool conditionHeights(const ParameterSet& params, SurfaceGrid& grid) {
       break;
   }
   return false;
+}
+
+HeightExtent heightExtent(const SurfaceGrid& grid) {
+  HeightExtent e{grid.z(1, 1), grid.z(1, 1)};
+  for (int i = 1; i <= grid.pointsX; ++i) {
+    for (int j = 1; j <= grid.pointsY; ++j) {
+      e.lowest = std::fmin(e.lowest, grid.z(i, j));
+      e.highest = std::fmax(e.highest, grid.z(i, j));
+    }
+  }
+  return e;
+}
+
+double contourLevelCount(const SurfaceGrid& grid) {
+  const double top = grid.highestLevelStep;
+  const double bottom = -double(grid.lowestLevelStep) - 1;
+  return (top >= 0 ? top + 1 : 0) + (bottom >= 1 ? bottom : 0);
+}
+
+void checkContourBounds(const SurfaceGrid& grid) {
+  if (!(contourLevelCount(grid) <= kMaxContourLevels)) throw failure(Failure::TooManyContourLevels);
+  // A level lies between the heights of the cell it crosses, so the difference
+  // of a corner and a level is at most the whole span.
+  const HeightExtent e = heightExtent(grid);
+  if (!std::isfinite(float(double(e.highest) - e.lowest))) throw failure(Failure::HeightsSpanTooWide);
 }
 
 }  // namespace kolven

@@ -17,7 +17,25 @@ void recordLevelSteps(SurfaceGrid& grid, float contourSpacing);
 // Normalises and converts the heights to decibels as the settings ask and sets
 // the recorded extremes and level steps that follow. False when the settings
 // leave the heights as read. Throws RunFailure when the maximum to normalise by
-// is 0.
+// is 0 or a converted height is beyond single precision.
 bool conditionHeights(const ParameterSet& params, SurfaceGrid& grid);
+
+// The smallest and largest kept height as they stand.
+struct HeightExtent {
+  float lowest, highest;
+};
+HeightExtent heightExtent(const SurfaceGrid& grid);
+
+// A figure's level counter is 16 bits wide.
+constexpr double kMaxContourLevels = 32767;
+
+// The levels every contour figure of the grid walks: 0..T upwards, then
+// -1..-(-B - 1) downwards.
+double contourLevelCount(const SurfaceGrid& grid);
+
+// Throws RunFailure for a grid whose contour figures cannot be made: more
+// levels than a figure may have, or heights whose span single precision
+// cannot hold.
+void checkContourBounds(const SurfaceGrid& grid);
 
 }  // namespace kolven

@@ -121,6 +121,7 @@ void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   recordLevelSteps(grid, params.contourSpacing);
   writeLevelSteps(grid);
   if (conditionHeights(params, grid)) writeLevelSteps(grid);
+  checkContourBounds(grid);
 }
 
 }  // namespace kolven

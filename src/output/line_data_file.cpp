@@ -1,5 +1,7 @@
 #include "output/line_data_file.h"
 
+#include <cmath>
+
 #include "core/failure_messages.h"
 #include "core/point_lines.h"
 #include "core/text_line.h"
@@ -26,6 +28,9 @@ void LineDataFile::writeHeader(std::string_view rangeLine, std::string_view xLab
 }
 
 void LineDataFile::writePoint(float x, float y) {
+  // The run refuses what it can foresee before any file is made; this is the
+  // last guard, so that not even an unforeseen case writes "INF" or "NAN".
+  if (!std::isfinite(x) || !std::isfinite(y)) throw failure(Failure::NumberOutOfRangeIn, {name_});
   // The line buffer keeps its capacity, so a point costs no allocation.
   line_.clear();
   appendPointLine(line_, x, y);

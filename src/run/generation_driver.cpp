@@ -11,6 +11,7 @@
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "contour/contour_generator.h"
+#include "data/conditioning.h"
 #include "data/data_reader.h"
 #include "geometry/figure_context.h"
 #include "geometry/visibility.h"
@@ -147,13 +148,44 @@ float contourInterval(const ParameterSet& p, int multiple) {
   return float(double(p.contourSpacing) * multiple);
 }
 
+// The label gives the spacing as set, before any scaling to the cut-off.
+float shownInterval(const ParameterSet& p, int multiple) { return float(double(p.contourSpacing) * multiple); }
+
+// The overview's wireframes at 1, 5 and 10 times the height factor, its
+// contour maps at 1, 2 and 4 times the interval.
+constexpr int kOverviewHeightMultiples[] = {1, 5, 10};
+constexpr int kOverviewIntervalMultiples[] = {1, 2, 4};
+
+// Refuses, before any file is made, a run whose figures would hold a number
+// single precision cannot: a height scaled beyond it, an interval beyond it,
+// or a real coordinate of the top view beyond it.
+void checkFigureNumbers(const ParameterSet& p, const SurfaceGrid& grid) {
+  const bool overview = runModeOf(p) == RunMode::Overview;
+  const HeightExtent e = heightExtent(grid);
+  for (int m : kOverviewHeightMultiples) {
+    const float factor = float(double(p.heightFactor) * m);
+    if (!std::isfinite(factor) || !std::isfinite(scaleHeight(e.highest, factor)) ||
+        !std::isfinite(scaleHeight(e.lowest, factor)))
+      throw failure(Failure::HeightFactorTooLarge);
+    if (!overview) break;
+  }
+  for (int m : kOverviewIntervalMultiples) {
+    if (!std::isfinite(shownInterval(p, m)) || !std::isfinite(contourInterval(p, m)))
+      throw failure(Failure::ContourSpaceTooLarge);
+    if (!overview) break;
+  }
+  if (overview) return;
+  const RealRange real = realRange(p);
+  if (!std::isfinite(real.x0) || !std::isfinite(real.xe)) throw failure(Failure::RealXRangeTooWide);
+  if (!std::isfinite(real.y0) || !std::isfinite(real.ye)) throw failure(Failure::RealYRangeTooWide);
+}
+
 void drawOverviewFigure(Run& run, int index, float userHeight) {
   ParameterSet& p = run.params;
   DriverState& d = run.driver;
   const int labelColumn[] = {5, 27, 49};
-  const int multiple[] = {1, 5, 10};
   if (index < 3) {
-    if (index > 0) p.heightFactor = float(double(userHeight) * multiple[index]);
+    if (index > 0) p.heightFactor = float(double(userHeight) * kOverviewHeightMultiples[index]);
     platform::writeAt(9, labelColumn[index], kTextColour, TextLine().text("X").spaced(p.heightFactor).view());
     prepareWireframe(run);
     setViewport(overviewViewport(index, d.verticalScale));
@@ -161,14 +193,12 @@ void drawOverviewFigure(Run& run, int index, float userHeight) {
     if (index == 2) p.heightFactor = userHeight;
     return;
   }
-  const int m = 1 << (index - 3);  // 1, 2, 4
+  const int m = kOverviewIntervalMultiples[index - 3];
   setViewport(overviewViewport(index, d.verticalScale));
-  // The label gives the spacing as set, before any scaling to the cut-off.
-  const float shownInterval = float(double(p.contourSpacing) * m);
   platform::writeAt(d.copyMode == CopyMode::Off ? 10 : 13, labelColumn[index - 3], kTextColour,
                     TextLine()
                         .text(dbTransformOf(p) == DbTransform::Linear ? "interval" : "interval(DB)")
-                        .spaced(shownInterval)
+                        .spaced(shownInterval(p, m))
                         .view());
   d.contourInterval = contourInterval(p, m);
   generateContours(run.figure(false));
@@ -258,6 +288,7 @@ void runFromStart(Run& run) {
   p.remainderX = int16_t((p.nx - 1) % p.stepX);
   p.remainderY = int16_t((p.ny - 1) % p.stepY);
   loadSurfaceGrid(p, run.grid);
+  checkFigureNumbers(p, run.grid);
   computePlotWindow(p, run.window());
   const int stride = run.grid.stride();
   const size_t cells = size_t(run.grid.pointsX + 1) * size_t(stride);

@@ -95,5 +95,19 @@ TEST(RecordReader, DoubleByteTextsPassUnchanged) {
   EXPECT_EQ(r.nextNumber(), 1.0f);
 }
 
+TEST(RecordReader, NumbersBeyondSinglePrecisionAreMarked) {
+  RecordReader r("1E39,2,\"-4E38\",3.4E38,1E-60\r\n");
+  EXPECT_EQ(r.nextNumber(), 3.4028235e38f);  // the largest value of its sign
+  EXPECT_TRUE(r.lastNumberTooLarge());
+  EXPECT_EQ(r.nextNumber(), 2.0f);
+  EXPECT_FALSE(r.lastNumberTooLarge());
+  EXPECT_EQ(r.nextNumber(), -3.4028235e38f);
+  EXPECT_TRUE(r.lastNumberTooLarge());
+  EXPECT_EQ(r.nextNumber(), 3.4e38f);
+  EXPECT_FALSE(r.lastNumberTooLarge());
+  EXPECT_EQ(r.nextNumber(), 0.0f);  // too small is no failure
+  EXPECT_FALSE(r.lastNumberTooLarge());
+}
+
 }  // namespace
 }  // namespace kolven

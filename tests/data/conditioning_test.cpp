@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/run_failure.h"
@@ -146,6 +147,102 @@ TEST(Conditioning, ZeroMaximumCannotBeNormalised) {
       EXPECT_EQ(f.message, "MAXIMUM IS 0, CANNOT NORMALIZE");
     }
   }
+}
+
+std::string refusalOf(const ParameterSet& p, SurfaceGrid& g) {
+  try {
+    conditionHeights(p, g);
+  } catch (const RunFailure& f) {
+    return f.message;
+  }
+  return "(no refusal)";
+}
+
+struct NonFiniteCase {
+  const char* normalization;
+  const char* db;
+  float cutoff;
+  std::vector<float> heights;
+  const char* message;
+};
+
+// Each conversion that would leave an infinite height is refused by its cause.
+TEST(Conditioning, HeightsBeyondSinglePrecisionAreRefused) {
+  const NonFiniteCase cases[] = {
+      // Far below the cut-off's factor, which is 0 beyond about 903 dB.
+      {"N", "Y", -1000, {0, 5}, "LOWER CUTOFF TOO LOW: ITS FACTOR IS 0"},
+      {"N", "Y", 1000, {-2, 5}, "LOWER CUTOFF TOO LOW: ITS FACTOR IS 0"},
+      {"MAX", "Y", -1000, {0, 5}, "LOWER CUTOFF TOO LOW: ITS FACTOR IS 0"},
+      // Heights all below -1e9 leave the recorded maximum at its start value.
+      {"N", "Y", -1000, {-2e9f, -3e9f}, "LOWER CUTOFF TOO LOW: ITS FACTOR IS 0"},
+      // A tiny maximum with heights far below it, or a maximum near 0 below 0.
+      {"MAX", "N", 0, {1e-30f, -1e30f}, "MAXIMUM TOO SMALL TO NORMALIZE BY"},
+      {"MAX", "N", 0, {-1e-30f, -1e30f}, "MAXIMUM TOO SMALL TO NORMALIZE BY"},
+      {"MAX", "Y", 40, {1e-30f, -1e30f}, "MAXIMUM TOO SMALL TO NORMALIZE BY"},
+  };
+  for (const NonFiniteCase& c : cases) {
+    SurfaceGrid g = columnOf(c.heights);
+    EXPECT_EQ(refusalOf(settings(c.normalization, c.db, c.cutoff), g), c.message)
+        << c.normalization << " " << c.db << " " << c.cutoff << " " << c.heights[0];
+  }
+}
+
+TEST(Conditioning, ACutoffFactorOfZeroServesWhileEveryHeightIsAboveIt) {
+  SurfaceGrid g = columnOf({1e-40f, 1, 100});
+  EXPECT_TRUE(conditionHeights(settings("N", "Y", -1000), g));
+  EXPECT_NEAR(g.z(1, 1), -800, 1e-3);
+  EXPECT_EQ(g.z(1, 3), 40);
+  g = columnOf({1e-30f, 1, 100});
+  EXPECT_TRUE(conditionHeights(settings("MAX", "Y", 1000), g));
+  EXPECT_NEAR(g.z(1, 1), -0.64, 1e-6);
+  EXPECT_NEAR(g.recordedMin, -640, 1e-3);
+  // Below 0, normalised, a height becomes -1, but the recorded minimum in
+  // decibels would be minus infinity.
+  g = columnOf({-5, 1, 100});
+  EXPECT_EQ(refusalOf(settings("MAX", "Y", 1000), g), "LOWER CUTOFF TOO LOW: ITS FACTOR IS 0");
+}
+
+TEST(ContourBounds, LevelsCountedFromTheLevelSteps) {
+  struct Case {
+    std::vector<float> heights;
+    float spacing;
+    double levels;
+  };
+  const Case cases[] = {
+      {{25, -3}, 10, 3},           // 0, 10, 20; -10 is B and never used
+      {{25, -35}, 10, 6},          // 0, 10, 20, -10, -20
+      {{-25, -30}, 10, 2},         // no upward level: -10, -20
+      {{32766, 0}, 1, 32767},      // the most a figure may have
+      {{32767, 0}, 1, 32768},
+      {{1, -32768}, 1, 32769},
+      {{1e9f, 1}, 1, 1e9f + 1.0},  // the 4 by 4 grid spanning 1E9
+  };
+  for (const Case& c : cases) {
+    SurfaceGrid g = columnOf(c.heights, c.spacing);
+    EXPECT_EQ(contourLevelCount(g), c.levels) << c.heights[0] << " " << c.heights[1];
+    bool refused = false;
+    try {
+      checkContourBounds(g);
+    } catch (const RunFailure& f) {
+      refused = true;
+      EXPECT_EQ(f.message, "TOO MANY CONTOUR LEVELS: AT MOST 32767");
+    }
+    EXPECT_EQ(refused, c.levels > 32767) << c.heights[0];
+  }
+}
+
+TEST(ContourBounds, HeightsWhoseSpanSinglePrecisionCannotHold) {
+  // Few levels, but the difference of a corner and a level would be infinite.
+  SurfaceGrid g = columnOf({3e38f, -3e38f}, 1e35f);
+  EXPECT_LE(contourLevelCount(g), 32767);
+  try {
+    checkContourBounds(g);
+    ADD_FAILURE() << "no refusal";
+  } catch (const RunFailure& f) {
+    EXPECT_EQ(f.message, "HEIGHTS DIFFER BEYOND SINGLE PRECISION");
+  }
+  g = columnOf({3e38f, -3e37f}, 1e35f);
+  EXPECT_NO_THROW(checkContourBounds(g));
 }
 
 }  // namespace

@@ -335,5 +335,27 @@ TEST_F(DataReaderTest, NormalisingByAZeroMaximumIsRefused) {
   EXPECT_EQ(refusal(), "MAXIMUM IS 0, CANNOT NORMALIZE");
 }
 
+// What only the data tell refuses the run as soon as they are read.
+TEST_F(DataReaderTest, FiguresTheDataCannotMakeAreRefusedOnceRead) {
+  struct Case {
+    const char* normalization;
+    float spacing;
+    const char* values;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"N", 1, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 1E9", "TOO MANY CONTOUR LEVELS: AT MOST 32767"},
+      {"N", 1e35f, "3E38 -3E38 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "HEIGHTS DIFFER BEYOND SINGLE PRECISION"},
+      {"MAX", 1, "1E-30 -1E30 -3 -4 -5 -6 -7 -8 -9 -10 -11 -12 -13 -14 -15 -16", "MAXIMUM TOO SMALL TO NORMALIZE BY"},
+  };
+  params.nx = params.ny = 4;
+  for (const Case& c : cases) {
+    params.normalization = c.normalization;
+    params.contourSpacing = c.spacing;
+    data(c.values);
+    EXPECT_EQ(refusal(), c.message) << c.values;
+  }
+}
+
 }  // namespace
 }  // namespace kolven

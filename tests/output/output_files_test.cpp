@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +117,25 @@ TEST_F(OutputFiles, FilesThatCannotBeCreatedStopWithTheirName) {
     FAIL() << "no failure";
   } catch (const RunFailure& f) {
     EXPECT_EQ(f.message, "CANNOT WRITE NO_SUCH_DIR/RUN.PKA");
+  }
+}
+
+TEST_F(OutputFiles, NoFileHoldsANonFiniteNumber) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto& [x, y] : {std::pair{inf, 1.0f}, {1.0f, -inf}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}}) {
+    LineDataFile file;
+    file.create("RUN", ".XYC");
+    file.writeHeader("h", "", "");
+    file.writePoint(1, 2);
+    try {
+      file.writePoint(x, y);
+      ADD_FAILURE() << "written: " << x << " " << y;
+    } catch (const RunFailure& f) {
+      EXPECT_EQ(f.message, "NUMBER OUT OF RANGE IN RUN.XYC");
+    }
+    file.close();
+    EXPECT_EQ(file.lineCount(), 1);
+    EXPECT_EQ(bytes("RUN.XYC").find("N"), std::string::npos);
   }
 }
 

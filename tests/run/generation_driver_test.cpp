@@ -242,5 +242,68 @@ TEST_F(Driver, StopLeavesTheOpenFileWithoutParameterFile) {
   EXPECT_EQ(left, (std::vector<std::string>{"GRID.DAT", "RUN.XYA"}));
 }
 
+// Numbers beyond single precision: refused before any file is made where the
+// settings make them; just inside the range, every file holds finite numbers.
+TEST_F(Driver, RunsWhoseFiguresLeaveSinglePrecision) {
+  struct Case {
+    const char* name;
+    void (*change)(ParameterSet&);
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {"factor", [](ParameterSet& q) { q.heightFactor = 3e38f; }, "HEIGHT FACTOR TOO LARGE FOR THE DATA"},
+      {"negative factor", [](ParameterSet& q) { q.heightFactor = -1e38f; }, "HEIGHT FACTOR TOO LARGE FOR THE DATA"},
+      {"factor fits", [](ParameterSet& q) { q.heightFactor = 3e37f; }, std::nullopt},
+      {"ten times the factor",
+       [](ParameterSet& q) {
+         q.heightFactor = 3e37f;
+         q.runMode = "M";
+       },
+       "HEIGHT FACTOR TOO LARGE FOR THE DATA"},
+      {"four times the interval",
+       [](ParameterSet& q) {
+         q.contourSpacing = 1e38f;
+         q.runMode = "M";
+       },
+       "CONTOUR SPACE TOO LARGE"},
+      {"interval fits", [](ParameterSet& q) { q.contourSpacing = 1e38f; }, std::nullopt},
+      {"interval scaled to a tiny cut-off",
+       [](ParameterSet& q) {
+         q.normalization = "MAX";
+         q.dbTransform = "Y";
+         q.lowerCutoffDb = 1e-30f;
+         q.contourSpacing = 1e10f;
+       },
+       "CONTOUR SPACE TOO LARGE"},
+      {"real x", [](ParameterSet& q) { q.reducedRateX = 3e38f; }, "REAL X RANGE BEYOND SINGLE PRECISION"},
+      {"real y", [](ParameterSet& q) { q.reducedRateY = -3e38f; }, "REAL Y RANGE BEYOND SINGLE PRECISION"},
+      {"real values fit",
+       [](ParameterSet& q) {
+         q.reducedRateX = 1.5e38f;
+         q.realY0 = 3.4e38f;
+       },
+       std::nullopt},
+  };
+  const ParameterSet start = p;
+  for (const Case& c : cases) {
+    p = start;
+    c.change(p);
+    const ParameterSet chosen = p;
+    for (const char* ext : {".XYA", ".XYC", ".XYB", ".XY", ".PKA", ".PKC", ".PKB"}) fs::remove(std::string("RUN") + ext);
+    EXPECT_EQ(startRun(p, driver), c.message) << c.name;
+    EXPECT_EQ(p.heightFactor, chosen.heightFactor) << c.name;
+    for (const char* ext : {".XYA", ".XYC", ".XYB", ".XY"}) {
+      const std::string file = std::string("RUN") + ext;
+      if (c.message || chosen.runMode == "M") {
+        EXPECT_FALSE(fs::exists(file)) << c.name << " " << file;
+        continue;
+      }
+      const std::string bytes = kolven::testing::readBytes(file);
+      EXPECT_EQ(bytes.find("INF"), std::string::npos) << c.name << " " << file;
+      EXPECT_EQ(bytes.find("NAN"), std::string::npos) << c.name << " " << file;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kolven
