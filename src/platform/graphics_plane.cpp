@@ -39,6 +39,39 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, do
   return true;
 }
 
+// Ends this far from the viewport are first brought to the edges of a box of
+// that margin around it (from each edge's own coordinate, not along the
+// parameter of the whole segment): with ends near the single-precision limit
+// the parametric clip cannot tell the small distances of the viewport apart.
+constexpr double kNearMargin = 1e6;
+
+bool bringNear(double& x1, double& y1, double& x2, double& y2, double left, double top, double right,
+               double bottom) {
+  auto outside = [&](double x, double y) {
+    return (x < left ? 1 : 0) | (x > right ? 2 : 0) | (y < top ? 4 : 0) | (y > bottom ? 8 : 0);
+  };
+  // Each pass puts one end on an edge; rounding may leave it a hair outside
+  // another edge, which the clip that follows takes care of.
+  for (int pass = 0; pass < 8; ++pass) {
+    const int out1 = outside(x1, y1), out2 = outside(x2, y2);
+    if ((out1 | out2) == 0) return true;
+    if ((out1 & out2) != 0) return false;
+    const bool first = out1 != 0;
+    const int out = first ? out1 : out2;
+    double x, y;
+    if (out & 3) {
+      x = out & 1 ? left : right;
+      y = y1 + (x - x1) * ((y2 - y1) / (x2 - x1));
+    } else {
+      y = out & 4 ? top : bottom;
+      x = x1 + (y - y1) * ((x2 - x1) / (y2 - y1));
+    }
+    (first ? x1 : x2) = x;
+    (first ? y1 : y2) = y;
+  }
+  return true;
+}
+
 }  // namespace
 
 void clearGraphics(GraphicsPlane& plane) { std::fill(plane.pixels.begin(), plane.pixels.end(), uint8_t(0)); }
@@ -68,8 +101,15 @@ void forEachLinePixel(const PixelRect& r, const WorldWindow& w, double x1, doubl
   PixelPoint a = toPixel(r, w, x1, y1);
   PixelPoint b = toPixel(r, w, x2, y2);
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+  if (!bringNear(a.x, a.y, b.x, b.y, r.left - kNearMargin, r.top - kNearMargin, r.right + kNearMargin,
+                 r.bottom + kNearMargin))
+    return;
   if (!clipSegment(a.x, a.y, b.x, b.y, r.left - 0.5, r.top - 0.5, r.right + 0.5, r.bottom + 0.5)) return;
-  int xa = roundPixel(a.x), ya = roundPixel(a.y), xb = roundPixel(b.x), yb = roundPixel(b.y);
+  // The clip keeps the ends on the viewport up to rounding; the walk below
+  // must never start far off it.
+  auto onPlaneX = [&](double x) { return roundPixel(std::clamp(x, r.left - 1.0, r.right + 1.0)); };
+  auto onPlaneY = [&](double y) { return roundPixel(std::clamp(y, r.top - 1.0, r.bottom + 1.0)); };
+  int xa = onPlaneX(a.x), ya = onPlaneY(a.y), xb = onPlaneX(b.x), yb = onPlaneY(b.y);
   const int dx = std::abs(xb - xa), sx = xa < xb ? 1 : -1;
   const int dy = -std::abs(yb - ya), sy = ya < yb ? 1 : -1;
   int err = dx + dy;

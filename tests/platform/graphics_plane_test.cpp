@@ -81,6 +81,28 @@ TEST(LineBatch, GivesThePlaneOfDrawingEachLineInOrder) {
   EXPECT_TRUE(one.pixels == batched.pixels);
 }
 
+// Found by fuzzing: with ends near the single-precision limit the clipped ends
+// came out far off the viewport (the clipping's products lose the small
+// difference), and the pixel walk ran from there.
+TEST(DrawLine, LinesWithEndsNearTheSinglePrecisionLimitStayInTheViewport) {
+  GraphicsPlane p;
+  setViewport(p, 100, 100, 199, 199);
+  setWorldWindow(p, -50, -50, 50, 50);
+  const double lines[][4] = {
+      {-3.4e38, 5, 3.0e38, 3e37}, {1, -3.4e38, 2, 3.3e38}, {-1e38, -2e38, 3e38, 1e37}, {3.4e38, 0.5, -3.4e38, 0.6}};
+  for (const auto& l : lines) drawLine(p, l[0], l[1], l[2], l[3], 6);
+  int inside = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (p.at(x, y) != 6) continue;
+      EXPECT_TRUE(x >= 100 && x <= 199 && y >= 100 && y <= 199) << x << "," << y;
+      ++inside;
+    }
+  }
+  // The nearly level line through the window's middle shows across it.
+  EXPECT_GE(inside, 100);
+}
+
 TEST(Boxes, OutlineAndFillInPixelCoordinates) {
   GraphicsPlane p;
   drawBox(p, 8, 33, 215, 48, 2);

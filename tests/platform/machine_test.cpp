@@ -151,6 +151,40 @@ TEST(KeyScript, UnknownNameIsAnErrorNamingIt) {
     EXPECT_NE(e.message.find("{Tab}"), std::string::npos);
   }
   EXPECT_THROW(parseKeyScript("{Enter"), KeyScriptError);
+  // Found by fuzzing: a name cut by a line break made a message of two lines.
+  for (std::string_view script : {"{\n)}", "{En\r\nter}", "{\x01}"}) {
+    try {
+      parseKeyScript(script);
+      ADD_FAILURE() << "no error";
+    } catch (const KeyScriptError& e) {
+      EXPECT_EQ(e.message.find_first_of("\r\n\x01"), std::string::npos) << e.message;
+    }
+  }
+}
+
+// Found by fuzzing: a cut-off sequence took the line break after it and typed
+// it as a character. Every byte that is no part of a well-formed character is
+// an error naming its place.
+TEST(KeyScript, BytesThatAreNoUtf8AreAnError) {
+  const std::string_view scripts[] = {
+      "\xFA\n",          // the fuzzer's input: no lead byte at all
+      "\xE3\x81\r\n",    // cut off before the line break
+      "A\xF0{Enter}",    // cut off before a key name
+      "\xE0\x80\x8A",    // overlong line feed
+      "\xED\xA0\x80",    // surrogate
+      "\x80",            // a lone continuation byte
+      "\xC1\xBF",        // overlong
+  };
+  for (std::string_view script : scripts) {
+    try {
+      const auto keys = parseKeyScript(script);
+      ADD_FAILURE() << "read as " << keys.size() << " keys: " << ::testing::PrintToString(std::string(script));
+    } catch (const KeyScriptError& e) {
+      EXPECT_NE(e.message.find(script[0] == 'A' ? "byte 1 " : "byte 0 "), std::string::npos) << e.message;
+    }
+  }
+  // Well-formed characters of two and three bytes still type.
+  EXPECT_EQ(parseKeyScript("\xC2\xA7\xEF\xBD\xB1").size(), 3u);  // SECTION SIGN, HALFWIDTH KATAKANA A
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The key-script parser: any bytes give keys or a one-line error, never a
+// crash; a script rebuilt from the keys it gave parses to the same keys.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/key_script.h"
+
+namespace {
+
+using kolven::platform::Key;
+using kolven::platform::KeyKind;
+
+const char* nameOf(KeyKind kind) {
+  switch (kind) {
+    case KeyKind::Enter: return "{Enter}";
+    case KeyKind::Up: return "{Up}";
+    case KeyKind::Down: return "{Down}";
+    case KeyKind::Left: return "{Left}";
+    case KeyKind::Right: return "{Right}";
+    case KeyKind::PageUp: return "{PgUp}";
+    case KeyKind::PageDown: return "{PgDn}";
+    case KeyKind::Backspace: return "{Backspace}";
+    case KeyKind::Escape: return "{Esc}";
+    case KeyKind::Stop: return "{F10}";
+    case KeyKind::PrintScreen: return "{PrtSc}";
+    case KeyKind::Character: break;
+  }
+  return "";
+}
+
+bool isLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// The keys as a script: characters as UTF-8, braces escaped, special keys by name.
+std::string scriptOf(const std::vector<Key>& keys) {
+  std::string out;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const Key& key = keys[k];
+    if (key.kind != KeyKind::Character) {
+      out += nameOf(key.kind);
+    } else if (key.character == '{') {
+      out += "{{}";
+    } else if (key.character == '}') {
+      out += "{}}";
+    } else if (key.character < 0x80) {
+      out += char(key.character);
+    } else {
+      std::string bytes(1, char(key.character));
+      if (isLeadByte(key.character) && k + 1 < keys.size() && keys[k + 1].kind == KeyKind::Character)
+        bytes += char(keys[++k].character);
+      out += kolven::platform::cp932ToUtf8(bytes);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view script(reinterpret_cast<const char*>(data), size);
+  std::vector<Key> keys;
+  try {
+    keys = kolven::platform::parseKeyScript(script);
+  } catch (const kolven::platform::KeyScriptError& e) {
+    if (e.message.empty() || e.message.find('\n') != std::string::npos) std::abort();
+    return 0;
+  }
+  for (const Key& key : keys)
+    if (key.kind == KeyKind::Character && (key.character == '\r' || key.character == '\n')) std::abort();
+  const std::string again = scriptOf(keys);
+  try {
+    if (kolven::platform::parseKeyScript(again) != keys) std::abort();
+  } catch (const kolven::platform::KeyScriptError&) {
+    std::abort();
+  }
+  return 0;
+}
