@@ -116,11 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DriverState driver;
   const ParameterSet before = p;
   try {
-    const std::optional<std::string> refused = startRun(p, driver);
-    if (refused) {
-      FUZZ_REQUIRE(!refused->empty() && refused->size() <= 38);
-      FUZZ_REQUIRE(refused->rfind("NUMBER OUT OF RANGE IN ", 0) != 0);
-    }
+    startRun(p, driver);
+  } catch (const RunFailure& refused) {
+    FUZZ_REQUIRE(!refused.message.empty() && refused.message.size() <= 38);
+    FUZZ_REQUIRE(refused.message.rfind("NUMBER OUT OF RANGE IN ", 0) != 0);
   } catch (const platform::StopSignal&) {
     FUZZ_REQUIRE(false);  // every key the run asks for is there
   }

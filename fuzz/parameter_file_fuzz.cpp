@@ -9,6 +9,7 @@
 
 #include "app/parameter_file.h"
 #include "core/number_format.h"
+#include "core/run_failure.h"
 #include "fuzz_check.h"
 #include "fuzz_scratch.h"
 
@@ -52,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParameterSet p = marked();
   p.parameterFileName = scratch.file("IN.CFG");
   kolven::fuzz::writeFile(p.parameterFileName, bytes);
-  readParameterFile(p);  // a message or not, what was read stays
+  try {
+    readParameterFile(p);
+  } catch (const RunFailure& refused) {
+    FUZZ_REQUIRE(!refused.message.empty() && refused.message.size() <= 38);  // what was read stays
+  }
 
   for (auto real : {&ParameterSet::lowerCutoffDb, &ParameterSet::heightFactor, &ParameterSet::azimuthDeg,
                     &ParameterSet::elevationDeg, &ParameterSet::contourSpacing, &ParameterSet::reducedRateY,
@@ -60,14 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(std::isfinite(p.*real));
 
   p.parameterFileName = scratch.file("OUT.CFG");
-  const std::optional<std::string> refused = writeParameterFile(p);
-  if (refused) {
-    FUZZ_REQUIRE(*refused == "A TEXT HOLDS A QUOTE: NOT SAVED");
+  try {
+    writeParameterFile(p);
+  } catch (const RunFailure& refused) {
+    FUZZ_REQUIRE(refused.message == "A TEXT HOLDS A QUOTE: NOT SAVED");
     return 0;
   }
   ParameterSet back = marked();
   back.parameterFileName = p.parameterFileName;
-  FUZZ_REQUIRE(!readParameterFile(back));
+  try {
+    readParameterFile(back);
+  } catch (const RunFailure&) {
+    FUZZ_REQUIRE(false);  // what the program wrote it reads
+  }
   requireSameAfterFile(p, back);
   return 0;
 }

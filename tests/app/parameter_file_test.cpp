@@ -240,14 +240,14 @@ TEST_F(ParameterFile, FileEndingInsideARecordKeepsWhatWasRead) {
   q.heightFactor = 7;
   put("REAL.CFG", "\"A.DAT\",\"A\",64,32,1,2,\"MAX\",\"Y\",-40,3.5E38,30,45,5,\"S\",\"Y\"\r\n");
   q.parameterFileName = name("REAL.CFG");
-  EXPECT_EQ(readParameterFile(q), "NUMBER TOO LARGE IN THE FILE");
+  EXPECT_EQ(refusalOf([&] { readParameterFile(q); }), "NUMBER TOO LARGE IN THE FILE");
   EXPECT_EQ(q.nx, 32);
   EXPECT_EQ(q.heightFactor, 7);
   q.realX0 = 3;
   put("REAL2.CFG",
       "\"A.DAT\",\"A\",64,32,1,2,\"MAX\",\"Y\",-40,1.5,30,45,5,\"S\",\"Y\"\r\n\"\",\"\",1,1,-1,-1E39\r\n");
   q.parameterFileName = name("REAL2.CFG");
-  EXPECT_EQ(readParameterFile(q), "NUMBER TOO LARGE IN THE FILE");
+  EXPECT_EQ(refusalOf([&] { readParameterFile(q); }), "NUMBER TOO LARGE IN THE FILE");
   EXPECT_EQ(q.realY0, -1);
   EXPECT_EQ(q.realX0, 3);
 }

@@ -290,7 +290,7 @@ TEST_F(Driver, RunsWhoseFiguresLeaveSinglePrecision) {
     c.change(p);
     const ParameterSet chosen = p;
     for (const char* ext : {".XYA", ".XYC", ".XYB", ".XY", ".PKA", ".PKC", ".PKB"}) fs::remove(std::string("RUN") + ext);
-    EXPECT_EQ(startRun(p, driver), c.message) << c.name;
+    EXPECT_EQ(run(), c.message) << c.name;
     EXPECT_EQ(p.heightFactor, chosen.heightFactor) << c.name;
     for (const char* ext : {".XYA", ".XYC", ".XYB", ".XY"}) {
       const std::string file = std::string("RUN") + ext;
