@@ -20,6 +20,8 @@ void LineDataFile::checkWritten() {
 }
 
 void LineDataFile::writeHeader(std::string_view rangeLine, std::string_view xLabel, std::string_view yLabel) {
+  // A range line holds an upper-case N only in "INF" or "NAN".
+  if (rangeLine.find('N') != std::string_view::npos) throw failure(Failure::NumberOutOfRangeIn, {name_});
   writer_.writeLine(rangeLine);
   writer_.writeLine(xLabel);
   writer_.writeLine(yLabel);
@@ -40,6 +42,8 @@ void LineDataFile::writePoint(float x, float y) {
 }
 
 void LineDataFile::writeFinished(std::string_view bytes, int64_t lineCount) {
+  // The same guard for lines formed elsewhere: only "INF" and "NAN" hold an N.
+  if (bytes.find('N') != std::string_view::npos) throw failure(Failure::NumberOutOfRangeIn, {name_});
   writer_.writeBytes(bytes);
   lineCount_ += lineCount;
   checkWritten();

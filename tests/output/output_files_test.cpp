@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/point_lines.h"
 #include "core/run_failure.h"
 #include "output/line_data_file.h"
 #include "output/plotik_parameters.h"
 #include "support/crlf_lines.h"
+#include "support/refusal.h"
 #include "support/scratch_directory.h"
 
 namespace kolven {
@@ -120,23 +122,36 @@ TEST_F(OutputFiles, FilesThatCannotBeCreatedStopWithTheirName) {
   }
 }
 
+// Points written one by one and lines formed on the figure's workers alike.
 TEST_F(OutputFiles, NoFileHoldsANonFiniteNumber) {
   const float inf = std::numeric_limits<float>::infinity();
-  for (const auto& [x, y] : {std::pair{inf, 1.0f}, {1.0f, -inf}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}}) {
-    LineDataFile file;
-    file.create("RUN", ".XYC");
-    file.writeHeader("h", "", "");
-    file.writePoint(1, 2);
-    try {
-      file.writePoint(x, y);
-      ADD_FAILURE() << "written: " << x << " " << y;
-    } catch (const RunFailure& f) {
-      EXPECT_EQ(f.message, "NUMBER OUT OF RANGE IN RUN.XYC");
+  for (bool formedElsewhere : {false, true}) {
+    for (const auto& [x, y] : {std::pair{inf, 1.0f}, {1.0f, -inf}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}}) {
+      LineDataFile file;
+      file.create("RUN", ".XYC");
+      file.writeHeader("h", "", "");
+      file.writePoint(1, 2);
+      try {
+        if (formedElsewhere) {
+          PointLines lines;
+          lines.segment(3, 4, x, y);
+          file.writeFinished(lines.bytes(), lines.lineCount());
+        } else {
+          file.writePoint(x, y);
+        }
+        ADD_FAILURE() << "written: " << x << " " << y;
+      } catch (const RunFailure& f) {
+        EXPECT_EQ(f.message, "NUMBER OUT OF RANGE IN RUN.XYC");
+      }
+      file.close();
+      EXPECT_EQ(file.lineCount(), 1);
+      EXPECT_EQ(bytes("RUN.XYC").find("N"), std::string::npos);
     }
-    file.close();
-    EXPECT_EQ(file.lineCount(), 1);
-    EXPECT_EQ(bytes("RUN.XYC").find("N"), std::string::npos);
   }
+  LineDataFile file;
+  file.create("RUN", ".XY");
+  EXPECT_EQ(kolven::testing::refusalOf([&] { file.writeHeader(" xmin= 0,xmax= INF, ymin= 0,ymax= 1", "", ""); }),
+            "NUMBER OUT OF RANGE IN RUN.XY");
 }
 
 TEST(RangeLines, PlotWindowBounds) {
