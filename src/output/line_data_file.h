@@ -21,7 +21,9 @@ class LineDataFile final : public PolylineSink {
   void create(std::string_view baseName, std::string_view extension);
   // Writes the three header lines and sets lineCount to 0.
   void writeHeader(std::string_view rangeLine, std::string_view xLabel, std::string_view yLabel);
-  // x and y in spaced form with a zone separator between them.
+  // x and y in spaced form with a zone separator between them. This, the
+  // header and finished lines throw RunFailure for a number that is not
+  // finite: no file holds one.
   void writePoint(float x, float y) override;
   void endPolyline() override;
   void writeFinished(std::string_view bytes, int64_t lineCount) override;
