@@ -16,6 +16,7 @@ namespace kolven {
 enum class Failure : uint8_t {
   NoFile,
   CannotRead,
+  DataFileNotText,
   NameHoldsControlCharacter,
   NoDataFileName,
   NoFileName,
@@ -60,6 +61,7 @@ struct FailureForm {
 inline constexpr std::array kFailureForms{
     FailureForm{Failure::NoFile, "NO FILE: {name}"},
     FailureForm{Failure::CannotRead, "CANNOT READ {name}"},
+    FailureForm{Failure::DataFileNotText, "DATA FILE IS NOT TEXT: {name}"},
     FailureForm{Failure::NameHoldsControlCharacter, "A NAME HOLDS A CONTROL CHARACTER"},
     FailureForm{Failure::NoDataFileName, "NO DATA FILE NAME"},
     FailureForm{Failure::NoFileName, "NO FILE NAME"},

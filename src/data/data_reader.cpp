@@ -56,8 +56,8 @@ void prepareSurfaceGrid(const ParameterSet& p, SurfaceGrid& grid) {
 
 namespace {
 
-// Reads the nx * ny items column by column and stores the kept ones; the items
-// after them are never looked at.
+// Reads the nx * ny items column by column and stores the kept ones; the bytes
+// after them are never looked at, so a file may carry anything after its data.
 void readKeptHeights(const ParameterSet& p, ItemScanner& scanner, SurfaceGrid& grid) {
   const int64_t wanted = int64_t(p.nx) * p.ny;
   int64_t number = 0;
@@ -74,6 +74,8 @@ void readKeptHeights(const ParameterSet& p, ItemScanner& scanner, SurfaceGrid& g
           throw dataEndsEarly(number, wanted);
         case ItemScanner::Next::TooLong:
           throw failure(Failure::ValueTooLong, {std::to_string(number + 1)});
+        case ItemScanner::Next::NotText:
+          throw failure(Failure::DataFileNotText, {p.dataFileName});
       }
       const std::optional<float> value = parseNumberInRange(item);
       if (!value) throw failure(Failure::ValueOutOfRange, {std::to_string(number + 1)});

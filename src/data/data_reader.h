@@ -23,7 +23,8 @@ void prepareSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid);
 // the extremes and level steps, conditions the heights, and writes the status
 // line and the level-step lines on the screen. The file is read as a stream,
 // never whole. Throws RunFailure for a file that cannot be read (only a regular
-// file is), ends early or holds an item too long to be a number, and for
+// file is), ends early, holds an item too long to be a number or a byte no
+// text file holds before its last value, and for
 // settings the run cannot divide by.
 void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid);
 

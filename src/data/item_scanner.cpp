@@ -1,22 +1,32 @@
 #include "data/item_scanner.h"
 
-#include <cstring>
+#include <array>
+#include <cstdint>
 
 namespace kolven {
 namespace {
 
+// The end-of-file mark of old text files: the data end there.
+constexpr char kEndMark = 26;
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool endsItem(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
-
-void appendWithoutNul(std::string& out, std::string_view part) {
-  if (std::memchr(part.data(), '\0', part.size()) == nullptr) {
-    out.append(part);
-    return;
-  }
-  for (char c : part)
-    if (c != '\0') out.push_back(c);
+// A byte no text file holds: NUL, DEL and the control characters other than
+// tab, CR, LF and the end mark. Bytes 128 to 255 are double-byte text.
+constexpr bool isNotText(unsigned char c) {
+  return (c < 32 && c != '\t' && c != '\r' && c != '\n' && c != uint8_t(kEndMark)) || c == 127;
 }
+
+// The bytes that end an item: its separators, the end mark, and a byte that
+// is no text, which the scanner refuses at once.
+constexpr auto kEndsItem = [] {
+  std::array<bool, 256> ends{};
+  for (int c = 0; c < 256; ++c) ends[size_t(c)] = isNotText(uint8_t(c));
+  for (char c : {' ', '\t', ',', '\r', '\n', kEndMark}) ends[uint8_t(c)] = true;
+  return ends;
+}();
+
+bool endsItem(char c) { return kEndsItem[uint8_t(c)]; }
 
 }  // namespace
 
@@ -37,10 +47,15 @@ bool ItemScanner::refill() {
   return got > 0;
 }
 
+// The next byte, false at the end of the bytes or at the end mark.
 bool ItemScanner::peek(char& c) {
   if (position_ >= window_.size() && !refill()) return false;
   c = window_[position_];
-  return true;
+  return c != kEndMark;
+}
+
+bool ItemScanner::atNotText() const {
+  return position_ < window_.size() && isNotText(uint8_t(window_[position_]));
 }
 
 // A line end at the position: CR with an optional LF, or LF alone.
@@ -77,21 +92,22 @@ ItemScanner::Next ItemScanner::next(std::string_view& item) {
   const size_t start = position_;
   while (position_ < window_.size() && !endsItem(window_[position_])) ++position_;
   const std::string_view first = window_.substr(start, position_ - start);
+  // A byte that is no text is refused before the item's length counts, so a
+  // file of NUL bytes ends at its first chunk.
+  if (atNotText()) return Next::NotText;
   if (first.size() > kMaxItemBytes) return Next::TooLong;
-  if (position_ < window_.size() && std::memchr(first.data(), '\0', first.size()) == nullptr) {
-    // The usual item: whole in this chunk and without NUL bytes.
+  if (position_ < window_.size()) {
+    // The usual item: whole in this chunk.
     item = first;
   } else {
-    // The item runs on into the next chunks, or holds NUL bytes: gathered here.
-    item_.clear();
-    appendWithoutNul(item_, first);
-    size_t length = first.size();
+    // The item runs on into the next chunks: gathered here.
+    item_.assign(first);
     while (position_ >= window_.size() && refill()) {
       const size_t from = position_;
       while (position_ < window_.size() && !endsItem(window_[position_])) ++position_;
-      length += position_ - from;
-      if (length > kMaxItemBytes) return Next::TooLong;
-      appendWithoutNul(item_, window_.substr(from, position_ - from));
+      if (atNotText()) return Next::NotText;
+      if (item_.size() + (position_ - from) > kMaxItemBytes) return Next::TooLong;
+      item_.append(window_.substr(from, position_ - from));
     }
     item = item_;
   }

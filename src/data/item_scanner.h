@@ -8,29 +8,34 @@ namespace kolven {
 
 // Walks the items of a data file: numbers separated by blanks, one comma, or a
 // line end (CR LF, CR or LF alone); a tab counts as a blank. An empty line or two
-// commas in a row give an empty item. The bytes come from a source a chunk at
-// a time, so a file of any length is read in bounded memory.
+// commas in a row give an empty item. The end-of-file mark (26) ends the
+// items. The bytes come from a source a chunk at a time, so a file of any
+// length is read in bounded memory; only the bytes up to the last item asked
+// for and its separator are ever looked at.
 class ItemScanner {
  public:
-  // An item longer than this (NUL bytes included) is no number of a data file.
+  // An item longer than this is no number of a data file.
   static constexpr size_t kMaxItemBytes = 64 * 1024;
   // Fills into with up to size bytes and returns how many; 0 at the end.
   using Source = std::function<size_t(char* into, size_t size)>;
 
-  enum class Next { Item, End, TooLong };
+  enum class Next { Item, End, TooLong, NotText };
 
   // The bytes all in hand.
   explicit ItemScanner(std::string_view bytes);
   // Bytes read from the source in chunks of the given size.
   ItemScanner(Source source, size_t chunkBytes);
 
-  // The next item's text without NUL bytes (empty for an empty item); End when
-  // the file holds no further item; TooLong for an item beyond kMaxItemBytes.
+  // The next item's text (empty for an empty item); End when the file holds no
+  // further item; TooLong for an item beyond kMaxItemBytes; NotText when the
+  // bytes reached hold one that no text file holds (NUL, a control character
+  // other than tab, CR, LF and the end mark, or DEL).
   Next next(std::string_view& item);
 
  private:
   bool refill();
   bool peek(char& c);
+  bool atNotText() const;
   bool consumeLineEnd();
   void skipBlanks();
 

@@ -94,7 +94,7 @@ TEST_F(DataReaderTest, EmptyLineIsAZeroAndItemsAfterTheGridAreNeverRead) {
 
 TEST_F(DataReaderTest, ItemsThatAreNoNumberCountAsZero) {
   params.nx = 4;
-  data("abc,-.5\0"s "E1,x2,3\n");
+  data("abc,-.5E1,x2,3\n");
   load();
   EXPECT_EQ(grid.z(1, 1), 0);
   EXPECT_EQ(grid.z(2, 1), -5);
@@ -318,6 +318,34 @@ TEST_F(DataReaderTest, ReadAsAStreamAcrossChunks) {
   params.ny = 1;
   data("1 " + std::string(100000, '5') + " 3");
   EXPECT_EQ(refusal(), "VALUE 2 IS TOO LONG");
+}
+
+// Binary bytes before the last value the run needs refuse the run; what
+// follows that value is never read, whatever it holds.
+TEST_F(DataReaderTest, DataFileThatIsNotText) {
+  params.nx = 2;
+  params.ny = 2;
+  const std::string refused = entryMessage("DATA FILE IS NOT TEXT: ", (dir / "SAMPLE.DAT").string());
+  struct Case {
+    std::string bytes;
+    bool refusedAsBinary;
+  };
+  const Case cases[] = {
+      {"1 2\r\n3 4\r\n", false},
+      {"1 2\r\n3 4\r\n\0\x01\xff\x1b"s, false},   // after the data
+      {"1 2\r\n3 4\x1a\0\0"s, false},             // the end mark ends the data
+      {"\x8b\x9f\x01\xc3\0\x10 1 2 3 4"s, true},  // random bytes
+      {"1 2\r\n3\0 4\r\n"s, true},
+      {"1 2\r\n3 4\0"s, true},                    // the last value runs into the NUL
+      {"1\x0c" "2 3 4", true},
+  };
+  for (const Case& c : cases) {
+    data(c.bytes);
+    EXPECT_EQ(refusal(), c.refusedAsBinary ? refused : "(no refusal)") << ::testing::PrintToString(c.bytes);
+  }
+  // The end mark before the last value: the data end there.
+  data("1 2 3\x1a" "4");
+  EXPECT_EQ(refusal(), "DATA ENDS AFTER 3 OF 4 VALUES");
 }
 
 TEST_F(DataReaderTest, ValueOutsideSinglePrecisionNamesTheItem) {

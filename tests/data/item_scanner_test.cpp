@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LineFeedAloneEndsALine", "1\n\n2 \n3,\n4", {"1", "", "2", "3", "", "4"}},
         ScanCase{"CarriageReturnAlone", "1\r2", {"1", "2"}},
         ScanCase{"TabsAreBlanks", "1\t2 \t,3\t\r\n4", {"1", "2", "3", "4"}},
-        ScanCase{"NulInsideAnItemIsDropped", "1\0 2\0\0"s "5,\0"s, {"1", "25", ""}},
+        ScanCase{"EndMarkEndsTheItems", "1 2\x1a" "3 4", {"1", "2"}},
+        ScanCase{"EndMarkAfterTheLastLine", "1\r\n2\r\n\x1a\x1a", {"1", "2"}},
+        ScanCase{"DoubleByteTextIsText", "\x82\xa0,\x83\x5c 1\xff", {"\x82\xa0", "\x83\x5c", "1\xff"}},
         ScanCase{"TextItemsAreKept", "abc -1.5E+3x .5", {"abc", "-1.5E+3x", ".5"}},
         ScanCase{"EmptyFile", "", {}},
         ScanCase{"OnlyBlanks", "   ", {}}),
@@ -85,8 +87,6 @@ TEST(ItemScanner, AnItemBeyondTheBoundIsTooLongHoweverItIsRead) {
   const Case cases[] = {
       {bound + " 1", false},
       {"1 " + bound + "7 2", true},
-      {"1 "s + std::string(ItemScanner::kMaxItemBytes + 1, '\0'), true},  // NUL bytes count
-      {"1 "s + std::string(ItemScanner::kMaxItemBytes, '\0') + ",2", false},
   };
   for (const Case& c : cases) {
     for (size_t chunk : {size_t(4096), size_t(1) << 20}) {
@@ -98,6 +98,51 @@ TEST(ItemScanner, AnItemBeyondTheBoundIsTooLongHoweverItIsRead) {
           << c.bytes.size() << " bytes in chunks of " << chunk;
     }
   }
+}
+
+// The items before the first byte no text file holds, then NotText, however
+// the bytes are read.
+TEST(ItemScanner, ABinaryByteIsRefusedWhereItIsReached) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> before;
+  };
+  const Case cases[] = {
+      {"\0"s, {}},
+      {"1 2\0 3"s, {"1"}},
+      {"1,\0"s "2"s, {"1"}},
+      {"1\r\n\x0c" "2", {"1"}},
+      {"1 \x1b[0m", {"1"}},
+      {"1 2\x7f", {"1"}},
+      {"1 \x01\x1a", {"1"}},
+      {"1 " + std::string(3 * ItemScanner::kMaxItemBytes, '\0'), {"1"}},  // not too long: no text
+  };
+  for (const Case& c : cases) {
+    for (size_t chunk : {size_t(1), size_t(3), size_t(4096)}) {
+      ItemScanner scanner(sourceOf(c.bytes), chunk);
+      std::vector<std::string> items;
+      std::string_view item;
+      ItemScanner::Next last;
+      while ((last = scanner.next(item)) == ItemScanner::Next::Item) items.emplace_back(item);
+      EXPECT_EQ(last, ItemScanner::Next::NotText) << ::testing::PrintToString(c.bytes.substr(0, 12)) << " chunk " << chunk;
+      EXPECT_EQ(items, c.before) << ::testing::PrintToString(c.bytes.substr(0, 12)) << " chunk " << chunk;
+    }
+  }
+}
+
+// A sparse or endless file of NUL bytes is refused in its first chunk.
+TEST(ItemScanner, EndlessNulBytesAreRefusedAtTheFirstChunk) {
+  size_t chunksRead = 0;
+  ItemScanner scanner(
+      [&chunksRead](char* into, size_t size) {
+        ++chunksRead;
+        std::fill(into, into + size, '\0');
+        return size;
+      },
+      4096);
+  std::string_view item;
+  EXPECT_EQ(scanner.next(item), ItemScanner::Next::NotText);
+  EXPECT_EQ(chunksRead, 1u);
 }
 
 }  // namespace
