@@ -82,8 +82,8 @@ void enterNumber(const MenuItem& item, ParameterSet& params) {
     return;
   }
   const std::optional<float> value = parseNumberInRange(line);
-  // The number entry clears one cell less than the other entries.
-  blankEntryField(kEntryCells - 1);
+  // The whole field: a line typed up to the frame reaches its last cell.
+  blankEntryField(kEntryCells);
   fillArea(kEntryFrame, kEraseColour);
   if (value) {
     if (!item.integer) {

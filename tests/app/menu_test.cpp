@@ -171,6 +171,31 @@ TEST_F(Menu, NumberEntryConvertsRoundsAndKeeps) {
   EXPECT_EQ(state.params.reducedRateY, -2.0f);
 }
 
+// A line fills the entry field to the frame (36 characters after the prompt);
+// whatever an entry does with it, the whole field is blank afterwards.
+TEST_F(Menu, FullLengthEntriesLeaveNothingOnTheEntryLine) {
+  const std::string digits(40, '1');
+  const std::string huge = "1E" + std::string(34, '9');
+  const std::string tiny = "0." + std::string(33, '0') + "1";
+  const struct {
+    std::string script;
+    size_t bells;
+  } cases[] = {
+      {"4{Enter}" + digits + "{Enter}", 1},        // refused: beyond the 16-bit range
+      {"B{Enter}" + huge + "{Enter}", 1},          // refused: beyond single precision
+      {"B{Enter}" + tiny + "{Enter}", 0},          // taken
+      {"3{Enter}" + digits + "{Enter}", 0},
+      {"J{Enter}" + digits + "{Enter}", 0},
+      {"8{Enter}" + digits + "{Enter}N{Enter}", 1},
+  };
+  for (const auto& c : cases) {
+    const size_t before = bellCount();
+    EXPECT_FALSE(run(c.script));
+    EXPECT_EQ(cells(kEntryRow, kEntryColumn, kEntryCells), std::string(size_t(kEntryCells), ' ')) << c.script;
+    EXPECT_EQ(bellCount() - before, c.bells) << c.script;
+  }
+}
+
 TEST_F(Menu, FreeTextUpperCasesTheBaseNameAndKeepsTitleCase) {
   EXPECT_FALSE(run("3{Enter}run q{Enter}J{Enter}q{Enter}K{Enter}Mixed, Case{Enter}"));
   EXPECT_EQ(state.params.outputBaseName, "RUN Q");
