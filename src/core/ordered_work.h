@@ -112,14 +112,16 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
       const int item = shared.nextItem++;
       const size_t slot = size_t(item % window);
       lock.unlock();
-      const HandOver handOver([&, item, slot] {
-        std::unique_lock partLock(shared.mutex);
-        shared.state[slot] = kPartReady;
-        if (item == shared.awaited) shared.itemDone.notify_one();
-        shared.partTaken.wait(partLock, [&] { return shared.stop || shared.state[slot] == kComputing; });
-        if (shared.stop) throw detail::Abandoned{};
-      });
+      // Whatever is thrown here goes to the calling thread, making the
+      // handOver's callable too: memory can run out there.
       try {
+        const HandOver handOver([&, item, slot] {
+          std::unique_lock partLock(shared.mutex);
+          shared.state[slot] = kPartReady;
+          if (item == shared.awaited) shared.itemDone.notify_one();
+          shared.partTaken.wait(partLock, [&] { return shared.stop || shared.state[slot] == kComputing; });
+          if (shared.stop) throw detail::Abandoned{};
+        });
         detail::computeItem(compute, item, int(slot), handOver);
       } catch (const detail::Abandoned&) {
         return;

@@ -264,12 +264,20 @@ void makeFiles(Run& run) {
   p.elevationDeg = elevation;
 }
 
-// Six figures for the overview, the four files for any other mode.
+// Six figures for the overview, the four files for any other mode. Memory the
+// figures' work runs out of is named by what was being made; the unfinished
+// file is dropped and the one that had its name stays.
 void drawFigureSequence(Run& run) {
-  if (runModeOf(run.params) == RunMode::Overview)
-    drawOverview(run);
-  else
-    makeFiles(run);
+  const bool overview = runModeOf(run.params) == RunMode::Overview;
+  try {
+    if (overview)
+      drawOverview(run);
+    else
+      makeFiles(run);
+  } catch (const std::bad_alloc&) {
+    if (overview) throw failure(Failure::OverviewOutOfMemory);
+    throw failure(Failure::FigureOutOfMemory, {run.file.name()});
+  }
 }
 
 void runFromStart(Run& run) {
@@ -292,11 +300,15 @@ void runFromStart(Run& run) {
   computePlotWindow(p, run.window());
   const int stride = run.grid.stride();
   const size_t cells = size_t(run.grid.pointsX + 1) * size_t(stride);
-  run.projected.stride = stride;
-  run.projected.u.assign(cells, 0.0f);
-  run.projected.v.assign(cells, 0.0f);
-  run.visibility.stride = stride;
-  run.visibility.flags.assign(cells, 0);
+  try {
+    run.projected.stride = stride;
+    run.projected.u.assign(cells, 0.0f);
+    run.projected.v.assign(cells, 0.0f);
+    run.visibility.stride = stride;
+    run.visibility.flags.assign(cells, 0);
+  } catch (const std::bad_alloc&) {
+    throw failure(Failure::NotEnoughMemory);
+  }
   computeView(p, run.grid, run.view(), run.projected);
   platform::clearScreen();
   d.copyMode = CopyMode::Off;
@@ -356,7 +368,7 @@ void startRun(ParameterSet& params, DriverState& driver, const RunReports& repor
     throw;
   } catch (const std::bad_alloc&) {
     leaveFailedRun();
-    throw failure(Failure::NotEnoughMemory);
+    throw failure(Failure::RunOutOfMemory);
   }
 }
 
