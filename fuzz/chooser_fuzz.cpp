@@ -1,8 +1,8 @@
 // The file chooser driven by fuzzed answers and keys over a small directory
 // tree (long names, a directory with an extension, Shift-JIS names whose
 // second byte is 0x5C): the prefix rules and the wildcard matching together
-// must store names that lead to what was chosen: a chosen file names that
-// entry, a chosen directory gives a pattern of a directory that exists.
+// must store names that open what was chosen: a chosen file opens as that
+// file, a chosen directory gives a pattern of a directory that exists.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -57,14 +57,24 @@ void pushActivation(platform::ScriptedPresenter& keys, std::string_view line) {
   keys.push(Key::of(KeyKind::Enter));
 }
 
+// Answers like ..\..\*.* walk out of the tree, where other processes make and
+// remove entries between the listing and the check: only names inside the
+// tree are held to the rule.
+bool insideTree(const fs::path& host) {
+  static const std::string root = fs::canonical(tree().path()).string() + "/";
+  std::error_code ec;
+  const std::string at = fs::weakly_canonical(fs::absolute(host), ec).string() + "/";
+  return !ec && at.compare(0, root.size(), root) == 0;
+}
+
 void requireOpens(const std::string& name, int16_t pick) {
   if (pick == platform::kAttributeFile) {
-    // Any entry that is no directory: answers like ..\..\*.* list devices too.
     const fs::path host = platform::hostPath(name);
-    FUZZ_REQUIRE(fs::exists(fs::symlink_status(host)) && !fs::is_directory(host));
+    if (insideTree(host)) FUZZ_REQUIRE(fs::is_regular_file(host));
   } else if (pick == platform::kAttributeDirectory) {
     FUZZ_REQUIRE(name.size() >= 3 && name.compare(name.size() - 3, 3, "*.*") == 0);
-    FUZZ_REQUIRE(fs::is_directory(platform::hostPath(name.substr(0, name.size() - 3) + ".")));
+    const fs::path host = platform::hostPath(name.substr(0, name.size() - 3) + ".");
+    if (insideTree(host)) FUZZ_REQUIRE(fs::is_directory(host));
   }
 }
 
