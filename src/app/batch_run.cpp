@@ -36,9 +36,20 @@ std::vector<PictureFormat> pictureFormats(const CommandLine& o) {
   return formats;
 }
 
+// The name with its last part spelt as the directory holds it, as item 0's
+// file chooser gives it (the host path keeps a part it finds no entry for as
+// typed).
+std::string nameOnDisk(const std::string& typed) {
+  const std::string_view last = platform::lastPart(typed);
+  if (last.empty() || last == "." || last == "..") return typed;
+  const std::string host = platform::hostPath(typed);
+  return typed.substr(0, size_t(last.data() - typed.data())) + host.substr(host.rfind('/') + 1);
+}
+
 // The settings as item 1 reads them and the menu then shows them.
 void readSettings(const std::string& parameterFile, const CommandLine& o, ParameterSet& p) {
-  p.parameterFileName = parameterFile;
+  // The base name a file without one gets comes from this name.
+  p.parameterFileName = nameOnDisk(parameterFile);
   readParameterFile(p);
   // As typed at item 3.
   if (!o.baseName.empty()) p.outputBaseName = upperCase(trimBlanks(o.baseName));
@@ -73,7 +84,7 @@ class PresenterFor {
 void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine, TerminalProgress& bar) {
   p.runMode = kFilesText;  // whatever the file says: the file-making run
   DriverState driver;
-  FigurePictures pictures(machine, pictureFormats(o), p, driver);
+  FigurePictures pictures(machine, pictureFormats(o), o.pngLongSide, p, driver);
   const std::string shownDirectory = o.outputDirectory.empty() ? "" : o.outputDirectory + "/";
   auto announce = [&](const std::string& line) {
     bar.clear();

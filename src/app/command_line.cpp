@@ -10,6 +10,9 @@ namespace kolven {
 namespace {
 
 constexpr int kLargestScale = 8;
+// Below this a caption no longer reads; above it the picture's pixels take
+// hundreds of megabytes.
+constexpr int kSmallestPngSide = 400, kLargestPngSide = 8000;
 
 bool allDigits(std::string_view s) {
   if (s.empty()) return false;
@@ -79,6 +82,17 @@ void describe(CLI::App& app, CommandLine& line) {
   CLI::Option* svg = batchOnly(app.add_flag("--svg", line.svg, "with --batch: each figure also as SVG"));
   CLI::Option* pdf = batchOnly(app.add_flag("--pdf", line.pdf, "with --batch: each figure also as PDF"));
   CLI::Option* png = batchOnly(app.add_flag("--png", line.png, "with --batch: each figure also as PNG"));
+  app.add_option("--png-size", line.pngLongSide, "with --png: their long side in pixels (default 1600)")
+      ->type_name("N")
+      ->needs(png)
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            if (allDigits(s) && s.size() <= 4 && number(s) >= kSmallestPngSide && number(s) <= kLargestPngSide)
+              return std::string();
+            return "wants a whole number from " + std::to_string(kSmallestPngSide) + " to " +
+                   std::to_string(kLargestPngSide) + ": " + s;
+          },
+          ""));
   CLI::Option* overview =
       batchOnly(app.add_option("--overview", line.overviewFile,
                                "with --batch: only the overview, as a PNG of the screen at --scale")

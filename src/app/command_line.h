@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/figure_picture.h"
+
 // The options of the program's command line. They serve testing, automation and
 // the window; the program behaves the same under all of them.
 namespace kolven {
@@ -20,6 +22,7 @@ struct CommandLine {
   std::string outputDirectory;  // "" for the current directory
   std::string baseName;         // "" for the parameter file's
   bool svg = false, pdf = false, png = false;
+  int pngLongSide = kDefaultPngLongSide;  // pixels
   std::string overviewFile;  // a PNG of the overview instead of the files
   bool copyLayout = false;
   bool help = false;

@@ -46,9 +46,9 @@ std::string_view figureKindName(FigureKind kind) {
   return "";
 }
 
-FigurePictures::FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats,
+FigurePictures::FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, int pngLongSide,
                                const ParameterSet& params, const DriverState& driver)
-    : machine_(machine), formats_(std::move(formats)), params_(params), driver_(driver) {}
+    : machine_(machine), formats_(std::move(formats)), pngLongSide_(pngLongSide), params_(params), driver_(driver) {}
 
 FigurePictures::~FigurePictures() { machine_.lineObserver = nullptr; }
 
@@ -74,7 +74,7 @@ std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName
   std::vector<std::string> names;
   for (PictureFormat format : formats_) {
     names.push_back(fileName + "." + std::string(pictureExtension(format)));
-    writeFigurePicture(p, format, names.back());
+    writeFigurePicture(p, format, names.back(), pngLongSide_);
   }
   segments_.clear();
   return names;
@@ -85,16 +85,20 @@ FigurePicture FigurePictures::picture(const std::string& fileName) {
   p.segments = std::move(segments_);
   if (kind_ == FigureKind::TopView) {
     setRealAxes(p, driver_.lastView, params_);
-  } else if (window_) {
-    const platform::WorldWindow& w = *window_;
-    p.left = std::min(w.left, w.right);
-    p.right = std::max(w.left, w.right);
-    p.bottom = std::min(-w.top, -w.bottom);
-    p.top = std::max(-w.top, -w.bottom);
   } else {
-    const PlotWindow& w = driver_.lastWindow;
-    p.left = p.bottom = w.W;
-    p.right = p.top = w.U;
+    if (window_) {
+      const platform::WorldWindow& w = *window_;
+      p.left = std::min(w.left, w.right);
+      p.right = std::max(w.left, w.right);
+      p.bottom = std::min(-w.top, -w.bottom);
+      p.top = std::max(-w.top, -w.bottom);
+    } else {
+      const PlotWindow& w = driver_.lastWindow;
+      p.left = p.bottom = w.W;
+      p.right = p.top = w.U;
+    }
+    // The plot window holds room for any view; a picture shows the figure drawn.
+    frameToInk(p);
   }
   p.caption = fileName + "  " + std::string(figureKindName(kind_)) + "  " + params_.dataFileName + "  " + platform::today();
   return p;

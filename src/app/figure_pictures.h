@@ -18,8 +18,8 @@ std::string_view figureKindName(FigureKind kind);
 // and writes them as pictures beside the figure's line-data file.
 class FigurePictures {
  public:
-  FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, const ParameterSet& params,
-                 const DriverState& driver);
+  FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, int pngLongSide,
+                 const ParameterSet& params, const DriverState& driver);
   ~FigurePictures();
   FigurePictures(const FigurePictures&) = delete;
   FigurePictures& operator=(const FigurePictures&) = delete;
@@ -35,6 +35,7 @@ class FigurePictures {
 
   platform::Machine& machine_;
   std::vector<PictureFormat> formats_;
+  int pngLongSide_;
   const ParameterSet& params_;
   const DriverState& driver_;
   FigureKind kind_ = FigureKind::None;

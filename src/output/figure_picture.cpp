@@ -46,7 +46,7 @@ constexpr const char* kFontFamily = "IPAGothic";
 constexpr double kPlotLongSide = 480;  // points
 constexpr double kMargin = 24;
 constexpr double kCaptionSize = 10, kTickSize = 9, kTitleSize = 11;
-constexpr double kPngLongSide = 1600;  // pixels, at least
+constexpr double kAxisLeft = 64, kAxisBelow = 44;  // room for the tick numbers and titles
 
 // Where the figure lands on the page, in points.
 struct Layout {
@@ -93,12 +93,13 @@ Layout layoutFor(const FigurePicture& p) {
   l.scale = kPlotLongSide / std::max(w, h);
   l.plotW = std::max(w * l.scale, kPlotLongSide / 10);
   l.plotH = std::max(h * l.scale, kPlotLongSide / 10);
-  const double axisLeft = p.realAxes ? 64 : 0, axisBelow = p.realAxes ? 44 : 0;
+  const double axisLeft = p.realAxes ? kAxisLeft : 0, axisBelow = p.realAxes ? kAxisBelow : 0;
   l.plotLeft = kMargin + axisLeft;
   l.plotTop = kMargin;
-  // Wide enough for the caption under a narrow figure.
-  l.width = std::max(l.plotLeft + l.plotW, kMargin + textWidth(platform::cp932ToUtf8(p.caption), kCaptionSize)) +
-            kMargin;
+  // Wide enough for the caption under a narrow figure, which then stands in the middle.
+  const double captionWidth = textWidth(platform::cp932ToUtf8(p.caption), kCaptionSize);
+  l.plotLeft += std::max(0.0, (kMargin + captionWidth - (l.plotLeft + l.plotW)) / 2);
+  l.width = std::max(l.plotLeft + l.plotW, kMargin + captionWidth) + kMargin;
   l.height = l.plotTop + l.plotH + axisBelow + kMargin + kCaptionSize * 1.5;
   return l;
 }
@@ -164,7 +165,7 @@ void drawRealAxes(cairo_t* cr, const FigurePicture& p, const Layout& l) {
   showText(cr, platform::cp932ToUtf8(p.x.title), l.plotLeft + l.plotW / 2, bottom + tick + kTickSize + kTitleSize + 12,
            0.5);
   cairo_save(cr);
-  cairo_translate(cr, kMargin + kTitleSize, l.plotTop + l.plotH / 2);
+  cairo_translate(cr, l.plotLeft - kAxisLeft + kTitleSize, l.plotTop + l.plotH / 2);
   cairo_rotate(cr, -M_PI / 2);
   showText(cr, platform::cp932ToUtf8(p.y.title), 0, 0, 0.5);
   cairo_restore(cr);
@@ -189,10 +190,10 @@ bool drawOn(cairo_surface_t* surface, const FigurePicture& p, const Layout& l, d
   return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
-bool writeTo(platform::FileWriter& writer, const FigurePicture& p, PictureFormat format) {
+bool writeTo(platform::FileWriter& writer, const FigurePicture& p, PictureFormat format, double pngLongSide) {
   const Layout l = layoutFor(p);
   if (format == PictureFormat::Png) {
-    const double scale = kPngLongSide / std::min(std::max(l.width, l.height), kPngLongSide);
+    const double scale = pngLongSide / std::max(l.width, l.height);
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(std::ceil(l.width * scale)),
                                                int(std::ceil(l.height * scale))));
     if (!drawOn(surface.get(), p, l, scale)) return false;
@@ -220,8 +221,33 @@ std::string_view pictureExtension(PictureFormat format) {
   return "png";
 }
 
-void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName) {
-  writeCairoFile(fileName, [&](platform::FileWriter& writer) { return writeTo(writer, picture, format); });
+void frameToInk(FigurePicture& p) {
+  double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+  for (const PictureSegment& s : p.segments) {
+    if ((s.colour & 15) == 0) continue;  // the page's own colour: no ink
+    left = std::min({left, s.x1, s.x2});
+    right = std::max({right, s.x1, s.x2});
+    bottom = std::min({bottom, s.y1, s.y2});
+    top = std::max({top, s.y1, s.y2});
+  }
+  // What the screen's window cuts off is not shown either.
+  left = std::max(left, p.left);
+  right = std::min(right, p.right);
+  bottom = std::max(bottom, p.bottom);
+  top = std::min(top, p.top);
+  const double longSide = std::max(right - left, top - bottom);
+  if (!(left <= right && bottom <= top && longSide > 0)) return;
+  const double margin = longSide / 50;
+  p.left = std::max(left - margin, p.left);
+  p.right = std::min(right + margin, p.right);
+  p.bottom = std::max(bottom - margin, p.bottom);
+  p.top = std::min(top + margin, p.top);
+}
+
+void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName,
+                        int pngLongSide) {
+  writeCairoFile(fileName,
+                 [&](platform::FileWriter& writer) { return writeTo(writer, picture, format, pngLongSide); });
 }
 
 std::vector<double> roundTicks(double from, double to) {

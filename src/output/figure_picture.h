@@ -29,14 +29,24 @@ struct FigurePicture {
   RealAxis x, y;
 };
 
+// Narrows the part shown to the extent of the segments' ink within it, with a
+// margin of a fiftieth of the ink's long side, so that the figure fills the
+// page. The part shown never grows; it stays as it is when no ink lies in it
+// or the ink is a single point.
+void frameToInk(FigurePicture& picture);
+
 enum class PictureFormat { Svg, Pdf, Png };
+
+// The long side of a PNG picture, in pixels, unless asked otherwise.
+constexpr int kDefaultPngLongSide = 1600;
 
 // "svg", "pdf", "png".
 std::string_view pictureExtension(PictureFormat format);
 
-// Writes the picture to the named file. Throws RunFailure("CANNOT WRITE name")
-// when it cannot.
-void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName);
+// Writes the picture to the named file, a PNG pngLongSide pixels on its long
+// side. Throws RunFailure("CANNOT WRITE name") when it cannot.
+void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName,
+                        int pngLongSide = kDefaultPngLongSide);
 
 // Round tick values covering [from, to], about six of them.
 std::vector<double> roundTicks(double from, double to);

@@ -3,9 +3,13 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "e2e/golden_runs.h"
@@ -35,7 +39,49 @@ struct Image {
         if (inked(x, y)) return true;
     return false;
   }
+  bool rowInked(int y) const {
+    for (int x = 0; x < width; ++x)
+      if (inked(x, y)) return true;
+    return false;
+  }
 };
+
+// A rectangle of pixels, both edges included.
+struct Box {
+  int left, top, right, bottom;
+  double width() const { return right - left + 1; }
+  double height() const { return bottom - top + 1; }
+};
+
+// The extent of the ink above the caption, the lowest band of inked rows.
+Box figureInk(const Image& image) {
+  int y = image.height - 1;
+  while (y >= 0 && !image.rowInked(y)) --y;
+  while (y >= 0 && image.rowInked(y)) --y;
+  Box ink{image.width, image.height, -1, -1};
+  for (int row = 0; row <= y; ++row)
+    for (int x = 0; x < image.width; ++x)
+      if (image.inked(x, row)) ink = {std::min(ink.left, x), std::min(ink.top, row), std::max(ink.right, x), row};
+  return ink;
+}
+
+// The width over the height of the points of a line-data file.
+double segmentAspect(const std::string& lineData) {
+  std::istringstream in(lineData);
+  std::string line;
+  for (int header = 0; header < 3; ++header) std::getline(in, line);
+  double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \r") == std::string::npos) continue;
+    char* end = nullptr;
+    const double x = std::strtod(line.c_str(), &end), y = std::strtod(end, nullptr);
+    left = std::min(left, x);
+    right = std::max(right, x);
+    bottom = std::min(bottom, y);
+    top = std::max(top, y);
+  }
+  return (right - left) / (top - bottom);
+}
 
 Image load(const fs::path& png) {
   Image image;
@@ -92,6 +138,11 @@ TEST_F(BatchPictures, EachFigureInEachFormatOnAWhitePage) {
     EXPECT_FALSE(svg.inkIn(0, 0, 1, 0.02));
     EXPECT_FALSE(svg.inkIn(0, 0, 0.02, 1));
     EXPECT_FALSE(svg.inkIn(0.98, 0, 1, 1));
+    EXPECT_FALSE(svg.inkIn(0, 0.98, 1, 1));
+    // The figure fills the page across or down.
+    const Box ink = figureInk(svg);
+    EXPECT_GT(std::max(ink.width() / svg.width, ink.height() / svg.height), 0.8)
+        << ink.width() << " x " << ink.height() << " of " << svg.width << " x " << svg.height;
 
     const std::string pdf = readBytes(base + ".pdf");
     EXPECT_TRUE(pdf.starts_with("%PDF-"));
@@ -107,6 +158,23 @@ TEST_F(BatchPictures, EachFigureInEachFormatOnAWhitePage) {
     for (int y = 0; y < png.height; y += 2)
       for (int x = 0; x < png.width; x += 2) colours.insert(png.at(x, y));
     EXPECT_GT(colours.size(), 32u);
+    // Framed to the figure's own segments, aspect kept; the top view to its grid.
+    if (std::string(figure) != "RUN.XY") {
+      const Box ink = figureInk(png);
+      EXPECT_NEAR(ink.width() / ink.height() / segmentAspect(readBytes(base)), 1, 0.02);
+    }
+  }
+}
+
+TEST_F(BatchPictures, PngsAsLongAsAsked) {
+  writeCfg("RUN1.CFG", "\"Y\",\"X\"");
+  for (int longSide : {400, 2400}) {
+    SCOPED_TRACE(longSide);
+    ASSERT_EQ(run("--batch RUN1.CFG --png --png-size " + std::to_string(longSide)), 0) << readBytes(dir / "err.txt");
+    for (const char* figure : {"RUN.XYA", "RUN.XYC", "RUN.XYB", "RUN.XY"}) {
+      const Image png = load(dir / (std::string(figure) + ".png"));
+      EXPECT_EQ(std::max(png.width, png.height), longSide) << figure;
+    }
   }
 }
 

@@ -53,12 +53,14 @@ struct BatchRun : ::testing::Test {
     return kolven::testing::runProgram(where, args + " </dev/null >out.txt 2>err.txt");
   }
   // The files of the menu's file-making run of the cfg, in a directory of their own.
+  // The script types RUN1.CFG, which finds the file without regard to case.
   std::map<std::string, std::string> menuFiles(const std::string& data, const std::string& dataName,
-                                               const std::string& cfg, const std::string& base = "RUN") {
+                                               const std::string& cfg, const std::string& base = "RUN",
+                                               const std::string& cfgName = "RUN1.CFG") {
     const fs::path menu = dir / "menu";
     fs::create_directories((menu / dataName).parent_path());
     writeBytes(menu / dataName, data);
-    writeBytes(menu / "RUN1.CFG", cfg);
+    writeBytes(menu / cfgName, cfg);
     writeBytes(menu / "keys.txt", kStartRun);
     EXPECT_EQ(kolven::testing::runProgram(menu, "--keys keys.txt </dev/null"), 0);
     return outputFiles(menu, base);
@@ -127,6 +129,22 @@ TEST_F(BatchRun, OutputDirectoryAndBaseName) {
   EXPECT_TRUE(outputFiles(dir, "RUN2").empty());
 }
 
+TEST_F(BatchRun, AnEmptyBaseNameIsTheParameterFilesNameOnDisk) {
+  std::string cfg = kolven::testing::kRunFilesCfg;
+  cfg.replace(cfg.find("\"RUN\""), 5, "\"\"");
+  // Item 0's file chooser gives the name as the directory holds it.
+  auto wanted = menuFiles(kolven::testing::kGoldenGrid, "GRID.DAT", cfg, "Run1", "Run1.cfg");
+  wanted.erase("Run1.cfg");
+  ASSERT_EQ(wanted.size(), kMadeInOrder.size());
+  writeBytes(dir / "GRID.DAT", kolven::testing::kGoldenGrid);
+  writeBytes(dir / "Run1.cfg", cfg);
+  ASSERT_EQ(run(dir, "--batch RUN1.CFG"), 0) << readBytes(dir / "err.txt");
+  auto made = outputFiles(dir, "Run1");
+  made.erase("Run1.cfg");
+  EXPECT_EQ(made, wanted);
+  EXPECT_TRUE(lines(readBytes(dir / "out.txt")).at(0).starts_with("Run1.XYA ")) << readBytes(dir / "out.txt");
+}
+
 TEST_F(BatchRun, AProgressBarOnlyOnATerminal) {
   writeBytes(dir / "GRID.DAT", kolven::testing::kHiddenDbGrid);
   writeBytes(dir / "RUN1.CFG", kolven::testing::kHiddenDbCfg);
@@ -167,6 +185,11 @@ TEST_F(BatchRun, RefusalsAndBadArguments) {
       {"--batch MISSING.CFG GOOD.CFG", 1, "kolven: MISSING.CFG: NO FILE: MISSING.CFG"},
       {"--batch", 2, "kolven: --batch: 1 required CFG... missing (see --help)"},
       {"--svg", 2, "kolven: --svg requires --batch (see --help)"},
+      {"--batch GOOD.CFG --png-size 800", 2, "kolven: --png-size requires --png (see --help)"},
+      {"--batch GOOD.CFG --png --png-size 399", 2,
+       "kolven: --png-size: wants a whole number from 400 to 8000: 399 (see --help)"},
+      {"--batch GOOD.CFG --png --png-size 8001", 2,
+       "kolven: --png-size: wants a whole number from 400 to 8000: 8001 (see --help)"},
       {"--batch GOOD.CFG --keys keys.txt", 2, "kolven: --keys excludes --batch (see --help)"},
       {"--batch GOOD.CFG SHORT.CFG --base X", 2, "kolven: --base and --overview take one parameter file (see --help)"},
       {"--batch GOOD.CFG --outdir GRID.DAT/out", 2, "kolven: cannot make the directory GRID.DAT/out"},

@@ -28,5 +28,44 @@ TEST(RoundTicks, RoundStepsCoveringTheRange) {
   }
 }
 
+TEST(FrameToInk, TheFiguresInkWithAMarginInsideTheWindow) {
+  struct Frame {
+    double left, right, bottom, top;
+  };
+  struct Case {
+    const char* what;
+    std::vector<PictureSegment> segments;
+    Frame frame;
+  };
+  constexpr int kGreen = 2, kBackground = 0;
+  const Frame window{-42, 42, -42, 42};
+  const Case cases[] = {
+      {"ink in a corner: its extent and a fiftieth of its long side",
+       {{10, 10, 30, 12, kGreen}, {20, 20, 25, 15, kGreen}},
+       {9.6, 30.4, 9.6, 20.4}},
+      {"a flat line keeps the margin of its length", {{-10, 5, 10, 5, kGreen}}, {-10.4, 10.4, 4.6, 5.4}},
+      {"what the window cuts off is not framed", {{30, 0, 60, 10, kGreen}}, {29.76, 42, -0.24, 10.24}},
+      {"ink filling the window", {{-42, -42, 42, 42, kGreen}}, window},
+      {"the page's colour is no ink", {{0, 0, 1, 1, kGreen}, {-40, -40, 40, 40, kBackground}}, {-.02, 1.02, -.02, 1.02}},
+      {"no ink", {}, window},
+      {"ink only outside the window", {{50, 50, 60, 60, kGreen}}, window},
+      {"a single point", {{3, 4, 3, 4, kGreen}}, window},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FigurePicture p;
+    p.segments = c.segments;
+    p.left = window.left;
+    p.right = window.right;
+    p.bottom = window.bottom;
+    p.top = window.top;
+    frameToInk(p);
+    EXPECT_NEAR(p.left, c.frame.left, 1e-9);
+    EXPECT_NEAR(p.right, c.frame.right, 1e-9);
+    EXPECT_NEAR(p.bottom, c.frame.bottom, 1e-9);
+    EXPECT_NEAR(p.top, c.frame.top, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace kolven
