@@ -194,8 +194,9 @@ bool writeTo(platform::FileWriter& writer, const FigurePicture& p, PictureFormat
   const Layout l = layoutFor(p);
   if (format == PictureFormat::Png) {
     const double scale = pngLongSide / std::max(l.width, l.height);
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(std::ceil(l.width * scale)),
-                                               int(std::ceil(l.height * scale))));
+    // Rounding must not add a pixel to the long side.
+    auto pixels = [&](double points) { return std::max(1, int(std::ceil(points * scale - 1e-6))); };
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels(l.width), pixels(l.height)));
     if (!drawOn(surface.get(), p, l, scale)) return false;
     return cairo_surface_write_to_png_stream(surface.get(), writeToFile, &writer) == CAIRO_STATUS_SUCCESS;
   }
