@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/program_state.h"
+#include "platform/file_writer.h"
 #include "platform/hard_copy.h"
 #include "platform/host_io.h"
 #include "platform/key_script.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  platform::removeTemporaryFilesOnSignals();
   auto m = std::make_unique<platform::Machine>();
   m->today = options.today.empty() ? platform::localDate() : options.today;
   if (!options.batchFiles.empty()) {

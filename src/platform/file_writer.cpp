@@ -1,6 +1,7 @@
 #include "platform/file_writer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,59 @@ int openTemporary(const std::string& directory, std::string& name) {
   return -1;
 }
 
+// The temporary files being written, so that a signal that ends the program
+// (Ctrl-C, a kill, a closed terminal) can take them away first. The handler
+// reads only slots marked in use, and a slot's name is written before it is.
+class LiveTemporaries {
+ public:
+  static constexpr int kSlots = 32;
+
+  int add(const std::string& path) {
+    if (path.size() >= sizeof(Slot::path)) return -1;
+    for (int k = 0; k < kSlots; ++k) {
+      bool expected = false;
+      if (!slots_[k].claimed.compare_exchange_strong(expected, true)) continue;
+      path.copy(slots_[k].path, path.size());
+      slots_[k].path[path.size()] = '\0';
+      slots_[k].inUse.store(true, std::memory_order_release);
+      return k;
+    }
+    return -1;  // more files at once than slots: that one is not taken away
+  }
+  void remove(int slot) {
+    if (slot < 0) return;
+    slots_[slot].inUse.store(false, std::memory_order_release);
+    slots_[slot].claimed.store(false, std::memory_order_release);
+  }
+  // Async-signal-safe: atomics and unlink only.
+  void unlinkAll() {
+    for (Slot& s : slots_)
+      if (s.inUse.load(std::memory_order_acquire)) ::unlink(s.path);
+  }
+
+ private:
+  struct Slot {
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> inUse{false};
+    char path[PATH_MAX];
+  };
+  Slot slots_[kSlots];
+};
+
+LiveTemporaries& liveTemporaries() {
+  static LiveTemporaries live;
+  return live;
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void removeTemporariesAndEnd(int signal) {
+  liveTemporaries().unlinkAll();
+  // Then end as the signal would have ended the program.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 bool writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -62,6 +116,18 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+void removeTemporaryFilesOnSignals() {
+  liveTemporaries();  // made before any handler can run
+  for (int signal : kEndingSignals) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action = {};
+    action.sa_handler = removeTemporariesAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 FileWriter::~FileWriter() { discard(); }
 
@@ -121,6 +187,7 @@ bool FileWriter::createHost(const std::string& path, AtName atName) {
     temporary_.clear();
     return false;
   }
+  liveSlot_ = liveTemporaries().add(temporary_);
   // The replaced file's permissions carry over, as when it was rewritten in place.
   if (existing) ::fchmod(fd_, st.st_mode & 07777);
   failed_ = false;
@@ -173,14 +240,14 @@ bool FileWriter::commit() {
     const bool moved = atName_ == AtName::NeverReplace ? renameWithoutReplacing(temporary_, target_)
                                                        : ::rename(temporary_.c_str(), target_.c_str()) == 0;
     if (moved) {
-      temporary_.clear();
+      forgetTemporary();
       return true;
     }
     nameTaken_ = errno == EEXIST && atName_ == AtName::NeverReplace;
     failed_ = true;
   }
   ::unlink(temporary_.c_str());
-  temporary_.clear();
+  forgetTemporary();
   return false;
 }
 
@@ -192,8 +259,14 @@ void FileWriter::discard() {
   }
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
-    temporary_.clear();
+    forgetTemporary();
   }
+}
+
+void FileWriter::forgetTemporary() {
+  liveTemporaries().remove(liveSlot_);
+  liveSlot_ = -1;
+  temporary_.clear();
 }
 
 }  // namespace kolven::platform

@@ -18,6 +18,11 @@ enum class AtName {
                     // straight; "-" is standard output
 };
 
+// From then on, a signal that ends the program (interrupt, terminate, hang-up,
+// quit) first removes the temporary files being written; a signal the program
+// was started to ignore stays ignored. Called once, early in main.
+void removeTemporaryFilesOnSignals();
+
 class FileWriter {
  public:
   FileWriter() = default;
@@ -59,11 +64,13 @@ class FileWriter {
  private:
   void flush();
   void closeDescriptor();
+  void forgetTemporary();
 
   int fd_ = -1;
   std::string buffer_;
   std::string target_;
   std::string temporary_;  // empty when writing straight to a stream
+  int liveSlot_ = -1;      // where a signal handler finds the temporary name
   AtName atName_ = AtName::ReplaceFile;
   bool failed_ = false;
   bool nameTaken_ = false;

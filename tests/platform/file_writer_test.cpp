@@ -159,3 +159,30 @@ TEST_F(FileWriterTest, HostTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program ended by a signal while it writes leaves the old file and no
+// temporary one, and still ends by that signal.
+void writeTwoFilesAndRaise(int signal) {
+  removeTemporaryFilesOnSignals();
+  FileWriter first, second;
+  first.create("OLD.XYA");
+  first.writeLine("half of a new file");
+  second.create("NEW.XYC");
+  second.writeLine("another");
+  ::raise(signal);
+}
+
+TEST_F(FileWriterTest, EndingSignalTakesTheTemporaryFilesAway) {
+  // Forked as it is, so that the child writes in this test's own directory.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  put("OLD.XYA", "old");
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    EXPECT_EXIT(writeTwoFilesAndRaise(signal), ::testing::KilledBySignal(signal), "");
+    EXPECT_EQ(entries(), std::set<std::string>{"OLD.XYA"}) << signal;
+    EXPECT_EQ(readBytes("OLD.XYA"), "old");
+  }
+}
+
+}  // namespace
