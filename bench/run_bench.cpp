@@ -6,6 +6,7 @@
 #include <string>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "core/run_failure.h"
 #include "output/line_data_file.h"
@@ -42,35 +43,27 @@ void BM_WritePolylines(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePolylines)->Unit(benchmark::kMillisecond);
 
-// A whole file-making run on an n by n surface: read, seven files written.
-void BM_FileRun(benchmark::State& state) {
-  const int n = int(state.range(0));
-  const bool hidden = state.range(1) != 0;
-  const fs::path dir = benchDirectory();
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
-  {
-    std::ofstream data("SURFACE.DAT", std::ios::binary);
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) data << std::sin(i * 0.21) * std::cos(j * 0.17) * 10 + (i * j % 7) * 0.1 << ' ';
-      data << "\r\n";
-    }
-  }
+// The settings both whole-run benchmarks share: an n by n grid, steps of 1, no
+// conditioning, a file-making run.
+ParameterSet fileRunSettings(int n, const char* dataFile, const char* baseName) {
   ParameterSet p;
-  p.dataFileName = "SURFACE.DAT";
-  p.outputBaseName = "BENCH";
+  p.dataFileName = dataFile;
+  p.outputBaseName = baseName;
   p.nx = p.ny = int16_t(n);
   p.stepX = p.stepY = 1;
   p.normalization = "N";
   p.dbTransform = "N";
-  p.heightFactor = 0.5f;
   p.azimuthDeg = 30;
   p.elevationDeg = 30;
-  p.contourSpacing = 1;
   p.runMode = "S";
-  p.hiddenLine = hidden ? "Y" : "N";
   p.reducedRateX = p.reducedRateY = 1;
+  return p;
+}
 
+// Whole runs on the machine in memory, in the directory that holds the data.
+void runRepeatedly(benchmark::State& state, const fs::path& dir, ParameterSet& p) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
   platform::Machine machine;
   platform::ScriptedPresenter keys;
   machine.presenter = &keys;
@@ -86,6 +79,25 @@ void BM_FileRun(benchmark::State& state) {
   }
   fs::current_path(previous);
 }
+
+// A whole file-making run on an n by n surface: read, seven files written.
+void BM_FileRun(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const bool hidden = state.range(1) != 0;
+  const fs::path dir = benchDirectory();
+  {
+    std::ofstream data(dir / "SURFACE.DAT", std::ios::binary);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) data << std::sin(i * 0.21) * std::cos(j * 0.17) * 10 + (i * j % 7) * 0.1 << ' ';
+      data << "\r\n";
+    }
+  }
+  ParameterSet p = fileRunSettings(n, "SURFACE.DAT", "BENCH");
+  p.heightFactor = 0.5f;
+  p.contourSpacing = 1;
+  p.hiddenLine = hidden ? "Y" : "N";
+  runRepeatedly(state, dir, p);
+}
 BENCHMARK(BM_FileRun)->Args({100, 0})->Args({100, 1})->Args({200, 0})->Unit(benchmark::kMillisecond);
 
 // The hidden-line file-making run on an n by n grid of sin(x/7) cos(y/9) with
@@ -94,10 +106,11 @@ void hiddenLineRun(benchmark::State& state) {
   const int n = int(state.range(0));
   const fs::path dir = benchDirectory() / ("ridge" + std::to_string(n));
   fs::create_directories(dir);
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
-  if (!fs::exists("RIDGE.DAT")) {
-    std::ofstream data("RIDGE.DAT", std::ios::binary);
+  // Written anew by each benchmark process: a file left by an older build
+  // may hold another surface.
+  static std::set<int> written;
+  if (written.insert(n).second) {
+    std::ofstream data(dir / "RIDGE.DAT", std::ios::binary);
     char number[32];
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
@@ -107,35 +120,11 @@ void hiddenLineRun(benchmark::State& state) {
       data << "\r\n";
     }
   }
-  ParameterSet p;
-  p.dataFileName = "RIDGE.DAT";
-  p.outputBaseName = "RIDGE";
-  p.nx = p.ny = int16_t(n);
-  p.stepX = p.stepY = 1;
-  p.normalization = "N";
-  p.dbTransform = "N";
+  ParameterSet p = fileRunSettings(n, "RIDGE.DAT", "RIDGE");
   p.heightFactor = 8;
-  p.azimuthDeg = 30;
-  p.elevationDeg = 30;
   p.contourSpacing = 0.25f;
-  p.runMode = "S";
   p.hiddenLine = "Y";
-  p.reducedRateX = p.reducedRateY = 1;
-
-  platform::Machine machine;
-  platform::ScriptedPresenter keys;
-  machine.presenter = &keys;
-  platform::ScopedMachine installed(machine);
-  DriverState driver;
-  for (auto _ : state) {
-    try {
-      startRun(p, driver);
-    } catch (const kolven::RunFailure& failure) {
-      state.SkipWithError(failure.message.c_str());
-      break;
-    }
-  }
-  fs::current_path(previous);
+  runRepeatedly(state, dir, p);
 }
 BENCHMARK(hiddenLineRun)
     ->Arg(400)

@@ -26,14 +26,14 @@ using platform::Key;
 using platform::KeyKind;
 
 // Made once; the fuzzing process works in it.
-const fuzz::ScratchDirectory& tree() {
-  static const fuzz::ScratchDirectory scratch;
+const fuzz::Scratch& tree() {
+  static const fuzz::Scratch scratch;
   static const bool made = [] {
     const fs::path root = scratch.path();
     for (const char* dir : {"SUB", "SUB/INNER", "DIR.EXT", "\x83\x5C", "lower"}) fs::create_directories(root / dir);
     for (const char* file : {"TEST.DAT", "a.cfg", "long_name_of_a_file.dat", "SUB/X.DAT", "SUB/INNER/Y.CFG",
                              "DIR.EXT/Z.DAT", "\x95\x5C.DAT", "\x83\x5C/Q.DAT", "lower/m.Dat", "NOEXT"})
-      fuzz::writeFile((root / file).string(), "1\r\n");
+      kolven::testing::writeBytes((root / file).string(), "1\r\n");
     fs::current_path(root);
     return true;
   }();

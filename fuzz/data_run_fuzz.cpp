@@ -69,7 +69,7 @@ void requireUsableGrid(const SurfaceGrid& grid) {
   FUZZ_REQUIRE(std::isfinite(float(double(e.highest) - e.lowest)));
 }
 
-void requireFiniteFiles(const kolven::fuzz::ScratchDirectory& scratch) {
+void requireFiniteFiles(const kolven::fuzz::Scratch& scratch) {
   for (const char* ext : kExtensions) {
     std::FILE* f = std::fopen(scratch.file(std::string("RUN") + ext).c_str(), "rb");
     if (f == nullptr) continue;
@@ -84,10 +84,10 @@ void requireFiniteFiles(const kolven::fuzz::ScratchDirectory& scratch) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const kolven::fuzz::ScratchDirectory scratch;
+  static const kolven::fuzz::Scratch scratch;
   if (size < kSettingsBytes) return 0;
   const std::string dataFile = scratch.file("IN.DAT");
-  kolven::fuzz::writeFile(dataFile, std::string_view(reinterpret_cast<const char*>(data) + kSettingsBytes,
+  kolven::testing::writeBytes(dataFile, std::string_view(reinterpret_cast<const char*>(data) + kSettingsBytes,
                                                      size - kSettingsBytes));
   for (const char* ext : kExtensions) {
     std::error_code ignored;

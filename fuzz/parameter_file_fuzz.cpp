@@ -48,11 +48,11 @@ void requireSameAfterFile(const ParameterSet& written, const ParameterSet& read)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const kolven::fuzz::ScratchDirectory scratch;
+  static const kolven::fuzz::Scratch scratch;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   ParameterSet p = marked();
   p.parameterFileName = scratch.file("IN.CFG");
-  kolven::fuzz::writeFile(p.parameterFileName, bytes);
+  kolven::testing::writeBytes(p.parameterFileName, bytes);
   try {
     readParameterFile(p);
   } catch (const RunFailure& refused) {

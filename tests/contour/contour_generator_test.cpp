@@ -11,11 +11,13 @@
 #include "platform/platform.h"
 #include "platform/presenter.h"
 #include "platform/stop_signal.h"
+#include "support/stop_after.h"
 
 namespace kolven {
 namespace {
 
 using testing::FigureRig;
+using testing::StopAfter;
 
 std::string pointLine(const std::string& x, const std::string& y) { return x + std::string(14 - x.size(), ' ') + y; }
 
@@ -198,16 +200,6 @@ TEST(Contours, ParallelWalkGivesTheSameFileAndScreenAsTheSerialOne) {
 
 // One cell across 30000 levels makes far more segments than a strip holds
 // at once: they come in parts, in order, and F10 stops the walk in its midst.
-struct StopAfter : platform::Presenter {
-  int left;
-  explicit StopAfter(int n) : left(n) {}
-  platform::Key waitKey(platform::Machine&) override { throw platform::StopSignal{}; }
-  void keepAlive(platform::Machine&) override {
-    if (--left <= 0) throw platform::StopSignal{};
-  }
-  void bell(platform::Machine&) override {}
-};
-
 TEST(Contours, CellOfManyLevelsIsWalkedInPartsAndStopsOnF10) {
   auto steepCell = [](FigureRig& rig) {
     rig.params.contourSpacing = 1;

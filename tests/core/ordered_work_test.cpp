@@ -8,9 +8,12 @@
 #include "platform/machine.h"
 #include "platform/presenter.h"
 #include "platform/stop_signal.h"
+#include "support/stop_after.h"
 
 namespace kolven {
 namespace {
+
+using testing::StopAfter;
 
 // Item k makes the values k * 1000 + 0 .. k * 1000 + (k % 7) * 50, handing
 // over every 16: whatever the threads, consume sees them all in order and no
@@ -49,16 +52,6 @@ TEST(OrderedWork, PartsHandedOverArriveInItemOrderAndStaySmall) {
 
 // F10 while items make parts without end: the stop leaves at once, the
 // workers waiting to hand over are released and nothing is left running.
-struct StopAfter : platform::Presenter {
-  int left;
-  explicit StopAfter(int n) : left(n) {}
-  platform::Key waitKey(platform::Machine&) override { throw platform::StopSignal{}; }
-  void keepAlive(platform::Machine&) override {
-    if (--left <= 0) throw platform::StopSignal{};
-  }
-  void bell(platform::Machine&) override {}
-};
-
 TEST(OrderedWork, StopEndsItemsThatNeverFinish) {
   for (int threads : {1, 0}) {
     platform::Machine machine;

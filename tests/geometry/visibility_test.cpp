@@ -9,11 +9,13 @@
 #include "geometry/figure_rig.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
+#include "support/stop_after.h"
 
 namespace kolven {
 namespace {
 
 using testing::FigureRig;
+using testing::StopAfter;
 
 int flagAt(const FigureRig& rig, float x, float y) {
   return pointVisibility(rig.grid, rig.view, rig.params.heightFactor, x, y,
@@ -214,16 +216,6 @@ TEST_F(Bumps, ProgressIsReportedColumnByColumnInOrder) {
 }
 
 // F10 noticed while the workers run: the stop leaves, no thread is left behind.
-struct StopAfter : platform::Presenter {
-  int left;
-  explicit StopAfter(int n) : left(n) {}
-  platform::Key waitKey(platform::Machine&) override { throw platform::StopSignal{}; }
-  void keepAlive(platform::Machine&) override {
-    if (--left <= 0) throw platform::StopSignal{};
-  }
-  void bell(platform::Machine&) override {}
-};
-
 TEST_F(Bumps, StopKeyEndsTheMapOnEveryThreadCount) {
   for (int threads : {1, 0}) {
     StopAfter stop(3);

@@ -11,13 +11,14 @@
 
 namespace kolven::testing {
 
-// A fresh directory for one test, removed with all it holds when the test
-// ends. Test cases run side by side as processes of their own, so each gets a
-// name no other process uses.
+// A fresh directory for one test (or one fuzzing process), removed with all it
+// holds when it ends. Test cases run side by side as processes of their own,
+// so each gets a name no other process uses.
 class ScratchDirectory {
  public:
-  explicit ScratchDirectory(std::string_view tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kolven_").string();
+  explicit ScratchDirectory(std::string_view tag,
+                            const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "kolven_").string();
     pattern.append(tag).append("_XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
     path_ = pattern;
@@ -30,6 +31,7 @@ class ScratchDirectory {
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  std::string file(std::string_view name) const { return (path_ / name).string(); }
 
  private:
   std::filesystem::path path_;
