@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -89,6 +91,22 @@ extern "C" void removeTemporariesAndEnd(int signal) {
   // Then end as the signal would have ended the program.
   ::signal(signal, SIG_DFL);
   ::raise(signal);
+}
+
+// A replaced file's pages are freed when its last reference goes, which for a
+// large file costs as much as writing a good part of the new one. Holding it
+// open across the rename and closing it on a thread of its own keeps that off
+// the program's way.
+int holdOpen(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+}
+
+void letGoElsewhere(int fd) {
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+  }
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -237,8 +255,12 @@ bool FileWriter::commit() {
   if (!failed_ && ::fsync(fd_) != 0) failed_ = true;
   closeDescriptor();
   if (!failed_) {
+    const int oldFile = atName_ == AtName::NeverReplace ? -1 : holdOpen(target_);
     const bool moved = atName_ == AtName::NeverReplace ? renameWithoutReplacing(temporary_, target_)
                                                        : ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    const int renameError = errno;
+    if (oldFile >= 0) letGoElsewhere(oldFile);
+    errno = renameError;
     if (moved) {
       forgetTemporary();
       return true;
