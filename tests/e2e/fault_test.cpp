@@ -102,6 +102,16 @@ void oldOutputs(const fs::path& dir) {
 
 void gridFile(const fs::path& dir) { writeBytes(dir / "GRID.DAT", grid(4)); }
 
+void gridAndOldOutputs(const fs::path& dir) {
+  gridFile(dir);
+  oldOutputs(dir);
+}
+
+void gridAndSubdirectory(const fs::path& dir) {
+  gridFile(dir);
+  fs::create_directory(dir / "SUB");
+}
+
 void fifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; }
 
 // "unshare" flags under which a small file system can be mounted here, or
@@ -280,12 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Saving the settings onto a full disk keeps the old parameter file.
         FaultCase{"full_disk_save", config("GRID.DAT", "RUN"), gridFile, gridFile, kRead + "B{Enter}2{Enter}",
                   "H{Enter}{Enter}", true, "CANNOT WRITE RUN1.CFG", {"FILLER"}, Mount::FullToTheLastPage},
-        FaultCase{"read_only_run", config("GRID.DAT", "RUN"),
-                  [](const fs::path& d) {
-                    gridFile(d);
-                    oldOutputs(d);
-                  },
-                  gridFile, kRead, "I{Enter}", true, "CANNOT WRITE RUN.XYA", {}, Mount::ReadOnly},
+        FaultCase{"read_only_run", config("GRID.DAT", "RUN"), gridAndOldOutputs, gridFile, kRead, "I{Enter}", true,
+                  "CANNOT WRITE RUN.XYA", {}, Mount::ReadOnly},
         FaultCase{"read_only_save", config("GRID.DAT", "RUN"), gridFile, gridFile, kRead, "H{Enter}{Enter}", true,
                   "CANNOT WRITE RUN1.CFG", {}, Mount::ReadOnly},
         // A FIFO is never opened to wait for a writer or a reader.
@@ -331,16 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "I{Enter}", false, "A NAME HOLDS A CONTROL CHARACTER"},
         FaultCase{"nul_in_data_file_name", config(std::string("GRID.DAT\0X", 10), "RUN"), gridFile, gridFile, kRead,
                   "I{Enter}", false, "A NAME HOLDS A CONTROL CHARACTER"},
-        FaultCase{"base_name_ends_in_separator", config("GRID.DAT", "SUB\\"),
-                  [](const fs::path& d) {
-                    gridFile(d);
-                    fs::create_directory(d / "SUB");
-                  },
-                  [](const fs::path& d) {
-                    gridFile(d);
-                    fs::create_directory(d / "SUB");
-                  },
-                  kRead, "I{Enter}", false, "PK-FILES NEED A NAME"},
+        FaultCase{"base_name_ends_in_separator", config("GRID.DAT", "SUB\\"), gridAndSubdirectory,
+                  gridAndSubdirectory, kRead, "I{Enter}", false, "PK-FILES NEED A NAME"},
         FaultCase{"base_name_is_a_dot", config("GRID.DAT", "."), gridFile, gridFile, kRead, "I{Enter}", false,
                   "PK-FILES NEED A NAME"},
         // Binary bytes as the data file: refused before any file is made.
