@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
 #include "run/generation_driver.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ ParameterSet fileRunSettings(int n, const char* dataFile, const char* baseName) 
 
 // Whole runs on the machine in memory, in the directory that holds the data.
 void runRepeatedly(benchmark::State& state, const fs::path& dir, ParameterSet& p) {
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
+  testing::CurrentDirectory inData(dir);
   platform::Machine machine;
   platform::ScriptedPresenter keys;
   machine.presenter = &keys;
@@ -77,7 +77,6 @@ void runRepeatedly(benchmark::State& state, const fs::path& dir, ParameterSet& p
       break;
     }
   }
-  fs::current_path(previous);
 }
 
 // A whole file-making run on an n by n surface: read, seven files written.
