@@ -441,11 +441,4 @@ std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedR
   return std::pair{a, visibleEnd};
 }
 
-std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const SurfaceGrid& grid, const ViewTransform& view,
-                                                                  float heightFactor, const VisibilityMap& map,
-                                                                  int i1, int j1, int i2, int j2, SurfacePoint a,
-                                                                  SurfacePoint b, int trimSteps) {
-  return visiblePart(PreparedRays(grid, view, heightFactor), map, i1, j1, i2, j2, a, b, trimSteps);
-}
-
 }  // namespace kolven

@@ -58,9 +58,5 @@ std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedR
                                                                   int i1, int j1, int i2, int j2, SurfacePoint a,
                                                                   SurfacePoint b, int trimSteps,
                                                                   uint8_t* path = nullptr);
-// The same, preparing the ray tests for this one segment.
-std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(
-    const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, const VisibilityMap& map,
-    int i1, int j1, int i2, int j2, SurfacePoint a, SurfacePoint b, int trimSteps);
 
 }  // namespace kolven

@@ -259,7 +259,8 @@ TEST(VisiblePart, TrimsTowardsTheVisibleEnd) {
   auto part = [&](int16_t fa, int16_t fb, SurfacePoint a = {1, 1, 2}, SurfacePoint b = {1, 2, 3}) {
     rig.visibility.flags[size_t(2) * rig.visibility.stride + 2] = fa;
     rig.visibility.flags[size_t(2) * rig.visibility.stride + 3] = fb;
-    return visiblePart(rig.grid, rig.view, rig.params.heightFactor, rig.visibility, 2, 2, 2, 3, a, b, 1);
+    return visiblePart(PreparedRays(rig.grid, rig.view, rig.params.heightFactor), rig.visibility, 2, 2, 2, 3, a, b,
+                       1);
   };
   auto same = [](SurfacePoint p, SurfacePoint q) { return p.x == q.x && p.y == q.y && p.w == q.w; };
 
