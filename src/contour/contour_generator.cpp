@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/ordered_work.h"
-#include "core/point_lines.h"
 #include "core/screen_layout.h"
+#include "geometry/figure_strip.h"
 #include "geometry/view_transform.h"
 #include "platform/platform.h"
 
@@ -187,32 +187,26 @@ struct ContourSink {
   }
   // The pixels and point lines of segments, found where they are made.
   void form(const std::vector<ContourSegment>& segments, const platform::LineRaster& raster,
-            platform::LineBatch& drawn, PointLines& lines) const {
+            FigureStrip& strip) const {
     for (const ContourSegment& seg : segments) {
       const FigurePoint a = shown(seg.a), b = shown(seg.b);
-      raster.add(drawn, a.u, -double(a.v), b.u, -double(b.v), seg.colour);
+      raster.add(strip.drawn, a.u, -double(a.v), b.u, -double(b.v), seg.colour);
     }
     if (!writing()) return;
     for (const ContourSegment& seg : segments) {
       const FigurePoint wa = written(seg.a), wb = written(seg.b);
-      lines.segment(wa.u, wa.v, wb.u, wb.v);
+      strip.lines.segment(wa.u, wa.v, wb.u, wb.v);
     }
-  }
-  // Draws the segments, then writes their lines.
-  void emit(const platform::LineBatch& drawn, const PointLines& lines) const {
-    platform::drawLines(drawn);
-    if (writing()) file->writeFinished(lines.bytes(), lines.lineCount());
   }
 };
 
 // What a strip of cells has made and not yet handed over.
 struct StripPart {
   std::vector<ContourSegment> segments;
-  platform::LineBatch drawn;
-  PointLines lines;
+  FigureStrip formed;
 
   void form(const ContourSink& sink, const platform::LineRaster& raster) {
-    sink.form(segments, raster, drawn, lines);
+    sink.form(segments, raster, formed);
     segments.clear();
   }
 };
@@ -284,12 +278,7 @@ void generateContours(const FigureContext& figure) {
         });
         part.form(sink, raster);
       },
-      [&](int, int slot) {
-        StripPart& part = parts[size_t(slot)];
-        sink.emit(part.drawn, part.lines);
-        part.drawn.clear();
-        part.lines.clear();
-      });
+      [&](int, int slot) { parts[size_t(slot)].formed.drawThenWrite(sink.writing() ? sink.file : nullptr); });
 }
 
 }  // namespace kolven

@@ -7,8 +7,8 @@
 
 #include "core/ordered_work.h"
 #include "core/setting_choices.h"
-#include "core/point_lines.h"
 #include "core/screen_layout.h"
+#include "geometry/figure_strip.h"
 #include "geometry/visibility.h"
 #include "platform/platform.h"
 
@@ -18,13 +18,6 @@ namespace {
 // Segments per item of the ordered work: enough to outweigh handing an item
 // over, few enough for the screen to stay responsive between items.
 constexpr int kSegmentsPerItem = 4096;
-
-// What one item of the figure made: the segments to draw, in order, with
-// their pixels, and their point lines when the run writes a file.
-struct Strip {
-  platform::LineBatch drawn;
-  PointLines lines;
-};
 
 // The segments of the figure in file order: first along each column (i fixed,
 // j rising), then along each row (j fixed, i rising). Items are runs of whole
@@ -74,7 +67,7 @@ void drawWireframe(const FigureContext& figure) {
     const SegmentOrder order(grid.pointsX, grid.pointsY);
     const int threads = workerCount(figure.threads);
     const int window = 3 * threads;
-    std::vector<Strip> strips(size_t(std::max(1, window)));
+    std::vector<FigureStrip> strips(size_t(std::max(1, window)));
     const float h = figure.params.heightFactor;
     std::unique_ptr<PreparedRays> rays;
     uint8_t* paths = nullptr;
@@ -93,7 +86,7 @@ void drawWireframe(const FigureContext& figure) {
     runInOrder(
         order.items(), threads, window,
         [&](int item, int slot) {
-          Strip& strip = strips[size_t(slot)];
+          FigureStrip& strip = strips[size_t(slot)];
           auto emit = [&](FigurePoint a, FigurePoint b) {
             if (halfSize) {
               // Half size, lifted by h into the lower half of the window.
@@ -117,13 +110,7 @@ void drawWireframe(const FigureContext& figure) {
               emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)});
             });
         },
-        [&](int, int slot) {
-          Strip& strip = strips[size_t(slot)];
-          platform::drawLines(strip.drawn);
-          if (fileMaking) figure.file->writeFinished(strip.lines.bytes(), strip.lines.lineCount());
-          strip.drawn.clear();
-          strip.lines.clear();
-        });
+        [&](int, int slot) { strips[size_t(slot)].drawThenWrite(fileMaking ? figure.file : nullptr); });
   }
 
   // The status line; the text colour stays 0 afterwards.
