@@ -209,11 +209,16 @@ void drawOverview(Run& run) {
   for (int index = 0; index <= 5; ++index) drawOverviewFigure(run, index, userHeight);
 }
 
-// Closes the figure's line-data file and writes its Plotik parameter file.
-void finishFigure(Run& run, const char* parameterExtension, FigureKind nextKind) {
+// Clears the screen and closes the figure's line-data file.
+void closeFigureFile(Run& run) {
   platform::clearScreen();
   run.file.close();
   reportFile(run, run.file.name(), run.file.lineCount() + kHeaderLines);
+}
+
+// Closes the figure's line-data file and writes its Plotik parameter file.
+void finishFigure(Run& run, const char* parameterExtension, FigureKind nextKind) {
+  closeFigureFile(run);
   const std::string parameterName = run.params.outputBaseName + parameterExtension;
   writePlotikParameters(parameterName, run.file.name(), run.file.lineCount(), run.window());
   reportFile(run, parameterName, kPlotikFileLines);
@@ -257,9 +262,7 @@ void makeFiles(Run& run) {
   p.elevationDeg = 90;
   computeView(p, run.grid, run.view(), run.projected);
   generateContours(run.figure(true));
-  platform::clearScreen();
-  run.file.close();
-  reportFile(run, run.file.name(), run.file.lineCount() + kHeaderLines);
+  closeFigureFile(run);
   p.azimuthDeg = azimuth;
   p.elevationDeg = elevation;
 }
