@@ -34,30 +34,23 @@ void hardCopy(platform::Machine& m) {
   if (platform::writeHardCopy(m).empty()) complain("cannot write the hard copy");
 }
 
-void cannotWrite(const std::string& path) {
-  complain("cannot write " + (path == "-" ? std::string("to standard output") : path));
-}
-
 // Writes what the command line asked for ("-": standard output); false when a
 // file could not be written.
 bool writeDumps(const CommandLine& options, const platform::Machine& m, const platform::ScriptedPresenter* script) {
   bool ok = true;
-  if (!options.screenTextFile.empty() &&
-      !platform::writeHostFile(options.screenTextFile, platform::screenText(m.text))) {
-    cannotWrite(options.screenTextFile);
+  auto written = [&](const std::string& path, bool done) {
+    if (done) return;
+    complain("cannot write " + (path == "-" ? std::string("to standard output") : path));
     ok = false;
-  }
-  if (!options.screenshotFile.empty() && !platform::writePng(options.screenshotFile, platform::renderScreen(m))) {
-    cannotWrite(options.screenshotFile);
-    ok = false;
-  }
+  };
+  if (!options.screenTextFile.empty())
+    written(options.screenTextFile, platform::writeHostFile(options.screenTextFile, platform::screenText(m.text)));
+  if (!options.screenshotFile.empty())
+    written(options.screenshotFile, platform::writePng(options.screenshotFile, platform::renderScreen(m)));
   if (!options.bellLogFile.empty() && script) {
     std::string log;
     for (size_t keys : script->bells()) log += std::to_string(keys) + "\n";
-    if (!platform::writeHostFile(options.bellLogFile, log)) {
-      cannotWrite(options.bellLogFile);
-      ok = false;
-    }
+    written(options.bellLogFile, platform::writeHostFile(options.bellLogFile, log));
   }
   return ok;
 }
