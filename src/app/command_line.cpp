@@ -27,6 +27,17 @@ unsigned number(std::string_view s) {
   return value;
 }
 
+// A whole number from lo to hi written in at most maxDigits digits (so the
+// value cannot overflow).
+CLI::Validator wholeNumberFrom(unsigned lo, unsigned hi, size_t maxDigits) {
+  return CLI::Validator(
+      [=](std::string& s) {
+        if (allDigits(s) && s.size() <= maxDigits && number(s) >= lo && number(s) <= hi) return std::string();
+        return "wants a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + s;
+      },
+      "");
+}
+
 // Library messages can span lines; ours are one.
 std::string oneLine(std::string text) {
   for (char& c : text)
@@ -60,12 +71,7 @@ void describe(CLI::App& app, CommandLine& line) {
       ->type_name("FILE");
   app.add_option("--scale", line.scale, "window (or overview picture) scale, 1 to 8 (default 2)")
       ->type_name("N")
-      ->check(CLI::Validator(
-          [](std::string& s) {
-            if (allDigits(s) && s.size() <= 2 && number(s) >= 1 && number(s) <= kLargestScale) return std::string();
-            return "wants a whole number from 1 to " + std::to_string(kLargestScale) + ": " + s;
-          },
-          ""));
+      ->check(wholeNumberFrom(1, kLargestScale, 2));
   CLI::Option* batch = app.add_option("--batch", line.batchFiles,
                                       "no window, no menu: the file-making run of each parameter file")
                            ->type_name("CFG...")
@@ -85,14 +91,7 @@ void describe(CLI::App& app, CommandLine& line) {
   app.add_option("--png-size", line.pngLongSide, "with --png: their long side in pixels (default 1600)")
       ->type_name("N")
       ->needs(png)
-      ->check(CLI::Validator(
-          [](std::string& s) {
-            if (allDigits(s) && s.size() <= 4 && number(s) >= kSmallestPngSide && number(s) <= kLargestPngSide)
-              return std::string();
-            return "wants a whole number from " + std::to_string(kSmallestPngSide) + " to " +
-                   std::to_string(kLargestPngSide) + ": " + s;
-          },
-          ""));
+      ->check(wholeNumberFrom(kSmallestPngSide, kLargestPngSide, 4));
   CLI::Option* overview =
       batchOnly(app.add_option("--overview", line.overviewFile,
                                "with --batch: only the overview, as a PNG of the screen at --scale")
