@@ -19,25 +19,24 @@ void showMenuFrame(ProgramState& state) {
 }
 
 // What the entry line says after a file-making run that went through.
-std::optional<std::string> filesMadeNote(const ParameterSet& params) {
+std::optional<EntryLine> filesMadeNote(const ParameterSet& params) {
   if (runModeOf(params) == RunMode::Overview) return std::nullopt;
-  return "7 FILES MADE: " + params.outputBaseName + ".*";
+  return EntryLine{EntryLine::Kind::Note, "7 FILES MADE: " + params.outputBaseName + ".*"};
 }
 
 // Acts on the key: the menu's own step, or the run it starts. This is the one
 // place where a refused action or run becomes the entry line's message; a run
 // that went through leaves its note.
-MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<std::string>& message,
-                  std::optional<std::string>& note) {
+MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<EntryLine>& line) {
   MenuNext next = MenuNext::Refresh;
   try {
     next = handleMenuKey(state, key);
     if (next == MenuNext::StartRun) {
       startRun(state.params, state.driver);
-      note = filesMadeNote(state.params);
+      line = filesMadeNote(state.params);
     }
   } catch (const RunFailure& failure) {
-    message = failure.message;
+    line = EntryLine{EntryLine::Kind::Failure, failure.message};
   }
   return next;
 }
@@ -48,20 +47,18 @@ void runProgram(ProgramState& state) {
   state.driver.verticalScale = 0.75f;
   showMenuFrame(state);
 
-  std::optional<std::string> message, note;
+  std::optional<EntryLine> line;
   for (;;) {
     refreshMenu(state);
     for (bool refresh = false; !refresh;) {
       drawMenuItems(state);
-      if (message) showEntryMessage(*message);
-      if (note) showEntryNote(*note);
+      if (line) showEntryLine(*line);
       const platform::Key key = waitMenuKey();
-      if (message || note) {
+      if (line) {
         clearEntryMessage();
-        message.reset();
-        note.reset();
+        line.reset();
       }
-      switch (actOnKey(state, key, message, note)) {
+      switch (actOnKey(state, key, line)) {
         case MenuNext::DrawItems:
           break;
         case MenuNext::Refresh:

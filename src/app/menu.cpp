@@ -253,15 +253,14 @@ MenuNext handleMenuKey(ProgramState& state, Key key) {
   }
 }
 
-void showEntryMessage(std::string_view message) {
+void showEntryLine(const EntryLine& line) {
   blankEntryField(kEntryCells);
-  writeAt(kEntryRow, kEntryColumn, entryMessage(message));
+  if (line.kind == EntryLine::Kind::Note) {
+    writeAt(kEntryRow, kEntryColumn, kTextColour, entryMessage(line.text));
+    return;
+  }
+  writeAt(kEntryRow, kEntryColumn, entryMessage(line.text));
   pf::bell();
-}
-
-void showEntryNote(std::string_view note) {
-  blankEntryField(kEntryCells);
-  writeAt(kEntryRow, kEntryColumn, kTextColour, entryMessage(note));
 }
 
 void clearEntryMessage() { blankEntryField(kEntryCells); }

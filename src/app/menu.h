@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "app/program_state.h"
@@ -25,12 +26,18 @@ platform::Key waitMenuKey();
 // RunFailure when the action is refused.
 MenuNext handleMenuKey(ProgramState& state, platform::Key key);
 
-// A failure on the entry line (row 22 from column 40, at most 38 characters)
-// with the bell; the message stays until clearEntryMessage.
-void showEntryMessage(std::string_view message);
-// A note at the same place, in the colour of the menu's texts, without the bell
-// (a run that went through).
-void showEntryNote(std::string_view note);
+// What the entry line says after a key: a refusal, or the note of a run that
+// went through.
+struct EntryLine {
+  enum class Kind { Failure, Note };
+  Kind kind;
+  std::string text;
+};
+
+// The line on the entry line (row 22 from column 40, at most 38 characters): a
+// failure with the bell, a note in the colour of the menu's texts without it.
+// It stays until clearEntryMessage.
+void showEntryLine(const EntryLine& line);
 void clearEntryMessage();
 
 }  // namespace kolven
