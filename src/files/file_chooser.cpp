@@ -90,27 +90,6 @@ int cellColour(int16_t attribute) {
   return kOtherEntryColour;
 }
 
-void showPage(const std::vector<FileCell>& cells, int page, int pageCount) {
-  drawFrame(kChooserBox, kTextColour);
-  pf::drawLine(kChooserDivider.left, kChooserDivider.top, kChooserDivider.right, kChooserDivider.bottom, kTextColour);
-  // A shorter page number must not leave a digit of the longer one behind.
-  writeAt(4, 47, kEraseColour, std::string(16, ' '));
-  writeAt(4, 47, kChooserPageColour,
-          TextLine().text("page").display(int16_t(page)).text(" / ").text(bareForm(int16_t(pageCount))).view());
-  writeAt(20, 47, kChooserPageColour, "LEFT,RIGHT,UP,DOWN,PGUP,PGDN");
-  const FileCell empty;
-  for (int k = 0; k < kCellsPerPage; ++k) {
-    const int index = (page - 1) * kCellsPerPage + k;
-    // The last page may reach past the list; its tail shows as empty cells.
-    const FileCell& cell = index < kCells ? cells[size_t(index)] : empty;
-    const int row = kFirstRow + k % kCellsPerColumn;
-    const int column = k < kCellsPerColumn ? 46 : 63;
-    writeAt(row, column, cellColour(cell.attribute),
-            TextLine().text(std::string_view(cell.name).substr(0, kShownName)).display(cell.attribute).view());
-  }
-}
-
-
 // Asks for the pattern until there is one to list; nothing when the
 // activation ends without a listing.
 std::optional<std::string> askPattern(int item, const ParameterSet& params, ChooserState& chooser) {
@@ -236,6 +215,23 @@ struct Listing {
   }
 };
 
+void showPage(const Listing& listing, int page, int pageCount) {
+  drawFrame(kChooserBox, kTextColour);
+  pf::drawLine(kChooserDivider.left, kChooserDivider.top, kChooserDivider.right, kChooserDivider.bottom, kTextColour);
+  // A shorter page number must not leave a digit of the longer one behind.
+  writeAt(4, 47, kEraseColour, std::string(16, ' '));
+  writeAt(4, 47, kChooserPageColour,
+          TextLine().text("page").display(int16_t(page)).text(" / ").text(bareForm(int16_t(pageCount))).view());
+  writeAt(20, 47, kChooserPageColour, "LEFT,RIGHT,UP,DOWN,PGUP,PGDN");
+  for (int column = 0; column < 2; ++column) {
+    for (int row = kFirstRow; row <= kLastRow; ++row) {
+      const FileCell cell = listing.cellAt(ChooserCursor{page, column, row});
+      writeAt(row, column == 0 ? 46 : 63, cellColour(cell.attribute),
+              TextLine().text(std::string_view(cell.name).substr(0, kShownName)).display(cell.attribute).view());
+    }
+  }
+}
+
 Listing listEntries(const std::string& pattern) {
   Listing listing;
   SearchRecord record;
@@ -266,7 +262,7 @@ void chooseFile(int item, ParameterSet& params, ChooserState& chooser) {
   const Listing listing = listEntries(pattern);
   const int pageCount = (listing.count + 1) / kCellsPerPage + 1;
   ChooserCursor cursor;
-  showPage(listing.cells, cursor.page, pageCount);
+  showPage(listing, cursor.page, pageCount);
   // Entries past the list's room are left out; one bell says so.
   if (listing.overflow) pf::bell();
 
@@ -288,7 +284,7 @@ void chooseFile(int item, ParameterSet& params, ChooserState& chooser) {
     cursorFrame(cursor, kEraseColour);
     if (move->to.page != cursor.page) {
       for (int r = 5; r <= 20; ++r) writeAt(r, 45, kEraseColour, std::string(33, ' '));
-      showPage(listing.cells, move->to.page, pageCount);
+      showPage(listing, move->to.page, pageCount);
     }
     cursor = move->to;
     cursorFrame(cursor, kChooserCursorColour);
