@@ -50,16 +50,10 @@ std::string readEntry() {
 // The record form of the parameter file has no way to hold a double quote.
 bool storableText(std::string_view s) { return s.find('"') == std::string_view::npos; }
 
-void enterChoice(const MenuItem& item, ParameterSet& params) {
-  for (;;) {
-    const std::string line = upperCase(trimBlanks(readEntry()));
-    blankEntryField(kEntryCells);
-    if (line == item.allowed[0] || line == item.allowed[1]) {
-      params.*item.text = line;
-      return;
-    }
-    pf::bell();
-  }
+// A choice takes one of its two texts; other texts anything the file can store.
+bool acceptable(const MenuItem& item, std::string_view line) {
+  if (item.action == ItemAction::Choice) return line == item.allowed[0] || line == item.allowed[1];
+  return storableText(line);
 }
 
 void enterText(const MenuItem& item, ParameterSet& params) {
@@ -67,7 +61,7 @@ void enterText(const MenuItem& item, ParameterSet& params) {
     const std::string typed = readEntry();
     const std::string line = item.action == ItemAction::Title ? typed : upperCase(trimBlanks(typed));
     blankEntryField(kEntryCells);
-    if (storableText(line)) {
+    if (acceptable(item, line)) {
       params.*item.text = line;
       return;
     }
@@ -138,8 +132,6 @@ MenuNext runAction(ProgramState& state, const MenuItem& item) {
       chooseFile(item.key - '0', params, state.chooser);
       break;
     case ItemAction::Choice:
-      enterChoice(item, params);
-      break;
     case ItemAction::UpperText:
     case ItemAction::Title:
       enterText(item, params);
