@@ -5,6 +5,7 @@
 #include "core/failure_messages.h"
 #include "core/number_format.h"
 #include "core/text_line.h"
+#include "output/line_data_file.h"
 #include "output/plotik_template.h"
 #include "platform/file_writer.h"
 
@@ -25,12 +26,9 @@ struct PlotikFields {
       : lineCount(spacedCountForm(lines)),
         dataFileName(data),
         axisMin(axisRange(window.lowerStretchedText, window.lowerText, " 0 0")),
-        axisMax(axisRange(window.upperStretchedText, window.upperText, " 10 10")) {
-    TextLine line;
-    line.text("@1").text(data).text(" xmin=").text(window.lowerText).text(",xmax=").text(window.upperText);
-    line.text(",ymin=").text(window.lowerText).text(",ymax=").text(window.upperText);
-    caption = line.str();
-  }
+        axisMax(axisRange(window.upperStretchedText, window.upperText, " 10 10")),
+        // The data file's own range line, after its name.
+        caption("@1" + std::string(data) + plotRangeLine(window)) {}
 
   // The template line itself, or the field's text where the line names one.
   std::string_view filled(std::string_view line) const {
