@@ -50,7 +50,7 @@ bool RecordReader::atEnd() const {
   return true;
 }
 
-std::optional<std::string> RecordReader::nextRawItem(bool* quoted) {
+std::optional<std::string> RecordReader::nextText() {
   if (atEnd()) {
     pos_ = bytes_.size();
     return std::nullopt;
@@ -65,7 +65,6 @@ std::optional<std::string> RecordReader::nextRawItem(bool* quoted) {
   auto isSeparator = [](char c) { return c == ',' || isLineEnd(c); };
   std::string item;
   if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
-    *quoted = true;
     size_t close = bytes_.find('"', pos_ + 1);
     if (close == std::string_view::npos) {
       endsInsideItem_ = true;
@@ -76,7 +75,6 @@ std::optional<std::string> RecordReader::nextRawItem(bool* quoted) {
     pos_ = close + 1;
     while (pos_ < bytes_.size() && !isSeparator(bytes_[pos_])) ++pos_;
   } else {
-    *quoted = false;
     size_t end = pos_;
     while (end < bytes_.size() && !isSeparator(bytes_[end])) ++end;
     size_t last = end;
@@ -95,14 +93,8 @@ std::optional<std::string> RecordReader::nextRawItem(bool* quoted) {
   return item;
 }
 
-std::optional<std::string> RecordReader::nextText() {
-  bool quoted = false;
-  return nextRawItem(&quoted);
-}
-
 std::optional<float> RecordReader::nextNumber() {
-  bool quoted = false;
-  std::optional<std::string> item = nextRawItem(&quoted);
+  std::optional<std::string> item = nextText();
   lastNumberTooLarge_ = false;
   if (!item) return std::nullopt;
   if (const std::optional<float> value = parseNumberInRange(*item)) return value;

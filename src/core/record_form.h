@@ -52,7 +52,6 @@ class RecordReader {
   bool lastNumberTooLarge() const { return lastNumberTooLarge_; }
 
  private:
-  std::optional<std::string> nextRawItem(bool* quoted);
   std::string_view bytes_;
   size_t pos_ = 0;
   bool afterComma_ = false;
