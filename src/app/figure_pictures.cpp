@@ -10,7 +10,6 @@ namespace kolven {
 
 namespace {
 
-
 // Real units of the top view: real = factor * figure coordinate + offset.
 void setRealAxes(FigurePicture& p, const ViewTransform& view, const ParameterSet& params) {
   const FigurePoint origin = realPoint(view, params, {0, 0}), unit = realPoint(view, params, {1, 1});
@@ -19,9 +18,8 @@ void setRealAxes(FigurePicture& p, const ViewTransform& view, const ParameterSet
   p.y = {double(unit.v) - origin.v, origin.v, params.titleY};
   // The frame is the kept grid, from the first to the last row and column.
   const RealRange range = realRange(params);
-  auto figureOf = [](const RealAxis& a, double real) { return (real - a.offset) / a.factor; };
-  const double x0 = figureOf(p.x, range.x0), xe = figureOf(p.x, range.xe);
-  const double y0 = figureOf(p.y, range.y0), ye = figureOf(p.y, range.ye);
+  const double x0 = p.x.figure(range.x0), xe = p.x.figure(range.xe);
+  const double y0 = p.y.figure(range.y0), ye = p.y.figure(range.ye);
   p.left = std::min(x0, xe);
   p.right = std::max(x0, xe);
   p.bottom = std::min(y0, ye);

@@ -141,11 +141,9 @@ void drawRealAxes(cairo_t* cr, const FigurePicture& p, const Layout& l) {
   const double tick = 5;
   selectFont(cr, kTickSize);
   const double bottom = l.plotTop + l.plotH;
-  auto realOf = [](const RealAxis& a, double v) { return a.factor * v + a.offset; };
-  auto figureOf = [](const RealAxis& a, double r) { return (r - a.offset) / a.factor; };
   if (p.x.factor != 0) {
-    for (double r : roundTicks(realOf(p.x, p.left), realOf(p.x, p.right))) {
-      const double x = l.pageX(figureOf(p.x, r), p);
+    for (double r : roundTicks(p.x.real(p.left), p.x.real(p.right))) {
+      const double x = l.pageX(p.x.figure(r), p);
       cairo_move_to(cr, x, bottom);
       cairo_line_to(cr, x, bottom + tick);
       cairo_stroke(cr);
@@ -153,8 +151,8 @@ void drawRealAxes(cairo_t* cr, const FigurePicture& p, const Layout& l) {
     }
   }
   if (p.y.factor != 0) {
-    for (double r : roundTicks(realOf(p.y, p.bottom), realOf(p.y, p.top))) {
-      const double y = l.pageY(figureOf(p.y, r), p);
+    for (double r : roundTicks(p.y.real(p.bottom), p.y.real(p.top))) {
+      const double y = l.pageY(p.y.figure(r), p);
       cairo_move_to(cr, l.plotLeft, y);
       cairo_line_to(cr, l.plotLeft - tick, y);
       cairo_stroke(cr);

@@ -19,6 +19,9 @@ struct PictureSegment {
 struct RealAxis {
   double factor = 1, offset = 0;
   std::string title;  // code-page bytes
+
+  double real(double value) const { return factor * value + offset; }
+  double figure(double value) const { return (value - offset) / factor; }
 };
 
 struct FigurePicture {
