@@ -5,7 +5,6 @@
 
 #include "core/parameter_set.h"
 #include "core/polyline_sink.h"
-#include "core/text_line.h"
 #include "geometry/plot_window.h"
 #include "platform/file_writer.h"
 
