@@ -98,7 +98,7 @@ std::string cp932ToUtf8(std::string_view bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
-    if (isLeadByte(b) && i + 1 < bytes.size() && isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+    if (characterLength(bytes, i) == 2) {
       char32_t cp = doubleByteCodePoint(b, static_cast<unsigned char>(bytes[i + 1]));
       appendUtf8(out, cp ? cp : kReplacement);
       ++i;
