@@ -41,7 +41,6 @@ class LineBatch {
  public:
   const std::vector<BatchLine>& lines() const { return lines_; }
   const std::vector<uint32_t>& pixels() const { return pixels_; }  // offsets y * kScreenWidth + x
-  bool empty() const { return lines_.empty(); }
   void clear() {
     lines_.clear();
     pixels_.clear();
