@@ -150,11 +150,10 @@ void removeTemporaryFilesOnSignals() {
 FileWriter::~FileWriter() { discard(); }
 
 bool FileWriter::create(std::string_view name) {
-  discard();
-  failed_ = false;
-  nameTaken_ = false;
   if (holdsControlCharacter(name)) {
+    discard();
     failed_ = true;
+    nameTaken_ = false;
     return false;
   }
   return createHost(hostPathToCreate(name), AtName::ReplaceFile);
