@@ -184,12 +184,9 @@ std::string hostPathToCreate(std::string_view name) {
   return resolve(withoutDrive(trimTrailingBlanks(name)), createDirectory);
 }
 
-bool holdsControlCharacter(std::string_view text) {
-  for (char c : text) {
-    if (uint8_t(c) < 0x20 || c == 0x7F) return true;
-  }
-  return false;
-}
+bool isControlCharacter(char c) { return uint8_t(c) < 0x20 || c == 0x7F; }
+
+bool holdsControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), isControlCharacter); }
 
 size_t lastSeparator(std::string_view name) { return lastOf(name, "\\/"); }
 

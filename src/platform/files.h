@@ -20,9 +20,10 @@ void setCreateDirectory(std::string hostDirectory);
 // The host path of a file to make under a program name.
 std::string hostPathToCreate(std::string_view name);
 
-// True when the text holds a control character (codes 0 to 31 and 127): no
-// name the program opens or makes may hold one. A double-byte character never
-// contains such a code.
+// Codes 0 to 31 and 127.
+bool isControlCharacter(char c);
+// True when the text holds a control character: no name the program opens or
+// makes may hold one. A double-byte character never contains such a code.
 bool holdsControlCharacter(std::string_view text);
 
 // The position of the last directory separator ("\" or "/") in a name, or npos.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/cp932.h"
+#include "platform/files.h"
 
 namespace kolven::platform {
 
@@ -47,8 +48,8 @@ std::string shownName(std::string_view name) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
   for (char c : name) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
+    if (isControlCharacter(c)) {
+      const unsigned char b = static_cast<unsigned char>(c);
       out += "\\x";
       out += digits[b >> 4];
       out += digits[b & 15];
