@@ -1,25 +1,42 @@
 #include "core/point_lines.h"
 
+#include <bit>
+
 #include "core/number_format.h"
 #include "core/text_line.h"
 
 namespace kolven {
 
-void appendPointLine(std::string& out, float x, float y) {
-  // Both forms and the padding between them fit in one stack buffer: no
-  // allocation and one append per point.
-  char buf[3 * kMaxNumberText];
-  char* end = appendSpacedForm(buf, x);
-  const size_t pad = zonePadding(size_t(end - buf));
+namespace {
+
+// Both forms and the padding between them: at most 3 * kMaxNumberText bytes.
+char* formPointLine(char* out, float x, float y) {
+  char* end = appendSpacedForm(out, x);
+  const size_t pad = zonePadding(size_t(end - out));
   for (size_t k = 0; k < pad; ++k) *end++ = ' ';
-  end = appendSpacedForm(end, y);
-  out.append(buf, end);
+  return appendSpacedForm(end, y);
+}
+
+}  // namespace
+
+void appendPointLine(std::string& out, float x, float y) {
+  // One stack buffer: no allocation and one append per point.
+  char buf[3 * kMaxNumberText];
+  out.append(buf, formPointLine(buf, x, y));
 }
 
 void PointLines::point(float x, float y) {
-  appendPointLine(bytes_, x, y);
-  bytes_.append("\r\n");
   ++lines_;
+  const uint32_t xBits = std::bit_cast<uint32_t>(x), yBits = std::bit_cast<uint32_t>(y);
+  if (lastLength_ == 0 || xBits != lastX_ || yBits != lastY_) {
+    char* end = formPointLine(last_, x, y);
+    *end++ = '\r';
+    *end++ = '\n';
+    lastLength_ = size_t(end - last_);
+    lastX_ = xBits;
+    lastY_ = yBits;
+  }
+  bytes_.append(last_, lastLength_);
 }
 
 void PointLines::endPolyline() {

@@ -98,14 +98,19 @@ bool conditionHeights(const ParameterSet& params, SurfaceGrid& grid) {
 }
 
 HeightExtent heightExtent(const SurfaceGrid& grid) {
-  HeightExtent e{grid.z(1, 1), grid.z(1, 1)};
+  // Written as comparisons the loop runs on the vector units; a NaN height is
+  // passed over, as fmin and fmax do.
+  float lowest = INFINITY, highest = -INFINITY;
   for (int i = 1; i <= grid.pointsX; ++i) {
-    for (int j = 1; j <= grid.pointsY; ++j) {
-      e.lowest = std::fmin(e.lowest, grid.z(i, j));
-      e.highest = std::fmax(e.highest, grid.z(i, j));
+    const float* column = &grid.heights[size_t(i) * size_t(grid.stride()) + 1];
+    for (int j = 0; j < grid.pointsY; ++j) {
+      const float z = column[j];
+      lowest = z < lowest ? z : lowest;
+      highest = z > highest ? z : highest;
     }
   }
-  return e;
+  if (lowest > highest) return {NAN, NAN};  // no height but NaN
+  return {lowest, highest};
 }
 
 double contourLevelCount(const SurfaceGrid& grid) {

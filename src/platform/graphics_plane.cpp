@@ -141,18 +141,27 @@ void drawLine(GraphicsPlane& plane, double x1, double y1, double x2, double y2, 
 }
 
 void LineRaster::add(LineBatch& batch, double x1, double y1, double x2, double y2, int colour) const {
-  forEachLinePixel(viewport_, window_, x1, y1, x2, y2,
-                   [&](int x, int y) { batch.pixels_.push_back(uint32_t(y * kScreenWidth + x)); });
-  batch.lines_.push_back({x1, y1, x2, y2, colour, uint32_t(batch.pixels_.size())});
+  const uint8_t c = uint8_t(colour & 15);
+  std::vector<uint32_t>& pixels = batch.pixels_;
+  std::vector<ColourRun>& runs = batch.runs_;
+  if (runs.empty() || runs.back().colour != c) runs.push_back({c, uint32_t(pixels.size())});
+  // The pixels of this colour so far start here; one before is another colour's.
+  const size_t runStart = runs.size() >= 2 ? runs[runs.size() - 2].pixelsEnd : 0;
+  forEachLinePixel(viewport_, window_, x1, y1, x2, y2, [&](int x, int y) {
+    const uint32_t at = uint32_t(y * kScreenWidth + x);
+    if (pixels.size() > runStart && pixels.back() == at) return;
+    pixels.push_back(at);
+  });
+  runs.back().pixelsEnd = uint32_t(pixels.size());
+  batch.lines_.push_back({x1, y1, x2, y2, colour});
 }
 
 void drawBatch(GraphicsPlane& plane, const LineBatch& batch) {
   const uint32_t* pixel = batch.pixels().data();
+  uint8_t* cells = plane.pixels.data();
   uint32_t at = 0;
-  for (const BatchLine& line : batch.lines()) {
-    const uint8_t c = uint8_t(line.colour & 15);
-    for (; at < line.pixelsEnd; ++at) plane.pixels[pixel[at]] = c;
-  }
+  for (const ColourRun& run : batch.runs())
+    for (; at < run.pixelsEnd; ++at) cells[pixel[at]] = run.colour;
 }
 
 void drawBox(GraphicsPlane& plane, double x1, double y1, double x2, double y2, int colour) {

@@ -35,21 +35,30 @@ struct PixelPoint {
 struct BatchLine {
   double x1, y1, x2, y2;
   int colour;
-  uint32_t pixelsEnd;  // the line's pixels end here in the batch's pixel list
+};
+// Pixels to set in one colour: they end at pixelsEnd in the batch's list.
+struct ColourRun {
+  uint8_t colour;
+  uint32_t pixelsEnd;
 };
 class LineBatch {
  public:
   const std::vector<BatchLine>& lines() const { return lines_; }
-  const std::vector<uint32_t>& pixels() const { return pixels_; }  // offsets y * kScreenWidth + x
+  // Offsets y * kScreenWidth + x; in a run, a pixel that the line before
+  // has just set (the shared end of neighbouring lines) is left out.
+  const std::vector<uint32_t>& pixels() const { return pixels_; }
+  const std::vector<ColourRun>& runs() const { return runs_; }
   void clear() {
     lines_.clear();
     pixels_.clear();
+    runs_.clear();
   }
 
  private:
   friend class LineRaster;
   std::vector<BatchLine> lines_;
   std::vector<uint32_t> pixels_;
+  std::vector<ColourRun> runs_;
 };
 
 // The viewport and world window of a plane as they were when it was made:

@@ -30,5 +30,25 @@ TEST(PointLines, SegmentsAreTheTextLineFormWithLineEnds) {
   EXPECT_EQ(lines.lineCount(), 0);
 }
 
+// Neighbouring segments share an end, whose line is copied: repeated points,
+// with and without an empty line between, and points a last bit apart.
+TEST(PointLines, RepeatedPointsGiveTheSameLinesAsNewOnes) {
+  const float values[] = {0.0f, -0.0f, 1.0f, 1.0000001f, -3.25e-7f};
+  PointLines lines;
+  std::string expected;
+  for (float x : values)
+    for (float y : values)
+      for (int repeat = 0; repeat < 2; ++repeat) {
+        lines.point(x, y);
+        expected += TextLine().spaced(x).zone().spaced(y).str() + "\r\n";
+        if (repeat == 0 && y == values[2]) {
+          lines.endPolyline();
+          expected += "\r\n";
+        }
+      }
+  EXPECT_EQ(lines.bytes(), expected);
+  EXPECT_EQ(lines.lineCount(), 2 * 25 + 5);
+}
+
 }  // namespace
 }  // namespace kolven

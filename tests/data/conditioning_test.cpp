@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,25 @@ TEST(ContourBounds, HeightsWhoseSpanSinglePrecisionCannotHold) {
   }
   g = columnOf({3e38f, -3e37f}, 1e35f);
   EXPECT_NO_THROW(checkContourBounds(g));
+}
+
+// The extent covers every kept height of every column, and passes NaN over.
+TEST(HeightExtent, EveryColumnAndNotANumber) {
+  SurfaceGrid g;
+  g.pointsX = 3;
+  g.pointsY = 5;
+  g.heights.assign(size_t(g.pointsX + 1) * size_t(g.stride()), 99.0f);  // the unused border holds 99
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 5; ++j) g.z(i, j) = float(i + j);
+  g.z(3, 5) = -7;
+  g.z(1, 1) = NAN;
+  g.z(2, 5) = 42;
+  HeightExtent e = heightExtent(g);
+  EXPECT_EQ(e.lowest, -7);
+  EXPECT_EQ(e.highest, 42);
+  for (float& z : g.heights) z = NAN;
+  e = heightExtent(g);
+  EXPECT_TRUE(std::isnan(e.lowest) && std::isnan(e.highest));
 }
 
 }  // namespace
