@@ -97,6 +97,7 @@ void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine
     bar.figure(figureKindName(kind));
     pictures.figureStarts(kind);
   };
+  reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
   reports.fileWritten = [&](const std::string& name, int64_t lines) {
     announce(name + " " + std::to_string(lines));
     for (const std::string& picture : pictures.fileWritten(name)) announce(picture);

@@ -1,6 +1,7 @@
 #include "app/figure_pictures.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "geometry/view_transform.h"
 #include "output/line_data_file.h"
@@ -63,18 +64,23 @@ void FigurePictures::figureStarts(FigureKind kind) {
   };
 }
 
-std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName) {
-  if (!collecting_) return {};
-  // The first file after a figure starts is its line-data file.
+void FigurePictures::figureEnds(const std::string& fileName) {
+  if (!collecting_) return;
   collecting_ = false;
   machine_.lineObserver = nullptr;
-  const FigurePicture p = picture(fileName);
+  waiting_.push_back({fileName, picture(fileName)});
+  segments_.clear();
+}
+
+std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName) {
+  if (waiting_.empty() || waiting_.front().fileName != fileName) return {};
+  const Waiting figure = std::move(waiting_.front());
+  waiting_.pop_front();
   std::vector<std::string> names;
   for (PictureFormat format : formats_) {
     names.push_back(fileName + "." + std::string(pictureExtension(format)));
-    writeFigurePicture(p, format, names.back(), pngLongSide_);
+    writeFigurePicture(figure.picture, format, names.back(), pngLongSide_);
   }
-  segments_.clear();
   return names;
 }
 

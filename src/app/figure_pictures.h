@@ -1,6 +1,7 @@
 #pragma once
-#include <string>
+#include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace kolven {
 std::string_view figureKindName(FigureKind kind);
 
 // Collects the lines each file-making figure draws, as the machine sees them,
-// and writes them as pictures beside the figure's line-data file.
+// and writes them as pictures beside the figure's line-data file once that
+// file is under its name.
 class FigurePictures {
  public:
   FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, int pngLongSide,
@@ -25,8 +27,10 @@ class FigurePictures {
   FigurePictures& operator=(const FigurePictures&) = delete;
 
   void figureStarts(FigureKind kind);
+  // The figure drawn whole: its lines are the picture of its line-data file.
+  void figureEnds(const std::string& fileName);
   // Called for every file the run writes; returns the names of the pictures
-  // made for it (none unless it is the line-data file of the figure).
+  // made for it (none unless it is the line-data file of a figure).
   std::vector<std::string> fileWritten(const std::string& fileName);
 
  private:
@@ -42,6 +46,11 @@ class FigurePictures {
   bool collecting_ = false;
   std::vector<PictureSegment> segments_;
   std::optional<platform::WorldWindow> window_;  // in force for the figure's first line
+  struct Waiting {
+    std::string fileName;
+    FigurePicture picture;
+  };
+  std::deque<Waiting> waiting_;  // figures drawn whose files are not yet under their names
 };
 
 }  // namespace kolven

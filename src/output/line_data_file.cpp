@@ -60,6 +60,11 @@ void LineDataFile::close() {
   if (!writer_.commit()) throw failure(Failure::CannotWrite, {name_});
 }
 
+void LineDataFile::closeInto(platform::CommitQueue& commits) {
+  if (!writer_.isOpen()) return;
+  if (!commits.hand(writer_)) throw failure(Failure::CannotWrite, {name_});
+}
+
 void LineDataFile::keepWrittenLines() {
   // The program is ending: a file that cannot be kept leaves the old one.
   if (writer_.isOpen()) writer_.commit();

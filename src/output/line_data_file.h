@@ -6,6 +6,7 @@
 #include "core/parameter_set.h"
 #include "core/polyline_sink.h"
 #include "geometry/plot_window.h"
+#include "platform/commit_queue.h"
 #include "platform/file_writer.h"
 
 namespace kolven {
@@ -29,6 +30,9 @@ class LineDataFile final : public PolylineSink {
   // Puts the finished file under its name; throws RunFailure when anything
   // could not be written, and the file that had the name stays.
   void close();
+  // The same, with the commit queued after the ones handed to commits before;
+  // throws RunFailure at once only when the file could not be written whole.
+  void closeInto(platform::CommitQueue& commits);
   // On a stop (F10): the lines written so far go under the name, as a file
   // closed early. Without close() or this, an unfinished file is dropped.
   void keepWrittenLines();

@@ -45,14 +45,14 @@ struct PlotikFields {
 }  // namespace
 
 void writePlotikParameters(std::string_view fileName, std::string_view dataFileName, int64_t lineCount,
-                           const PlotWindow& window) {
+                           const PlotWindow& window, platform::CommitQueue* commits) {
   const PlotikFields fields(dataFileName, lineCount, window);
   platform::FileWriter writer;
   if (!writer.create(fileName)) throw failure(Failure::CannotWrite, {fileName});
   std::string_view rest = kPlotikTemplate;
   for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1))
     writer.writeLine(fields.filled(rest.substr(0, end)));
-  if (!writer.commit()) throw failure(Failure::CannotWrite, {fileName});
+  if (!(commits ? commits->hand(writer) : writer.commit())) throw failure(Failure::CannotWrite, {fileName});
 }
 
 }  // namespace kolven

@@ -236,57 +236,77 @@ void FileWriter::flush() {
   buffer_.clear();
 }
 
-void FileWriter::closeDescriptor() {
-  if (fd_ < 0) return;
-  if (::close(fd_) != 0) failed_ = true;
+bool commitFinished(FinishedFile& file, bool* nameTaken) {
+  if (nameTaken) *nameTaken = false;
+  if (file.fd < 0) return false;
+  bool written = true;
+  // Durable before it takes the name: a crash then leaves the old file or the new one.
+  if (!file.temporary.empty() && ::fsync(file.fd) != 0) written = false;
+  if (::close(file.fd) != 0) written = false;
+  file.fd = -1;
+  if (file.temporary.empty()) return written;
+  if (written) {
+    const bool replace = file.atName != AtName::NeverReplace;
+    const int oldFile = replace ? holdOpen(file.target) : -1;
+    const bool moved = replace ? ::rename(file.temporary.c_str(), file.target.c_str()) == 0
+                               : renameWithoutReplacing(file.temporary, file.target);
+    const int renameError = errno;
+    if (oldFile >= 0) letGoElsewhere(oldFile);
+    if (moved) {
+      liveTemporaries().remove(file.liveSlot);
+      file.liveSlot = -1;
+      file.temporary.clear();
+      return true;
+    }
+    if (nameTaken) *nameTaken = renameError == EEXIST && !replace;
+  }
+  dropFinished(file);
+  return false;
+}
+
+void dropFinished(FinishedFile& file) {
+  if (file.fd >= 0) {
+    ::close(file.fd);
+    file.fd = -1;
+  }
+  if (!file.temporary.empty()) {
+    ::unlink(file.temporary.c_str());
+    liveTemporaries().remove(file.liveSlot);
+    file.liveSlot = -1;
+    file.temporary.clear();
+  }
+}
+
+FinishedFile FileWriter::release() {
+  FinishedFile file{fd_, target_, std::move(temporary_), liveSlot_, atName_};
   fd_ = -1;
+  liveSlot_ = -1;
+  temporary_.clear();
+  return file;
+}
+
+std::optional<FinishedFile> FileWriter::finish() {
+  flush();
+  if (fd_ < 0 || failed_) {
+    discard();
+    failed_ = true;
+    return std::nullopt;
+  }
+  return release();
 }
 
 bool FileWriter::commit() {
   if (fd_ < 0) return !failed_;
-  flush();
-  if (temporary_.empty()) {
-    closeDescriptor();
-    return !failed_;
-  }
-  // Durable before it takes the name: a crash then leaves the old file or the new one.
-  if (!failed_ && ::fsync(fd_) != 0) failed_ = true;
-  closeDescriptor();
-  if (!failed_) {
-    const int oldFile = atName_ == AtName::NeverReplace ? -1 : holdOpen(target_);
-    const bool moved = atName_ == AtName::NeverReplace ? renameWithoutReplacing(temporary_, target_)
-                                                       : ::rename(temporary_.c_str(), target_.c_str()) == 0;
-    const int renameError = errno;
-    if (oldFile >= 0) letGoElsewhere(oldFile);
-    errno = renameError;
-    if (moved) {
-      forgetTemporary();
-      return true;
-    }
-    nameTaken_ = errno == EEXIST && atName_ == AtName::NeverReplace;
-    failed_ = true;
-  }
-  ::unlink(temporary_.c_str());
-  forgetTemporary();
+  std::optional<FinishedFile> file = finish();
+  if (file && commitFinished(*file, &nameTaken_)) return true;
+  failed_ = true;
   return false;
 }
 
 void FileWriter::discard() {
   buffer_.clear();
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    forgetTemporary();
-  }
-}
-
-void FileWriter::forgetTemporary() {
-  liveTemporaries().remove(liveSlot_);
-  liveSlot_ = -1;
-  temporary_.clear();
+  FinishedFile file = release();
+  dropFinished(file);
 }
 
 }  // namespace kolven::platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,23 @@ enum class AtName {
 // quit) first removes the temporary files being written; a signal the program
 // was started to ignore stays ignored. Called once, early in main.
 void removeTemporaryFilesOnSignals();
+
+// A file written whole and on its way to its name: the descriptor and the
+// names, no bytes.
+struct FinishedFile {
+  int fd = -1;
+  std::string target;
+  std::string temporary;  // empty when written straight to a stream
+  int liveSlot = -1;      // where a signal handler finds the temporary name
+  AtName atName = AtName::ReplaceFile;
+};
+
+// Makes the file durable and puts it under its name. False when that fails;
+// the unfinished file is then removed and the old one stays. nameTaken tells
+// whether the name was found taken under NeverReplace.
+bool commitFinished(FinishedFile& file, bool* nameTaken = nullptr);
+// Removes the unfinished file; the old one stays.
+void dropFinished(FinishedFile& file);
 
 class FileWriter {
  public:
@@ -51,6 +69,10 @@ class FileWriter {
   // name. False when anything could not be written or the name could not be
   // taken; the old file then stays and the unfinished one is removed.
   bool commit();
+  // Writes what is buffered and gives the file up for committing elsewhere
+  // (CommitQueue); nothing when anything could not be written, and the
+  // unfinished file is then removed. The writer is closed either way.
+  std::optional<FinishedFile> finish();
   // Drops the unfinished file; a file that had the name stays.
   void discard();
 
@@ -63,8 +85,8 @@ class FileWriter {
 
  private:
   void flush();
-  void closeDescriptor();
-  void forgetTemporary();
+  // Takes the descriptor and the temporary from the writer.
+  FinishedFile release();
 
   int fd_ = -1;
   std::string buffer_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "core/failure_messages.h"
 #include "core/file_names.h"
@@ -18,6 +19,7 @@
 #include "geometry/wireframe.h"
 #include "output/line_data_file.h"
 #include "output/plotik_parameters.h"
+#include "platform/commit_queue.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
 #include "run/screen_overlays.h"
@@ -62,6 +64,15 @@ struct Run {
   LineDataFile file;
   std::optional<MapKey> mapKey;  // what the map holds, once made
   TrimRecord trims;              // the trimming done on that map
+  // The run's files go under their names in the background, in the order
+  // made; each is reported once it is there.
+  platform::CommitQueue commits;
+  struct MadeFile {
+    std::string name;
+    int64_t lines;
+  };
+  std::vector<MadeFile> made;
+  size_t reported = 0;
 
   PlotWindow& window() { return driver.lastWindow; }
   ViewTransform& view() { return driver.lastView; }
@@ -107,8 +118,17 @@ void startFigure(Run& run, FigureKind kind) {
   if (run.reports.figureStarts) run.reports.figureStarts(kind);
 }
 
-void reportFile(const Run& run, const std::string& name, int64_t lines) {
-  if (run.reports.fileWritten) run.reports.fileWritten(name, lines);
+// A file about to be queued for its commit; reported when it is under its name.
+void fileMade(Run& run, const std::string& name, int64_t lines) { run.made.push_back({name, lines}); }
+
+// Reports the files committed by now; a commit that failed fails the run
+// with that file's message, and no file after it takes its name.
+void reportCommitted(Run& run, platform::CommitState state) {
+  for (; run.reported < state.committed && run.reported < run.made.size(); ++run.reported) {
+    const Run::MadeFile& file = run.made[run.reported];
+    if (run.reports.fileWritten) run.reports.fileWritten(file.name, file.lines);
+  }
+  if (state.failed) throw failure(Failure::CannotWrite, {run.made.at(run.reported).name});
 }
 
 // Header lines of a line-data file.
@@ -212,16 +232,18 @@ void drawOverview(Run& run) {
 // Clears the screen and closes the figure's line-data file.
 void closeFigureFile(Run& run) {
   platform::clearScreen();
-  run.file.close();
-  reportFile(run, run.file.name(), run.file.lineCount() + kHeaderLines);
+  fileMade(run, run.file.name(), run.file.lineCount() + kHeaderLines);
+  run.file.closeInto(run.commits);
+  if (run.reports.figureEnds) run.reports.figureEnds(run.file.name());
 }
 
 // Closes the figure's line-data file and writes its Plotik parameter file.
 void finishFigure(Run& run, const char* parameterExtension, FigureKind nextKind) {
   closeFigureFile(run);
   const std::string parameterName = run.params.outputBaseName + parameterExtension;
-  writePlotikParameters(parameterName, run.file.name(), run.file.lineCount(), run.window());
-  reportFile(run, parameterName, kPlotikFileLines);
+  fileMade(run, parameterName, kPlotikFileLines);
+  writePlotikParameters(parameterName, run.file.name(), run.file.lineCount(), run.window(), &run.commits);
+  reportCommitted(run, run.commits.state());
   startFigure(run, nextKind);
   setViewport(fileViewport(run.driver.verticalScale));
 }
@@ -265,6 +287,7 @@ void makeFiles(Run& run) {
   closeFigureFile(run);
   p.azimuthDeg = azimuth;
   p.elevationDeg = elevation;
+  reportCommitted(run, run.commits.finish());
 }
 
 // Six figures for the overview, the four files for any other mode. Memory the
@@ -342,12 +365,21 @@ void runFromStart(Run& run) {
 }
 
 void runWithOwnStorage(ParameterSet& params, DriverState& driver, const RunReports& reports) {
-  Run run{params, driver, reports, {}, {}, {}, {}, {}, {}};
+  Run run{params, driver, reports, {}, {}, {}, {}, {}, {}, {}, {}, 0};
+  // However the run ends, the files finished before go under their names
+  // first, and a commit that failed is the failure reported.
   try {
     runFromStart(run);
   } catch (const platform::StopSignal&) {
+    reportCommitted(run, run.commits.finish());
     // F10 ends the program: the figure's file keeps the lines written so far.
     run.file.keepWrittenLines();
+    throw;
+  } catch (const RunFailure&) {
+    reportCommitted(run, run.commits.finish());
+    throw;
+  } catch (const std::bad_alloc&) {
+    reportCommitted(run, run.commits.finish());
     throw;
   }
 }

@@ -24,10 +24,13 @@ struct DriverState {
 };
 
 // What a run tells whoever started it besides the screen (a batch run): the
-// hidden-line maps, each file-making figure as it starts, each file when done.
+// hidden-line maps, each file-making figure as it starts and as its drawing
+// ends (its line-data file written, not yet under its name), each file once
+// it is under its name, in the order the files are made.
 struct RunReports {
   Progress map;
   std::function<void(FigureKind kind)> figureStarts;
+  std::function<void(const std::string& fileName)> figureEnds;
   std::function<void(const std::string& fileName, int64_t lines)> fileWritten;  // lines in the whole file
 };
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -10,6 +15,7 @@
 
 #include "core/screen_layout.h"
 #include "output/line_data_file.h"
+#include "platform/commit_queue.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
 #include "platform/stop_signal.h"
@@ -301,6 +307,132 @@ TEST_F(Driver, RunsWhoseFiguresLeaveSinglePrecision) {
       const std::string bytes = kolven::testing::readBytes(file);
       EXPECT_EQ(bytes.find("INF"), std::string::npos) << c.name << " " << file;
       EXPECT_EQ(bytes.find("NAN"), std::string::npos) << c.name << " " << file;
+    }
+  }
+}
+
+// The files' commits run behind the figures. Here they are held back until
+// the run reaches its third figure, so that the first four files stand queued;
+// a file named to fail finds a directory in the way when its turn comes.
+class HeldCommits {
+ public:
+  explicit HeldCommits(std::string failing) : failing_(std::move(failing)) {
+    platform::setBeforeEachCommit([this](const std::string& target) {
+      std::unique_lock lock(mutex_);
+      released_.wait_for(lock, std::chrono::seconds(30), [&] { return open_; });
+      if (fs::path(target).filename() == failing_) fs::create_directories(target + "/in the way");
+    });
+  }
+  ~HeldCommits() { platform::setBeforeEachCommit({}); }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  std::string failing_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool open_ = false;
+};
+
+// The outcome of a run with reports: its message, "stopped" or "made"; the
+// files reported as written, in order.
+struct ReportedRun {
+  std::string outcome;
+  std::vector<std::string> written;
+};
+
+ReportedRun runReporting(ParameterSet& p, DriverState& driver, const std::function<void(FigureKind)>& figureStarts) {
+  ReportedRun r;
+  RunReports reports;
+  reports.figureStarts = figureStarts;
+  reports.fileWritten = [&](const std::string& name, int64_t) { r.written.push_back(name); };
+  try {
+    startRun(p, driver, reports);
+    r.outcome = "made";
+  } catch (const RunFailure& f) {
+    r.outcome = f.message;
+  } catch (const platform::StopSignal&) {
+    r.outcome = "stopped";
+  }
+  return r;
+}
+
+std::set<std::string> entriesHere() {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(Driver, ACommitFailingBehindTheRunFailsItAndNoLaterFileTakesItsName) {
+  for (const char* name : {"RUN.PKC", "RUN.XYB", "RUN.PKB", "RUN.XY"}) kolven::testing::writeBytes(name, "old");
+  HeldCommits held("RUN.XYC");
+  const ReportedRun r = runReporting(p, driver, [&](FigureKind kind) {
+    if (kind == FigureKind::HalfSize) held.release();
+  });
+  EXPECT_EQ(r.outcome, "CANNOT WRITE RUN.XYC");
+  EXPECT_EQ(r.written, (std::vector<std::string>{"RUN.XYA", "RUN.PKA"}));
+  expectUserSettings();
+  EXPECT_TRUE(screenIsBlank());
+  EXPECT_EQ(lines("RUN.XYA").size(), 39u);
+  EXPECT_EQ(lines("RUN.PKA").size(), 444u);
+  EXPECT_TRUE(fs::is_directory("RUN.XYC"));
+  for (const char* name : {"RUN.PKC", "RUN.XYB", "RUN.PKB", "RUN.XY"})
+    EXPECT_EQ(kolven::testing::readBytes(name), "old") << name;
+  EXPECT_EQ(entriesHere(), (std::set<std::string>{"GRID.DAT", "RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC", "RUN.XYB",
+                                                  "RUN.PKB", "RUN.XY"}));
+}
+
+// F10 in the third figure: what was queued goes under its names first, then
+// the open file with the lines written so far; when a queued commit failed,
+// that failure is what the run reports, and nothing after it stays.
+struct StopInTheThirdFigure : platform::ScriptedPresenter {
+  const DriverState* driver = nullptr;
+  HeldCommits* held = nullptr;
+  void keepAlive(platform::Machine&) override {
+    if (driver->figureKind != FigureKind::HalfSize) return;
+    held->release();
+    throw platform::StopSignal{};
+  }
+};
+
+TEST_F(Driver, StopWhileCommitsStandQueued) {
+  p.hiddenLine = "Y";
+  struct Case {
+    const char* failing;
+    const char* outcome;
+    std::vector<std::string> written;
+    std::set<std::string> left;
+  };
+  const Case cases[] = {
+      {"", "stopped", {"RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC"},
+       {"GRID.DAT", "RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC", "RUN.XYB"}},
+      {"RUN.XYA", "CANNOT WRITE RUN.XYA", {}, {"GRID.DAT", "RUN.XYA"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename() != "GRID.DAT") fs::remove_all(e.path());
+    driver = DriverState{};
+    HeldCommits held(c.failing);
+    StopInTheThirdFigure stopper;
+    stopper.driver = &driver;
+    stopper.held = &held;
+    machine.presenter = &stopper;
+    const ReportedRun r = runReporting(p, driver, {});
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.written, c.written);
+    expectUserSettings();
+    EXPECT_EQ(entriesHere(), c.left);
+    if (c.left.count("RUN.XYB")) {
+      EXPECT_EQ(lines("RUN.PKC").size(), 444u);
+      const std::vector<std::string> kept = lines("RUN.XYB");
+      ASSERT_GE(kept.size(), 3u);
+      EXPECT_EQ(kept[0], plotRangeLine(driver.lastWindow));
     }
   }
 }

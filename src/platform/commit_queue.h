@@ -1,0 +1,48 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "platform/file_writer.h"
+
+// A run's files are made durable and put under their names on one thread of
+// the platform, in the order they were finished, while the run goes on with
+// its next figure.
+namespace kolven::platform {
+
+// How far the files handed to a queue have come.
+struct CommitState {
+  size_t committed = 0;  // the first files handed, each under its name now
+  bool failed = false;   // the next one could not be committed; none after it takes its name
+};
+
+class CommitQueue {
+ public:
+  CommitQueue() = default;
+  // Waits for every file handed.
+  ~CommitQueue();
+  CommitQueue(const CommitQueue&) = delete;
+  CommitQueue& operator=(const CommitQueue&) = delete;
+
+  // Takes the writer's file, written whole, for committing after the ones
+  // handed before it; the writer is left closed. False when something could
+  // not be written: that file is dropped at once and nothing is queued.
+  bool hand(FileWriter& writer);
+  // Where the commits stand now.
+  CommitState state() const;
+  // Once every file handed has been committed or dropped.
+  CommitState finish();
+
+ private:
+  friend class Committer;
+  // Guarded by the committer's lock.
+  size_t handed_ = 0;
+  size_t settled_ = 0;
+  CommitState state_;
+};
+
+// For tests: called on the committing thread before each file of a queue is
+// committed, with the host path it goes to. An empty function ends that.
+void setBeforeEachCommit(std::function<void(const std::string& target)> hook);
+
+}  // namespace kolven::platform
