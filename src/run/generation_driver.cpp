@@ -124,8 +124,9 @@ void fileMade(Run& run, const std::string& name, int64_t lines) { run.made.push_
 // Reports the files committed by now; a commit that failed fails the run
 // with that file's message, and no file after it takes its name.
 void reportCommitted(Run& run, platform::CommitState state) {
-  for (; run.reported < state.committed && run.reported < run.made.size(); ++run.reported) {
-    const Run::MadeFile& file = run.made[run.reported];
+  while (run.reported < state.committed && run.reported < run.made.size()) {
+    // Counted first: a report that throws (a picture that cannot be written) is not made twice.
+    const Run::MadeFile& file = run.made[run.reported++];
     if (run.reports.fileWritten) run.reports.fileWritten(file.name, file.lines);
   }
   if (state.failed) throw failure(Failure::CannotWrite, {run.made.at(run.reported).name});

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/golden_runs.h"
 #include "support/headless_program.h"
@@ -128,6 +129,16 @@ struct BatchPictures : ::testing::Test {
 TEST_F(BatchPictures, EachFigureInEachFormatOnAWhitePage) {
   writeCfg("RUN1.CFG", "\"Y AXIS\",\"\x8b\x97\x97\xa3 X\"");  // Shift-JIS for "distance"
   ASSERT_EQ(run("--batch RUN1.CFG --svg --pdf --png"), 0) << readBytes(dir / "err.txt");
+  // Each file's line once it is made, its figure's pictures right after it.
+  std::vector<std::string> said, want;
+  std::istringstream out(readBytes(dir / "out.txt"));
+  for (std::string line; std::getline(out, line);) said.push_back(line.substr(0, line.find(' ')));
+  for (const char* file : {"RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC", "RUN.XYB", "RUN.PKB", "RUN.XY"}) {
+    want.push_back(file);
+    if (std::string(file).find(".XY") != std::string::npos)
+      for (const char* ext : {".svg", ".pdf", ".png"}) want.push_back(file + std::string(ext));
+  }
+  EXPECT_EQ(said, want);
   for (const char* figure : {"RUN.XYA", "RUN.XYC", "RUN.XYB", "RUN.XY"}) {
     SCOPED_TRACE(figure);
     const std::string base = (dir / figure).string();
