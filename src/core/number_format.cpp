@@ -143,15 +143,19 @@ void copyPair(char* out, uint32_t pair) {
   out[1] = kDigitPairs[2 * pair + 1];
 }
 
-// Short runs of at most 8 bytes: plain loops beat a library call.
-char* copyRun(char* out, const char* from, int n) {
-  for (int i = 0; i < n; ++i) *out++ = from[i];
-  return out;
-}
-
-char* zeroRun(char* out, int n) {
-  for (int i = 0; i < n; ++i) *out++ = '0';
-  return out;
+// Copies a form of at most 16 bytes made in a buffer with room to spare:
+// two overlapping fixed-size copies instead of a loop of its length.
+char* copyForm(char* out, const char* from, size_t n) {
+  if (n >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) out[i] = from[i];
+  }
+  return out + n;
 }
 
 char* writeUnsigned(char* out, uint64_t value) {
@@ -180,44 +184,55 @@ char* writeFloatBody(char* out, float value) {
     return out;
   }
   const Decimal d = roundToSevenDigits(magnitude);
-  char digit[7];
+  // The seven digits, then zeros: every part of a form below is copied from
+  // here 8 bytes at a time, into a buffer with room for that.
+  char digit[16];
   const uint32_t high = d.digits / 10000, low = d.digits % 10000;
   digit[0] = char('0' + high / 100);
   copyPair(digit + 1, high % 100);
   copyPair(digit + 3, low / 100);
   copyPair(digit + 5, low % 100);
-  int n = 7;
-  while (digit[n - 1] == '0') --n;  // the first digit is never 0
+  std::memset(digit + 7, '0', 9);
+  // The digits without their trailing zeros; the first digit is never 0.
+  uint64_t word;
+  std::memcpy(&word, digit, 8);
+  const uint64_t notZero = (word ^ 0x3030303030303030u) & 0x00ffffffffffffffu;
+  const int n = (71 - std::countl_zero(notZero)) >> 3;
   const int e = d.exponent + (7 - n);
   const int k = e + n;  // digits before the point
+  char form[32];
+  char* end = form;
   if (e >= -7 && e <= 7 && k <= 7) {
     if (e >= 0) {
-      out = copyRun(out, digit, n);
-      out = zeroRun(out, e);
+      std::memcpy(form, digit, 8);  // the digits, then the zeros of e
+      end = form + k;
     } else if (k > 0) {
-      out = copyRun(out, digit, k);
-      *out++ = '.';
-      out = copyRun(out, digit + k, n - k);
+      std::memcpy(form, digit, 8);
+      form[k] = '.';
+      std::memcpy(form + k + 1, digit + k, 8);
+      end = form + n + 1;
     } else {
-      *out++ = '.';
-      out = zeroRun(out, -k);
-      out = copyRun(out, digit, n);
+      form[0] = '.';
+      std::memset(form + 1, '0', 8);
+      std::memcpy(form + 1 - k, digit, 8);
+      end = form + 1 - k + n;
     }
-    return out;
+    return copyForm(out, form, size_t(end - form));
   }
-  *out++ = digit[0];
+  *end++ = digit[0];
   if (n > 1) {
-    *out++ = '.';
-    out = copyRun(out, digit + 1, n - 1);
+    *end++ = '.';
+    std::memcpy(end, digit + 1, 8);
+    end += n - 1;
   }
   int x = k - 1;
-  *out++ = 'E';
-  *out++ = x < 0 ? '-' : '+';
+  *end++ = 'E';
+  *end++ = x < 0 ? '-' : '+';
   if (x < 0) x = -x;
-  if (x >= 100) *out++ = char('0' + x / 100);
-  *out++ = char('0' + x / 10 % 10);
-  *out++ = char('0' + x % 10);
-  return out;
+  if (x >= 100) *end++ = char('0' + x / 100);
+  *end++ = char('0' + x / 10 % 10);
+  *end++ = char('0' + x % 10);
+  return copyForm(out, form, size_t(end - form));
 }
 
 char* writeIntBody(char* out, int16_t value) {
