@@ -30,10 +30,6 @@ using namespace kolven;
 
 void complain(const std::string& message) { std::fprintf(stderr, "kolven: %s\n", message.c_str()); }
 
-void hardCopy(platform::Machine& m) {
-  if (platform::writeHardCopy(m).empty()) complain("cannot write the hard copy");
-}
-
 // Writes what the command line asked for ("-": standard output); false when a
 // file could not be written.
 bool writeDumps(const CommandLine& options, const platform::Machine& m, const platform::ScriptedPresenter* script) {
@@ -106,7 +102,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     auto scripted = std::make_unique<platform::ScriptedPresenter>(std::move(keys));
-    scripted->onPrintScreen = hardCopy;
+    scripted->onPrintScreen = [](platform::Machine& m) { platform::takeHardCopy(m); };
     script = scripted.get();
     presenter = std::move(scripted);
   } else {

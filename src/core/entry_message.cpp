@@ -2,7 +2,7 @@
 
 #include "core/screen_layout.h"
 #include "core/text_case.h"
-#include "platform/font.h"
+#include "platform/cp932.h"
 
 namespace kolven {
 
@@ -12,8 +12,7 @@ std::string entryMessage(std::string_view words, std::string_view name) {
   std::string message;
   size_t i = 0;
   while (i < full.size()) {
-    const bool pair = platform::isLeadByte(static_cast<uint8_t>(full[i])) && i + 1 < full.size();
-    const size_t width = pair ? 2 : 1;
+    const size_t width = platform::characterLength(full, i);
     if (message.size() + width > size_t(kEntryCells)) break;
     message.append(full, i, width);
     i += width;

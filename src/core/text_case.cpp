@@ -1,18 +1,15 @@
 #include "core/text_case.h"
 
-#include "platform/font.h"
+#include "platform/cp932.h"
 
 namespace kolven {
 
 std::string upperCase(std::string_view text) {
   std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<uint8_t>(out[i]);
-    if (platform::isLeadByte(c)) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      out[i] = char(c - 'a' + 'A');
-    }
+  for (size_t i = 0; i < out.size();) {
+    const size_t length = platform::characterLength(out, i);
+    if (length == 1 && out[i] >= 'a' && out[i] <= 'z') out[i] = char(out[i] - 'a' + 'A');
+    i += length;
   }
   return out;
 }

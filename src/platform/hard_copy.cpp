@@ -38,4 +38,8 @@ std::string writeHardCopy(const Machine& machine, const std::string& directory) 
   return "";
 }
 
+void takeHardCopy(const Machine& machine) {
+  if (writeHardCopy(machine).empty()) std::fputs("kolven: cannot write the hard copy\n", stderr);
+}
+
 }  // namespace kolven::platform

@@ -15,4 +15,8 @@ std::string hardCopyName(const std::tm& local, int attempt);
 // be written.
 std::string writeHardCopy(const Machine& machine, const std::string& directory = ".");
 
+// The print-screen key: a hard copy in the working directory, or a line on
+// standard error when it could not be written.
+void takeHardCopy(const Machine& machine);
+
 }  // namespace kolven::platform

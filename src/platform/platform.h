@@ -23,9 +23,10 @@ void setViewport(int left, int top, int right, int bottom);
 void setWorldWindow(double left, double top, double right, double bottom);
 void drawLine(double x1, double y1, double x2, double y2, int colour);
 // Lines drawn in order, their pixels found beforehand (on any thread) with the
-// LineRaster of the viewport and window in force. Every line the program
-// draws passes here, drawLine's too: one place to watch the lines with their
-// world coordinates and colours.
+// LineRaster of the viewport and window in force. Every line of a figure
+// passes here, drawLine's too: one place to watch a figure's lines with their
+// world coordinates and colours. The screen's frames and filled boxes
+// (drawBox, fillBox) do not.
 void drawLines(const LineBatch& batch);
 LineRaster lineRaster();
 void drawBox(double x1, double y1, double x2, double y2, int colour);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <deque>
@@ -160,8 +159,7 @@ void WindowPresenter::handle(Machine& machine, const SDL_Event& event) {
           throw StopSignal{};
         case SDLK_PRINTSCREEN:
         case SDLK_F12:
-          if (!event.key.repeat && writeHardCopy(machine).empty())
-            std::fputs("kolven: cannot write the hard copy\n", stderr);
+          if (!event.key.repeat) takeHardCopy(machine);
           break;
         case SDLK_RETURN:
         case SDLK_RETURN2:

@@ -9,17 +9,18 @@
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/golden_runs.h"
+#include "support/crlf_lines.h"
 #include "support/headless_program.h"
 #include "support/scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kolven::testing::crlfLines;
 using kolven::testing::readBytes;
 using kolven::testing::writeBytes;
 
@@ -68,14 +69,12 @@ Box figureInk(const Image& image) {
 
 // The width over the height of the points of a line-data file.
 double segmentAspect(const std::string& lineData) {
-  std::istringstream in(lineData);
-  std::string line;
-  for (int header = 0; header < 3; ++header) std::getline(in, line);
+  const std::vector<std::string> lines = crlfLines(lineData);
   double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
-  while (std::getline(in, line)) {
-    if (line.find_first_not_of(" \r") == std::string::npos) continue;
+  for (size_t k = 3; k < lines.size(); ++k) {
+    if (lines[k].find_first_not_of(' ') == std::string::npos) continue;
     char* end = nullptr;
-    const double x = std::strtod(line.c_str(), &end), y = std::strtod(end, nullptr);
+    const double x = std::strtod(lines[k].c_str(), &end), y = std::strtod(end, nullptr);
     left = std::min(left, x);
     right = std::max(right, x);
     bottom = std::min(bottom, y);
