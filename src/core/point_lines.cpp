@@ -1,6 +1,7 @@
 #include "core/point_lines.h"
 
 #include <bit>
+#include <cmath>
 
 #include "core/number_format.h"
 #include "core/text_line.h"
@@ -35,6 +36,7 @@ void PointLines::point(float x, float y) {
     lastLength_ = size_t(end - last_);
     lastX_ = xBits;
     lastY_ = yBits;
+    if (!std::isfinite(x) || !std::isfinite(y)) nonFinite_ = true;
   }
   bytes_.append(last_, lastLength_);
 }

@@ -26,10 +26,13 @@ class PointLines {
 
   std::string_view bytes() const { return bytes_; }
   int64_t lineCount() const { return lines_; }
+  // True when a coordinate was infinite or not a number, which no file may hold.
+  bool holdsNonFinite() const { return nonFinite_; }
   void clear() {
     bytes_.clear();
     lines_ = 0;
     lastLength_ = 0;
+    nonFinite_ = false;
   }
 
  private:
@@ -40,6 +43,7 @@ class PointLines {
   char last_[3 * kMaxNumberText + 2];
   size_t lastLength_ = 0;
   uint32_t lastX_ = 0, lastY_ = 0;
+  bool nonFinite_ = false;
 };
 
 // One point line, without its line end, appended to out.

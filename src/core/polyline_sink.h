@@ -1,6 +1,5 @@
 #pragma once
-#include <cstdint>
-#include <string_view>
+#include "core/point_lines.h"
 
 namespace kolven {
 
@@ -10,8 +9,8 @@ class PolylineSink {
  public:
   virtual void writePoint(float x, float y) = 0;
   virtual void endPolyline() = 0;
-  // Point lines already formed (PointLines), holding lineCount lines.
-  virtual void writeFinished(std::string_view bytes, int64_t lineCount) = 0;
+  // Point lines already formed, on the figure's workers.
+  virtual void writeFinished(const PointLines& lines) = 0;
 
  protected:
   ~PolylineSink() = default;

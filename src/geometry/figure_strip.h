@@ -15,7 +15,7 @@ struct FigureStrip {
   // empties it for the next item.
   void drawThenWrite(PolylineSink* file) {
     platform::drawLines(drawn);
-    if (file) file->writeFinished(lines.bytes(), lines.lineCount());
+    if (file) file->writeFinished(lines);
     drawn.clear();
     lines.clear();
   }

@@ -41,11 +41,11 @@ void LineDataFile::writePoint(float x, float y) {
   checkWritten();
 }
 
-void LineDataFile::writeFinished(std::string_view bytes, int64_t lineCount) {
-  // The same guard for lines formed elsewhere: only "INF" and "NAN" hold an N.
-  if (bytes.find('N') != std::string_view::npos) throw failure(Failure::NumberOutOfRangeIn, {name_});
-  writer_.writeBytes(bytes);
-  lineCount_ += lineCount;
+void LineDataFile::writeFinished(const PointLines& lines) {
+  // The same guard for lines formed elsewhere, known where they were formed.
+  if (lines.holdsNonFinite()) throw failure(Failure::NumberOutOfRangeIn, {name_});
+  writer_.writeBytes(lines.bytes());
+  lineCount_ += lines.lineCount();
   checkWritten();
 }
 

@@ -26,7 +26,7 @@ class LineDataFile final : public PolylineSink {
   // finite: no file holds one.
   void writePoint(float x, float y) override;
   void endPolyline() override;
-  void writeFinished(std::string_view bytes, int64_t lineCount) override;
+  void writeFinished(const PointLines& lines) override;
   // Puts the finished file under its name; throws RunFailure when anything
   // could not be written, and the file that had the name stays.
   void close();

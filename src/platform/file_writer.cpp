@@ -221,8 +221,18 @@ void FileWriter::writeBytes(std::string_view bytes) {
     failed_ = true;
     return;
   }
-  buffer_.append(bytes);
-  if (buffer_.size() >= kWriteBuffer) flush();
+  if (buffer_.size() + bytes.size() < kWriteBuffer) {
+    buffer_.append(bytes);
+    return;
+  }
+  // A large part (a figure's strip of lines) goes out from where it lies,
+  // after what is buffered, rather than through the buffer.
+  flush();
+  if (bytes.size() < kWriteBuffer) {
+    buffer_.append(bytes);
+  } else if (!failed_ && !writeAll(fd_, bytes.data(), bytes.size())) {
+    failed_ = true;
+  }
 }
 
 bool FileWriter::append(const void* data, size_t size) {

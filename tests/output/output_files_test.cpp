@@ -135,7 +135,7 @@ TEST_F(OutputFiles, NoFileHoldsANonFiniteNumber) {
         if (formedElsewhere) {
           PointLines lines;
           lines.segment(3, 4, x, y);
-          file.writeFinished(lines.bytes(), lines.lineCount());
+          file.writeFinished(lines);
         } else {
           file.writePoint(x, y);
         }
