@@ -50,12 +50,21 @@ TEST_F(FileWriterTest, CommitReplacesTheFileWhole) {
   ASSERT_EQ(::stat("OUT.XYA", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's permissions stay
 
-  // Larger than the buffer: every byte arrives.
-  const std::string line(1000, 'z');
+  // Parts smaller and larger than the buffer, in turns: every byte arrives, in order.
   ASSERT_TRUE(w.create("BIG.TXT"));
-  for (int i = 0; i < 300; ++i) w.writeLine(line);
+  std::string expected;
+  const size_t sizes[] = {1000, 70000, 3, 65535, 65536, 1, 200000, 64000, 2000, 300000};
+  for (size_t k = 0; k < std::size(sizes); ++k) {
+    const std::string part(sizes[k], char('a' + k));
+    w.writeBytes(part);
+    expected += part;
+  }
+  for (int i = 0; i < 300; ++i) {
+    w.writeLine(std::string(1000, 'z'));
+    expected += std::string(1000, 'z') + "\r\n";
+  }
   EXPECT_TRUE(w.commit());
-  EXPECT_EQ(fs::file_size("BIG.TXT"), 300u * 1002u);
+  EXPECT_EQ(readBytes("BIG.TXT"), expected);
 }
 
 TEST_F(FileWriterTest, AnUnfinishedFileIsDroppedAndTheOldOneStays) {
