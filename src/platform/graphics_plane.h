@@ -62,15 +62,18 @@ class LineBatch {
 };
 
 // The viewport and world window of a plane as they were when it was made:
-// finds the pixels of lines for a batch, on any thread.
+// finds the pixels of lines for a batch, on any thread. The lines themselves
+// are kept in the batch only for someone who watches them (keepLines).
 class LineRaster {
  public:
-  explicit LineRaster(const GraphicsPlane& plane) : viewport_(plane.viewport), window_(plane.window) {}
+  explicit LineRaster(const GraphicsPlane& plane, bool keepLines = true)
+      : viewport_(plane.viewport), window_(plane.window), keepLines_(keepLines) {}
   void add(LineBatch& batch, double x1, double y1, double x2, double y2, int colour) const;
 
  private:
   PixelRect viewport_;
   WorldWindow window_;
+  bool keepLines_;
 };
 
 // Sets the pixels of the batch's lines in order.

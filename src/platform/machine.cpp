@@ -65,7 +65,10 @@ void drawLines(const LineBatch& batch) {
   }
   drawBatch(m.graphics, batch);
 }
-LineRaster lineRaster() { return LineRaster(machine().graphics); }
+LineRaster lineRaster() {
+  const Machine& m = machine();
+  return LineRaster(m.graphics, bool(m.lineObserver));
+}
 void drawBox(double x1, double y1, double x2, double y2, int colour) {
   drawBox(machine().graphics, x1, y1, x2, y2, colour);
 }

@@ -28,6 +28,7 @@ void drawLine(double x1, double y1, double x2, double y2, int colour);
 // world coordinates and colours. The screen's frames and filled boxes
 // (drawBox, fillBox) do not.
 void drawLines(const LineBatch& batch);
+// Keeps the lines in its batches while someone watches them.
 LineRaster lineRaster();
 void drawBox(double x1, double y1, double x2, double y2, int colour);
 void fillBox(double x1, double y1, double x2, double y2, int colour);
