@@ -13,6 +13,8 @@ void LineDataFile::create(std::string_view baseName, std::string_view extension)
   name_.append(extension);
   lineCount_ = 0;
   if (!writer_.create(name_)) throw failure(Failure::CannotWrite, {name_});
+  // Tens of megabytes at a time: the system's copy of them runs beside the figure.
+  writer_.writeOnOwnThread();
 }
 
 void LineDataFile::checkWritten() {

@@ -13,12 +13,15 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/write_behind.h"
 
 namespace kolven::platform {
 
 namespace {
 
 constexpr size_t kWriteBuffer = 64 * 1024;
+// The parts a file written on the platform's thread is handed over in.
+constexpr size_t kBehindPart = 1024 * 1024;
 
 std::string directoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -106,19 +109,6 @@ void letGoElsewhere(int fd) {
   } catch (const std::system_error&) {
     ::close(fd);
   }
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
 }
 
 // Moves the finished file to the name without replacing an entry there;
@@ -216,9 +206,23 @@ void FileWriter::writeLine(std::string_view bytes) {
   writeBytes("\r\n");
 }
 
+void FileWriter::writeOnOwnThread() {
+  if (fd_ < 0 || temporary_.empty() || behind_) return;
+  try {
+    behind_ = std::make_unique<WriteBehind>(fd_);
+  } catch (const std::bad_alloc&) {
+    // Written here, then, as any other file.
+  }
+}
+
 void FileWriter::writeBytes(std::string_view bytes) {
   if (fd_ < 0) {
     failed_ = true;
+    return;
+  }
+  if (behind_) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBehindPart) behind_->hand(buffer_);
     return;
   }
   if (buffer_.size() + bytes.size() < kWriteBuffer) {
@@ -230,19 +234,27 @@ void FileWriter::writeBytes(std::string_view bytes) {
   flush();
   if (bytes.size() < kWriteBuffer) {
     buffer_.append(bytes);
-  } else if (!failed_ && !writeAll(fd_, bytes.data(), bytes.size())) {
+  } else if (!failed_ && !writeAllBytes(fd_, bytes.data(), bytes.size())) {
     failed_ = true;
   }
 }
 
 bool FileWriter::append(const void* data, size_t size) {
   writeBytes(std::string_view(static_cast<const char*>(data), size));
-  return !failed_;
+  return !failed();
 }
 
+bool FileWriter::failed() const { return failed_ || (behind_ && behind_->failed()); }
+
 void FileWriter::flush() {
+  if (behind_) {
+    // Every part handed is written before the file goes on to its name.
+    behind_->hand(buffer_);
+    if (!behind_->settle()) failed_ = true;
+    behind_.reset();
+  }
   if (fd_ < 0 || buffer_.empty()) return;
-  if (!failed_ && !writeAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+  if (!failed_ && !writeAllBytes(fd_, buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
 }
 
@@ -314,6 +326,7 @@ bool FileWriter::commit() {
 }
 
 void FileWriter::discard() {
+  behind_.reset();  // nothing of it is written any more, and the descriptor is free again
   buffer_.clear();
   FinishedFile file = release();
   dropFinished(file);

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/write_behind.h"
 
 // The one writer of every file the program makes: line-data and plotting
 // files, parameter files, hard copies, pictures and dumps. The bytes go to a
@@ -57,6 +60,12 @@ class FileWriter {
   bool createHost(const std::string& path, AtName atName = AtName::ReplaceFile);
   bool isOpen() const { return fd_ >= 0; }
 
+  // From now on the bytes go out on a thread of the platform's, in order,
+  // while the caller goes on (for the large line-data files of a run);
+  // failed() tells of a failure once it is known, and finish or commit wait
+  // for every byte. Only for a file that goes to its name by a rename.
+  void writeOnOwnThread();
+
   // Appends the bytes and CR LF.
   void writeLine(std::string_view bytes);
   // Appends bytes without a line end.
@@ -77,7 +86,7 @@ class FileWriter {
   void discard();
 
   // True once a write has failed.
-  bool failed() const { return failed_; }
+  bool failed() const;
   // True when createHost or commit found the name taken under NeverReplace.
   bool nameTaken() const { return nameTaken_; }
   // The host path the file goes to.
@@ -90,6 +99,7 @@ class FileWriter {
 
   int fd_ = -1;
   std::string buffer_;
+  std::unique_ptr<WriteBehind> behind_;  // while written on the platform's thread
   std::string target_;
   std::string temporary_;  // empty when writing straight to a stream
   int liveSlot_ = -1;      // where a signal handler finds the temporary name

@@ -50,21 +50,25 @@ TEST_F(FileWriterTest, CommitReplacesTheFileWhole) {
   ASSERT_EQ(::stat("OUT.XYA", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's permissions stay
 
-  // Parts smaller and larger than the buffer, in turns: every byte arrives, in order.
-  ASSERT_TRUE(w.create("BIG.TXT"));
-  std::string expected;
-  const size_t sizes[] = {1000, 70000, 3, 65535, 65536, 1, 200000, 64000, 2000, 300000};
-  for (size_t k = 0; k < std::size(sizes); ++k) {
-    const std::string part(sizes[k], char('a' + k));
-    w.writeBytes(part);
-    expected += part;
+  // Parts smaller and larger than the buffers, in turns, written here or on
+  // the platform's thread: every byte arrives, in order.
+  for (bool ownThread : {false, true}) {
+    ASSERT_TRUE(w.create("BIG.TXT"));
+    if (ownThread) w.writeOnOwnThread();
+    std::string expected;
+    const size_t sizes[] = {1000, 70000, 3, 65535, 65536, 1, 200000, 64000, 2000, 3000000, 1048575, 1048577};
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+      const std::string part(sizes[k], char('a' + k));
+      w.writeBytes(part);
+      expected += part;
+    }
+    for (int i = 0; i < 3000; ++i) {
+      w.writeLine(std::string(1000, char('0' + i % 10)));
+      expected += std::string(1000, char('0' + i % 10)) + "\r\n";
+    }
+    EXPECT_TRUE(w.commit());
+    EXPECT_EQ(readBytes("BIG.TXT"), expected) << ownThread;
   }
-  for (int i = 0; i < 300; ++i) {
-    w.writeLine(std::string(1000, 'z'));
-    expected += std::string(1000, 'z') + "\r\n";
-  }
-  EXPECT_TRUE(w.commit());
-  EXPECT_EQ(readBytes("BIG.TXT"), expected);
 }
 
 TEST_F(FileWriterTest, AnUnfinishedFileIsDroppedAndTheOldOneStays) {
@@ -95,21 +99,34 @@ TEST_F(FileWriterTest, AFailedWriteKeepsTheOldFile) {
   small.rlim_cur = 100000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 
-  FileWriter w;
-  ASSERT_TRUE(w.create("RUN.XYA"));
-  for (int i = 0; i < 5000 && w.append("0123456789012345678901234567890123456789\r\n", 42); ++i) {
+  // Written here, and on the platform's thread, where the failure is known a
+  // little later but before the file could take its name.
+  for (bool ownThread : {false, true}) {
+    FileWriter w;
+    ASSERT_TRUE(w.create("RUN.XYA"));
+    if (ownThread) w.writeOnOwnThread();
+    for (int i = 0; i < 100000 && w.append("0123456789012345678901234567890123456789\r\n", 42); ++i) {
+    }
+    EXPECT_FALSE(w.commit()) << ownThread;
+    EXPECT_TRUE(w.failed());
+    EXPECT_FALSE(w.append("x", 1));
+    EXPECT_EQ(readBytes("RUN.XYA"), "the good old file");
+    EXPECT_EQ(entries(), std::set<std::string>{"RUN.XYA"});
   }
-  EXPECT_TRUE(w.failed());
-  EXPECT_FALSE(w.append("x", 1));
-  EXPECT_FALSE(w.commit());
+  // Dropped while parts are still on their way: nothing is left of it.
+  {
+    FileWriter w;
+    ASSERT_TRUE(w.create("RUN.XYA"));
+    w.writeOnOwnThread();
+    for (int i = 0; i < 8; ++i) w.writeBytes(std::string(1 << 20, 'x'));
+  }
+  EXPECT_EQ(readBytes("RUN.XYA"), "the good old file");
+  EXPECT_EQ(entries(), std::set<std::string>{"RUN.XYA"});
 
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::sigaction(SIGXFSZ, &previous, nullptr);
-  EXPECT_EQ(readBytes("RUN.XYA"), "the good old file");
-  EXPECT_EQ(entries(), std::set<std::string>{"RUN.XYA"});
 }
 
-// Only a regular file is replaced; nothing waits on a FIFO.
 TEST_F(FileWriterTest, WhatCannotBeWritten) {
   fs::create_directory("dir");
   ASSERT_EQ(::mkfifo("PIPE.XYA", 0600), 0);
