@@ -8,7 +8,9 @@
 
 #include "core/parameter_set.h"
 #include "data/data_reader.h"
+#include "data/kept_heights.h"
 #include "geometry/view_transform.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "support/surface_grids.h"
 
@@ -64,6 +66,26 @@ void BM_LoadSurfaceGrid(benchmark::State& state) {
   fs::remove(file);
 }
 BENCHMARK(BM_LoadSurfaceGrid)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// The reading alone, in pieces on the given number of threads (0: every core).
+void BM_ReadKeptHeights(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const std::string file = writeDataFile(n);
+  platform::Machine m;
+  platform::ScopedMachine scope(m);
+  const ParameterSet p = settingsFor(int16_t(n), file);
+  SurfaceGrid grid;
+  prepareSurfaceGrid(p, grid);
+  for (auto _ : state) {
+    platform::FileReader reader;
+    reader.open(file);
+    readKeptHeights(p, reader, grid, {int(state.range(1))});
+    benchmark::DoNotOptimize(grid.heights.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(file)));
+  fs::remove(file);
+}
+BENCHMARK(BM_ReadKeptHeights)->Args({1024, 1})->Args({1024, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ComputeView(benchmark::State& state) {
   const int n = int(state.range(0));

@@ -2,26 +2,21 @@
 
 #include <cstdint>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "core/file_names.h"
-#include "core/number_format.h"
 #include "core/failure_messages.h"
 #include "core/screen_layout.h"
 #include "core/setting_choices.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "data/conditioning.h"
-#include "data/item_scanner.h"
+#include "data/kept_heights.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
 namespace kolven {
 namespace {
-
-constexpr int64_t kItemsBetweenStopChecks = 1 << 16;
-constexpr size_t kReadChunkBytes = 256 * 1024;
 
 // Refuses the settings a run cannot work with before anything is read or drawn.
 void checkSettings(const ParameterSet& p) {
@@ -56,34 +51,6 @@ void prepareSurfaceGrid(const ParameterSet& p, SurfaceGrid& grid) {
 
 namespace {
 
-// Reads the nx * ny items column by column and stores the kept ones; the bytes
-// after them are never looked at, so a file may carry anything after its data.
-void readKeptHeights(const ParameterSet& p, ItemScanner& scanner, SurfaceGrid& grid) {
-  const int64_t wanted = int64_t(p.nx) * p.ny;
-  int64_t number = 0;
-  for (int column = 0; column < p.nx; ++column) {
-    const bool keptColumn = column % p.stepX == 0;
-    const int i = column / p.stepX + 1;
-    for (int row = 0; row < p.ny; ++row, ++number) {
-      if (number % kItemsBetweenStopChecks == 0) platform::keepAlive();
-      std::string_view item;
-      switch (scanner.next(item)) {
-        case ItemScanner::Next::Item:
-          break;
-        case ItemScanner::Next::End:
-          throw dataEndsEarly(number, wanted);
-        case ItemScanner::Next::TooLong:
-          throw failure(Failure::ValueTooLong, {std::to_string(number + 1)});
-        case ItemScanner::Next::NotText:
-          throw failure(Failure::DataFileNotText, {p.dataFileName});
-      }
-      const std::optional<float> value = parseNumberInRange(item);
-      if (!value) throw failure(Failure::ValueOutOfRange, {std::to_string(number + 1)});
-      if (keptColumn && row % p.stepY == 0) grid.z(i, row / p.stepY + 1) = *value;
-    }
-  }
-}
-
 void writeLevelSteps(const SurfaceGrid& grid) {
   TextLine line;
   line.spaced(grid.highestLevelStep).zone().spaced(grid.lowestLevelStep);
@@ -105,19 +72,7 @@ void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   platform::setTextColour(kRunStatusColour);
   platform::writeLine("=== READING " + params.dataFileName + " ===");
 
-  // Read a chunk at a time; a stop is noticed between chunks even inside one long item.
-  ItemScanner scanner(
-      [&file](char* into, size_t size) {
-        platform::keepAlive();
-        return file.read(into, size);
-      },
-      kReadChunkBytes);
-  try {
-    readKeptHeights(params, scanner, grid);
-  } catch (const RunFailure&) {
-    if (file.failed()) throw failure(Failure::CannotRead, {params.dataFileName});
-    throw;
-  }
+  readKeptHeights(params, file, grid);
 
   recordExtremes(grid);
   recordLevelSteps(grid, params.contourSpacing);

@@ -21,8 +21,8 @@ void prepareSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid);
 
 // Reads the data file into the grid, keeps every step-th column and row, records
 // the extremes and level steps, conditions the heights, and writes the status
-// line and the level-step lines on the screen. The file is read as a stream,
-// never whole. Throws RunFailure for a file that cannot be read (only a regular
+// line and the level-step lines on the screen. The file is read in pieces on
+// every core, in bounded memory, never whole. Throws RunFailure for a file that cannot be read (only a regular
 // file is), ends early, holds an item too long to be a number or a byte no
 // text file holds before its last value, and for
 // settings the run cannot divide by.

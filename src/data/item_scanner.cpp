@@ -1,5 +1,6 @@
 #include "data/item_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -89,13 +90,15 @@ ItemScanner::Next ItemScanner::next(std::string_view& item) {
     return Next::Item;
   }
 
+  // An item is too long at its byte kMaxItemBytes + 1, which is looked at no
+  // further, and a byte that is no text ends a shorter one: where the chunks
+  // begin never changes which of the two is found.
   const size_t start = position_;
-  while (position_ < window_.size() && !endsItem(window_[position_])) ++position_;
+  size_t limit = std::min(window_.size(), start + kMaxItemBytes + 1);
+  while (position_ < limit && !endsItem(window_[position_])) ++position_;
   const std::string_view first = window_.substr(start, position_ - start);
-  // A byte that is no text is refused before the item's length counts, so a
-  // file of NUL bytes ends at its first chunk.
-  if (atNotText()) return Next::NotText;
   if (first.size() > kMaxItemBytes) return Next::TooLong;
+  if (atNotText()) return Next::NotText;
   if (position_ < window_.size()) {
     // The usual item: whole in this chunk.
     item = first;
@@ -104,9 +107,10 @@ ItemScanner::Next ItemScanner::next(std::string_view& item) {
     item_.assign(first);
     while (position_ >= window_.size() && refill()) {
       const size_t from = position_;
-      while (position_ < window_.size() && !endsItem(window_[position_])) ++position_;
-      if (atNotText()) return Next::NotText;
+      limit = std::min(window_.size(), from + (kMaxItemBytes + 1 - item_.size()));
+      while (position_ < limit && !endsItem(window_[position_])) ++position_;
       if (item_.size() + (position_ - from) > kMaxItemBytes) return Next::TooLong;
+      if (atNotText()) return Next::NotText;
       item_.append(window_.substr(from, position_ - from));
     }
     item = item_;
@@ -128,6 +132,14 @@ ItemScanner::Next ItemScanner::next(std::string_view& item) {
   }
   held_ = nullptr;
   return Next::Item;
+}
+
+bool ItemScanner::endedAtMark() const { return position_ < window_.size() && window_[position_] == kEndMark; }
+
+bool ItemScanner::startsItem(char before, char after) {
+  if (before == '\n' || before == ',') return true;
+  if (before == '\r') return after != '\n';
+  return isBlank(before) && !isBlank(after) && after != ',' && after != '\r' && after != '\n';
 }
 
 }  // namespace kolven

@@ -31,6 +31,15 @@ class ItemScanner {
   // bytes reached hold one that no text file holds (NUL, a control character
   // other than tab, CR, LF and the end mark, or DEL).
   Next next(std::string_view& item);
+  // After End: true when the end mark ended the items, not the end of the bytes.
+  bool endedAtMark() const;
+
+  // True when the scan is at the start of an item between these two bytes,
+  // whatever came before them (unless the items ended before): right after a
+  // line feed or a comma, after a CR not followed by a line feed, and between
+  // a blank and a byte that is no blank, comma or line end. Bytes cut there
+  // and scanned part by part give the items of the whole.
+  static bool startsItem(char before, char after);
 
  private:
   bool refill();

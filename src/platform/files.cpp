@@ -203,6 +203,7 @@ FileReader::~FileReader() {
 bool FileReader::open(std::string_view name) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  size_ = 0;
   failed_ = true;
   if (holdsControlCharacter(name)) return false;
   const std::string path = hostPath(name);
@@ -217,6 +218,7 @@ bool FileReader::open(std::string_view name) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
+  size_ = int64_t(st.st_size);
   failed_ = false;
   return true;
 }
@@ -229,6 +231,18 @@ size_t FileReader::read(char* into, size_t size) {
     if (errno != EINTR) {
       failed_ = true;
       return 0;
+    }
+  }
+}
+
+std::optional<size_t> FileReader::readAt(int64_t offset, char* into, size_t size) {
+  if (fd_ < 0) return std::nullopt;
+  for (;;) {
+    const ssize_t n = ::pread(fd_, into, size, off_t(offset));
+    if (n >= 0) return size_t(n);
+    if (errno != EINTR) {
+      failed_ = true;
+      return std::nullopt;
     }
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,14 +45,21 @@ class FileReader {
   FileReader& operator=(const FileReader&) = delete;
 
   bool open(std::string_view name);
+  // The file's length when it was opened.
+  int64_t size() const { return size_; }
   // Up to size bytes; 0 at the end of the file or after a read error.
   size_t read(char* into, size_t size);
+  // Up to size bytes from the offset on, leaving read()'s position alone: 0 at
+  // the end of the file, nothing when this read fails (failed() then tells it
+  // too). Several threads may read at once.
+  std::optional<size_t> readAt(int64_t offset, char* into, size_t size);
   // True once a read has failed.
-  bool failed() const { return failed_; }
+  bool failed() const { return failed_.load(std::memory_order_relaxed); }
 
  private:
   int fd_ = -1;
-  bool failed_ = false;
+  int64_t size_ = 0;
+  std::atomic<bool> failed_ = false;
 };
 
 // The first bytes of a regular file, at most maxBytes of them; whole is false

@@ -87,14 +87,18 @@ TEST(ItemScanner, AnItemBeyondTheBoundIsTooLongHoweverItIsRead) {
   const Case cases[] = {
       {bound + " 1", false},
       {"1 " + bound + "7 2", true},
+      // Too long before the byte that is no text is reached, wherever a chunk ends.
+      {"1 " + bound + "7\0"s, true},
+      {"1 " + bound + "\0"s, false},
   };
   for (const Case& c : cases) {
-    for (size_t chunk : {size_t(4096), size_t(1) << 20}) {
+    for (size_t chunk : {size_t(4096), size_t(100000), size_t(1) << 20}) {
       ItemScanner scanner(sourceOf(c.bytes), chunk);
       std::string_view item;
       ItemScanner::Next last = ItemScanner::Next::Item;
       while (last == ItemScanner::Next::Item) last = scanner.next(item);
-      EXPECT_EQ(last, c.tooLong ? ItemScanner::Next::TooLong : ItemScanner::Next::End)
+      const bool binary = c.bytes.back() == '\0';
+      EXPECT_EQ(last, c.tooLong ? ItemScanner::Next::TooLong : binary ? ItemScanner::Next::NotText : ItemScanner::Next::End)
           << c.bytes.size() << " bytes in chunks of " << chunk;
     }
   }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,27 @@ TEST_F(FilesTest, OnlyRegularFilesAreRead) {
   EXPECT_EQ(c, '1');
   EXPECT_EQ(reader.read(&c, 1), 0u);
   EXPECT_FALSE(reader.failed());
+}
+
+// Reads at an offset leave the stream's position alone and end at the end of the file.
+TEST_F(FilesTest, ReadsAtAnOffset) {
+  touch("AT.DAT", "0123456789");
+  FileReader reader;
+  ASSERT_TRUE(reader.open("AT.DAT"));
+  EXPECT_EQ(reader.size(), 10);
+  char bytes[8] = {};
+  EXPECT_EQ(reader.readAt(7, bytes, 8), std::optional<size_t>(3));
+  EXPECT_EQ(std::string(bytes, 3), "789");
+  EXPECT_EQ(reader.readAt(10, bytes, 8), std::optional<size_t>(0));
+  EXPECT_EQ(reader.read(bytes, 2), 2u);
+  EXPECT_EQ(std::string(bytes, 2), "01");
+  EXPECT_EQ(reader.readAt(1, bytes, 4), std::optional<size_t>(4));
+  EXPECT_EQ(std::string(bytes, 4), "1234");
+  EXPECT_EQ(reader.read(bytes, 2), 2u);
+  EXPECT_EQ(std::string(bytes, 2), "23");
+  EXPECT_FALSE(reader.failed());
+  FileReader closed;
+  EXPECT_FALSE(closed.readAt(0, bytes, 1).has_value());
 }
 
 // A key script is read whole, but a device or pipe without end stops at the bound.
