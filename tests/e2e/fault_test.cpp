@@ -351,7 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   gridFile, kRead, "I{Enter}", true, "DATA FILE IS NOT TEXT: GRID.DAT"},
         // Memory runs out while the first figure is made: the message names
-        // it, and the old files stay as they were.
+        // it, and the old files stay as they were. The address space left
+        // holds the worker threads the reading starts and the grid's tables,
+        // not the figure's work.
         FaultCase{"memory_runs_out_in_a_figure",
                   "\"BIG.DAT\",\"RUN\",1000,1000,1,1,\"N\",\"N\",0,1.5,30,30,100,\"S\",\"N\"\r\n"
                   "\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n",
@@ -360,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                     oldOutputs(d);
                   },
                   [](const fs::path& d) { writeBytes(d / "BIG.DAT", grid(1000)); }, kRead, "I{Enter}", true,
-                  "NOT ENOUGH MEMORY TO MAKE RUN.XYA", {}, Mount::None, 120 * 1024},
+                  "NOT ENOUGH MEMORY TO MAKE RUN.XYA", {}, Mount::None, 170 * 1024},
         FaultCase{"empty_parameter_file", "", gridFile, gridFile, "0{Enter}RUN1.CFG{Enter}{Down}{Enter}", "1{Enter}",
                   false, "EMPTY FILE: RUN1.CFG"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
