@@ -12,7 +12,7 @@ namespace kolven {
 // that the cuts fall everywhere.
 struct ReadPieces {
   int threads = 0;
-  int64_t pieceBytes = 256 * 1024;
+  int64_t pieceBytes = 128 * 1024;
 };
 
 // Reads the nx * ny items of the open file column by column into the kept
