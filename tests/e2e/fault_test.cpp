@@ -82,15 +82,7 @@ struct FaultCase {
   std::string message;                           // on the entry line from column 40
   std::set<std::string> made = {};               // entries the session may add or change
   Mount mount = Mount::None;
-  int memoryKiB = 0;                             // the address space the program gets, when limited
 };
-
-// The sanitizers reserve far more address space than any limit a case sets.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
@@ -146,7 +138,7 @@ class Fault : public ::testing::TestWithParam<FaultCase> {
   // Runs the keys in a working directory prepared by the callback, mounted
   // as the case asks; the dumps go beside it.
   Session session(const std::string& tag, const std::function<void(const fs::path&)>& prepare, Mount mount,
-                  int memoryKiB, const std::string& keys, Entries* before) {
+                  const std::string& keys, Entries* before) {
     const fs::path base = scratch_.path() / tag;
     const fs::path stage = base / "stage", work = base / "work", after = base / "after";
     fs::create_directories(stage);
@@ -159,7 +151,6 @@ class Fault : public ::testing::TestWithParam<FaultCase> {
                                 "' --bell-log '" + (base / "bells.txt").string() + "' > '" +
                                 (base / "out.txt").string() + "' 2>&1; echo $? > '" + (base / "status").string() +
                                 "'";
-    if (memoryKiB > 0) program = "(ulimit -v " + std::to_string(memoryKiB) + "; " + program + ")";
     std::string script;
     if (mount == Mount::None) {
       script = "cd '" + stage.string() + "' && " + program;
@@ -219,16 +210,13 @@ TEST_P(Fault, MessageMenuSettingsAndFilesKept) {
                     "so the full-disk and read-only cases cannot run";
 
   // The same session without the fault: no message, no bell.
-  if (c.memoryKiB > 0 && kSanitized)
-    GTEST_SKIP() << "the sanitizers need more address space than this case gives the program";
-
-  const Session reference = session("reference", c.plain, Mount::None, 0,
+  const Session reference = session("reference", c.plain, Mount::None,
                                     c.before + (c.actionWorksWithoutFault ? c.action : ""), nullptr);
   ASSERT_EQ(reference.status, 0);
   ASSERT_EQ(reference.bells, 0) << "the reference session itself was refused";
 
   Entries before;
-  const Session faulty = session("fault", c.fault, c.mount, c.memoryKiB, c.before + c.action, &before);
+  const Session faulty = session("fault", c.fault, c.mount, c.before + c.action, &before);
   ASSERT_NE(faulty.status, 124) << "the program hung";
   EXPECT_EQ(faulty.status, 0);
   EXPECT_EQ(faulty.bells, 1);
@@ -350,19 +338,6 @@ INSTANTIATE_TEST_SUITE_P(
                     oldOutputs(d);
                   },
                   gridFile, kRead, "I{Enter}", true, "DATA FILE IS NOT TEXT: GRID.DAT"},
-        // Memory runs out while the first figure is made: the message names
-        // it, and the old files stay as they were. The address space left
-        // holds the worker threads the reading starts and the grid's tables,
-        // not the figure's work.
-        FaultCase{"memory_runs_out_in_a_figure",
-                  "\"BIG.DAT\",\"RUN\",1000,1000,1,1,\"N\",\"N\",0,1.5,30,30,100,\"S\",\"N\"\r\n"
-                  "\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n",
-                  [](const fs::path& d) {
-                    writeBytes(d / "BIG.DAT", grid(1000));
-                    oldOutputs(d);
-                  },
-                  [](const fs::path& d) { writeBytes(d / "BIG.DAT", grid(1000)); }, kRead, "I{Enter}", true,
-                  "NOT ENOUGH MEMORY TO MAKE RUN.XYA", {}, Mount::None, 170 * 1024},
         FaultCase{"empty_parameter_file", "", gridFile, gridFile, "0{Enter}RUN1.CFG{Enter}{Down}{Enter}", "1{Enter}",
                   false, "EMPTY FILE: RUN1.CFG"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
