@@ -20,11 +20,13 @@
 
 #include "core/screen_layout.h"
 #include "support/headless_program.h"
+#include "support/grid_text.h"
 #include "support/scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kolven::testing::gridText;
 using kolven::testing::readBytes;
 using kolven::testing::writeBytes;
 
@@ -35,16 +37,6 @@ std::string config(const std::string& dataFile, const std::string& base, int n =
   const std::string count = std::to_string(n);
   return "\"" + dataFile + "\",\"" + base + "\"," + count + "," + count +
          ",1,1,\"N\",\"N\",0,1.5,30,30,1,\"S\",\"N\"\r\n\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n";
-}
-
-// n by n heights, a smooth hill with a contour or two per cell.
-std::string grid(int n) {
-  std::string bytes;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) bytes += std::to_string((i * 7 + j * 13) % 23) + " ";
-    bytes += "\r\n";
-  }
-  return bytes;
 }
 
 // What a directory holds: each entry's kind and, for a regular file, its bytes.
@@ -92,7 +84,7 @@ void oldOutputs(const fs::path& dir) {
     writeBytes(dir / name, std::string("earlier good ") + name + "\r\n");
 }
 
-void gridFile(const fs::path& dir) { writeBytes(dir / "GRID.DAT", grid(4)); }
+void gridFile(const fs::path& dir) { writeBytes(dir / "GRID.DAT", gridText(4)); }
 
 void gridAndOldOutputs(const fs::path& dir) {
   gridFile(dir);
@@ -252,7 +244,7 @@ const std::function<void(const fs::path&)> kNothing = [](const fs::path&) {};
 // An earlier session picks GONE.DAT from the chooser's listing and saves the
 // settings, the chosen name padded to 14 characters, as RUN1.CFG.
 void chosenAndKept(const fs::path& d) {
-  writeBytes(d / "GONE.DAT", grid(4));
+  writeBytes(d / "GONE.DAT", gridText(4));
   // The first activation after a pick only clears it; the second lists *.dat.
   writeBytes(d.parent_path() / "choose.txt", kRead + "2{Enter}{Enter}{Enter}{Down}{Enter}H{Enter}{Enter}");
   ASSERT_EQ(kolven::testing::runProgram(d, "--keys ../choose.txt > /dev/null 2>&1"), 0);
@@ -270,10 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A full disk: the run's first file cannot be written whole; the old one stays.
         FaultCase{"full_disk_run", config("GRID.DAT", "RUN", 40),
                   [](const fs::path& d) {
-                    writeBytes(d / "GRID.DAT", grid(40));
+                    writeBytes(d / "GRID.DAT", gridText(40));
                     oldOutputs(d);
                   },
-                  [](const fs::path& d) { writeBytes(d / "GRID.DAT", grid(40)); }, kRead, "I{Enter}", true,
+                  [](const fs::path& d) { writeBytes(d / "GRID.DAT", gridText(40)); }, kRead, "I{Enter}", true,
                   "CANNOT WRITE RUN.XYA", {"FILLER"}, Mount::Full},
         // Saving the settings onto a full disk keeps the old parameter file.
         FaultCase{"full_disk_save", config("GRID.DAT", "RUN"), gridFile, gridFile, kRead + "B{Enter}2{Enter}",
@@ -284,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "CANNOT WRITE RUN1.CFG", {}, Mount::ReadOnly},
         // A FIFO is never opened to wait for a writer or a reader.
         FaultCase{"fifo_data_file", config("PIPE.DAT", "RUN"), [](const fs::path& d) { fifo(d / "PIPE.DAT"); },
-                  [](const fs::path& d) { writeBytes(d / "PIPE.DAT", grid(4)); }, kRead, "I{Enter}", true,
+                  [](const fs::path& d) { writeBytes(d / "PIPE.DAT", gridText(4)); }, kRead, "I{Enter}", true,
                   "NO FILE: PIPE.DAT"},
         FaultCase{"fifo_output_file", config("GRID.DAT", "RUN"),
                   [](const fs::path& d) {
@@ -308,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Directories where files belong.
         FaultCase{"directory_data_file", config("DATA.DAT", "RUN"),
                   [](const fs::path& d) { fs::create_directory(d / "DATA.DAT"); },
-                  [](const fs::path& d) { writeBytes(d / "DATA.DAT", grid(4)); }, kRead, "I{Enter}", true,
+                  [](const fs::path& d) { writeBytes(d / "DATA.DAT", gridText(4)); }, kRead, "I{Enter}", true,
                   "NO FILE: DATA.DAT"},
         FaultCase{"directory_output_file", config("GRID.DAT", "RUN"),
                   [](const fs::path& d) {

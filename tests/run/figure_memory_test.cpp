@@ -12,6 +12,7 @@
 #include "run/generation_driver.h"
 #include "support/crlf_lines.h"
 #include "support/refusal.h"
+#include "support/grid_text.h"
 #include "support/scratch_directory.h"
 
 // Memory that runs out while a figure is made, on any thread and however many
@@ -37,15 +38,6 @@ namespace kolven {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string grid(int n) {
-  std::string bytes;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) bytes += std::to_string((i * 7 + j * 13) % 23) + " ";
-    bytes += "\r\n";
-  }
-  return bytes;
-}
 
 std::set<std::string> entriesHere() {
   std::set<std::string> names;
@@ -75,7 +67,7 @@ TEST(FigureMemory, RunningOutNamesTheFigureAndKeepsTheFiles) {
     platform::ScopedMachine installed{machine};
     kolven::testing::ScratchDirectory scratch{"memory"};
     kolven::testing::CurrentDirectory inScratch{scratch.path()};
-    kolven::testing::writeBytes("GRID.DAT", grid(120));
+    kolven::testing::writeBytes("GRID.DAT", kolven::testing::gridText(120));
     for (const std::string& name : outputs) kolven::testing::writeBytes(name, "old\r\n");
 
     ParameterSet p;
