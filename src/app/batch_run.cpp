@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/complaint.h"
 #include "app/figure_pictures.h"
 #include "app/parameter_file.h"
 #include "app/terminal_progress.h"
@@ -23,10 +24,6 @@
 namespace kolven {
 
 namespace {
-
-void complain(const std::string& parameterFile, const std::string& message) {
-  std::fprintf(stderr, "kolven: %s: %s\n", parameterFile.c_str(), message.c_str());
-}
 
 std::vector<PictureFormat> pictureFormats(const CommandLine& o) {
   std::vector<PictureFormat> formats;
@@ -142,7 +139,7 @@ int runOne(const std::string& parameterFile, const CommandLine& o, platform::Mac
     }
     return 0;
   } catch (const RunFailure& refused) {
-    complain(parameterFile, refused.message);
+    complain(parameterFile + ": " + refused.message);
   }
   return 1;
 }
@@ -151,7 +148,7 @@ int runOne(const std::string& parameterFile, const CommandLine& o, platform::Mac
 
 int runBatch(const CommandLine& options, platform::Machine& machine) {
   if (!options.outputDirectory.empty() && !platform::makeHostDirectory(options.outputDirectory)) {
-    std::fprintf(stderr, "kolven: cannot make the directory %s\n", options.outputDirectory.c_str());
+    complain("cannot make the directory " + options.outputDirectory);
     return 2;
   }
   int status = 0;

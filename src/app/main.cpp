@@ -8,6 +8,7 @@
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
+#include "app/complaint.h"
 #include "app/main_loop.h"
 #include "app/program_state.h"
 #include "platform/file_writer.h"
@@ -27,8 +28,6 @@
 namespace {
 
 using namespace kolven;
-
-void complain(const std::string& message) { std::fprintf(stderr, "kolven: %s\n", message.c_str()); }
 
 // Writes what the command line asked for ("-": standard output); false when a
 // file could not be written.
