@@ -220,22 +220,11 @@ void FileWriter::writeBytes(std::string_view bytes) {
     failed_ = true;
     return;
   }
+  buffer_.append(bytes);
   if (behind_) {
-    buffer_.append(bytes);
     if (buffer_.size() >= kBehindPart) behind_->hand(buffer_);
-    return;
-  }
-  if (buffer_.size() + bytes.size() < kWriteBuffer) {
-    buffer_.append(bytes);
-    return;
-  }
-  // A large part (a figure's strip of lines) goes out from where it lies,
-  // after what is buffered, rather than through the buffer.
-  flush();
-  if (bytes.size() < kWriteBuffer) {
-    buffer_.append(bytes);
-  } else if (!failed_ && !writeAllBytes(fd_, bytes.data(), bytes.size())) {
-    failed_ = true;
+  } else if (buffer_.size() >= kWriteBuffer) {
+    flush();
   }
 }
 
