@@ -27,11 +27,6 @@ void blank(int row, int firstColumn, int lastColumn) {
 // The graphics outline round an item.
 void outline(MenuCursor c, int colour) { drawFrame(menuItemOutline(c.side, c.row), colour); }
 
-void blankEntryField(int cells) {
-  pf::setTextColour(kAnswerColour);
-  writeAt(kEntryRow, kEntryColumn, std::string(size_t(cells), ' '));
-}
-
 void openEntryLine(const MenuItem& item) {
   drawFrame(kEntryFrame, kTextColour);
   pf::setTextColour(kFrameColour);
@@ -60,7 +55,7 @@ void enterText(const MenuItem& item, ParameterSet& params) {
   for (;;) {
     const std::string typed = readEntry();
     const std::string line = item.action == ItemAction::Title ? typed : upperCase(trimBlanks(typed));
-    blankEntryField(kEntryCells);
+    blankEntryField();
     if (acceptable(item, line)) {
       params.*item.text = line;
       return;
@@ -72,12 +67,12 @@ void enterText(const MenuItem& item, ParameterSet& params) {
 void enterNumber(const MenuItem& item, ParameterSet& params) {
   const std::string line = upperCase(trimBlanks(readEntry()));
   if (line == "Q") {
-    blankEntryField(kEntryCells);
+    blankEntryField();
     return;
   }
   const std::optional<float> value = parseNumberInRange(line);
   // The whole field: a line typed up to the frame reaches its last cell.
-  blankEntryField(kEntryCells);
+  blankEntryField();
   fillArea(kEntryFrame, kEraseColour);
   if (value) {
     if (!item.integer) {
@@ -96,11 +91,11 @@ void enterNumber(const MenuItem& item, ParameterSet& params) {
 void saveAs(ParameterSet& params) {
   std::string name = upperCase(trimBlanks(readEntry()));
   if (name == "Q") {
-    blankEntryField(kEntryCells);
+    blankEntryField();
     return;
   }
   if (name.empty()) name = params.parameterFileName;
-  blankEntryField(kEntryCells);
+  blankEntryField();
   fillArea(kListArea, kEraseColour);
   if (trimBlanks(name).empty()) throw failure(Failure::NoFileName);
   params.parameterFileName = name;
@@ -246,7 +241,7 @@ MenuNext handleMenuKey(ProgramState& state, Key key) {
 }
 
 void showEntryLine(const EntryLine& line) {
-  blankEntryField(kEntryCells);
+  blankEntryField();
   if (line.kind == EntryLine::Kind::Note) {
     writeAt(kEntryRow, kEntryColumn, kTextColour, entryMessage(line.text));
     return;
@@ -255,6 +250,6 @@ void showEntryLine(const EntryLine& line) {
   pf::bell();
 }
 
-void clearEntryMessage() { blankEntryField(kEntryCells); }
+void clearEntryMessage() { blankEntryField(); }
 
 }  // namespace kolven

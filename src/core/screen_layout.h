@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -92,5 +93,11 @@ inline constexpr int kContourFrameColour = 6;
 inline constexpr int kZeroLevelColour = 7;
 inline constexpr int kPositiveLevelColour = 5;
 inline constexpr int kNegativeLevelColour = 1;
+
+// Blanks the entry line's cells, in a colour that stays in force for what is
+// written there next.
+inline void blankEntryField(int colour = kAnswerColour) {
+  platform::writeAt(kEntryRow, kEntryColumn, colour, std::string(size_t(kEntryCells), ' '));
+}
 
 }  // namespace kolven

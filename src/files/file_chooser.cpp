@@ -82,8 +82,6 @@ void applyPrefixRules(const std::string& pattern, ChooserState& chooser) {
   }
 }
 
-void blankEntryField(int colour) { writeAt(kEntryRow, kEntryColumn, colour, kEntryBlanks); }
-
 int cellColour(int16_t attribute) {
   if (attribute == pf::kAttributeDirectory) return kDirectoryColour;
   if (attribute == pf::kAttributeFile) return kFileColour;
