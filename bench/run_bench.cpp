@@ -33,11 +33,10 @@ void BM_WritePolylines(benchmark::State& state) {
     LineDataFile file;
     file.create(base, ".XYA");
     file.writeHeader(" xmin=-42,xmax=42,ymin=-42,ymax=42", "", "");
-    for (int k = 0; k < 20000; ++k) {
-      file.writePoint(float(k) * 0.001234f - 12.5f, -float(k) / 7.0f);
-      file.writePoint(float(k) * 0.004321f, 1.0f / float(k + 1));
-      file.endPolyline();
-    }
+    PointLines lines;
+    for (int k = 0; k < 20000; ++k)
+      lines.segment(float(k) * 0.001234f - 12.5f, -float(k) / 7.0f, float(k) * 0.004321f, 1.0f / float(k + 1));
+    file.writeFinished(lines);
     file.close();
   }
   state.SetItemsProcessed(state.iterations() * 40000);

@@ -174,17 +174,7 @@ struct ContourSink {
     if (kind != Kind::Real) return shown(p);
     return realPoint(view, params, p);
   }
-  static void draw(FigurePoint a, FigurePoint b, int colour) {
-    platform::drawLine(a.u, -double(a.v), b.u, -double(b.v), colour);
-  }
   bool writing() const { return kind != Kind::Overview && file; }
-  void write(FigurePoint a, FigurePoint b) const {
-    if (!writing()) return;
-    const FigurePoint wa = written(a), wb = written(b);
-    file->writePoint(wa.u, wa.v);
-    file->writePoint(wb.u, wb.v);
-    file->endPolyline();
-  }
   // The pixels and point lines of segments, found where they are made.
   void form(const std::vector<ContourSegment>& segments, const platform::LineRaster& raster,
             FigureStrip& strip) const {
@@ -240,9 +230,13 @@ void generateContours(const FigureContext& figure) {
     const float yLast = float(params.ny - params.remainderY - 1);
     const FigurePoint k1 = projectBasePoint(view, 0, 0), k2 = projectBasePoint(view, 0, yLast);
     const FigurePoint k3 = projectBasePoint(view, xLast, 0), k4 = projectBasePoint(view, xLast, yLast);
-    const FigurePoint sides[4][2] = {{k1, k2}, {k3, k4}, {k1, k3}, {k2, k4}};
-    for (const auto& side : sides) ContourSink::draw(sink.shown(side[0]), sink.shown(side[1]), kContourFrameColour);
-    for (const auto& side : sides) sink.write(side[0], side[1]);
+    const std::vector<ContourSegment> sides = {{k1, k2, kContourFrameColour},
+                                               {k3, k4, kContourFrameColour},
+                                               {k1, k3, kContourFrameColour},
+                                               {k2, k4, kContourFrameColour}};
+    FigureStrip frame;
+    sink.form(sides, platform::lineRaster(), frame);
+    frame.drawThenWrite(sink.writing() ? sink.file : nullptr);
   }
 
   const double s = figure.contourInterval;

@@ -20,12 +20,6 @@ char* formPointLine(char* out, float x, float y) {
 
 }  // namespace
 
-void appendPointLine(std::string& out, float x, float y) {
-  // One stack buffer: no allocation and one append per point.
-  char buf[3 * kMaxNumberText];
-  out.append(buf, formPointLine(buf, x, y));
-}
-
 void PointLines::point(float x, float y) {
   ++lines_;
   const uint32_t xBits = std::bit_cast<uint32_t>(x), yBits = std::bit_cast<uint32_t>(y);

@@ -46,7 +46,4 @@ class PointLines {
   bool nonFinite_ = false;
 };
 
-// One point line, without its line end, appended to out.
-void appendPointLine(std::string& out, float x, float y);
-
 }  // namespace kolven

@@ -4,12 +4,9 @@
 namespace kolven {
 
 // Where a figure puts its segments in a file-making run: the open line-data
-// file, in the program. Two-point polylines, each closed by endPolyline.
+// file, in the program. The point lines come formed, on the figure's workers.
 class PolylineSink {
  public:
-  virtual void writePoint(float x, float y) = 0;
-  virtual void endPolyline() = 0;
-  // Point lines already formed, on the figure's workers.
   virtual void writeFinished(const PointLines& lines) = 0;
 
  protected:

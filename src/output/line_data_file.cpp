@@ -31,29 +31,12 @@ void LineDataFile::writeHeader(std::string_view rangeLine, std::string_view xLab
   checkWritten();
 }
 
-void LineDataFile::writePoint(float x, float y) {
+void LineDataFile::writeFinished(const PointLines& lines) {
   // The run refuses what it can foresee before any file is made; this is the
   // last guard, so that not even an unforeseen case writes "INF" or "NAN".
-  if (!std::isfinite(x) || !std::isfinite(y)) throw failure(Failure::NumberOutOfRangeIn, {name_});
-  // The line buffer keeps its capacity, so a point costs no allocation.
-  line_.clear();
-  appendPointLine(line_, x, y);
-  writer_.writeLine(line_);
-  ++lineCount_;
-  checkWritten();
-}
-
-void LineDataFile::writeFinished(const PointLines& lines) {
-  // The same guard for lines formed elsewhere, known where they were formed.
   if (lines.holdsNonFinite()) throw failure(Failure::NumberOutOfRangeIn, {name_});
   writer_.writeBytes(lines.bytes());
   lineCount_ += lines.lineCount();
-  checkWritten();
-}
-
-void LineDataFile::endPolyline() {
-  writer_.writeLine({});
-  ++lineCount_;
   checkWritten();
 }
 

@@ -21,11 +21,8 @@ class LineDataFile final : public PolylineSink {
   void create(std::string_view baseName, std::string_view extension);
   // Writes the three header lines and sets lineCount to 0.
   void writeHeader(std::string_view rangeLine, std::string_view xLabel, std::string_view yLabel);
-  // x and y in spaced form with a zone separator between them. This, the
-  // header and finished lines throw RunFailure for a number that is not
-  // finite: no file holds one.
-  void writePoint(float x, float y) override;
-  void endPolyline() override;
+  // Lines formed as PointLines forms them. This and the header throw
+  // RunFailure for a number that is not finite: no file holds one.
   void writeFinished(const PointLines& lines) override;
   // Puts the finished file under its name; throws RunFailure when anything
   // could not be written, and the file that had the name stays.
@@ -45,7 +42,6 @@ class LineDataFile final : public PolylineSink {
   void checkWritten();
 
   platform::FileWriter writer_;
-  std::string line_;
   std::string name_;
   int64_t lineCount_ = 0;
 };

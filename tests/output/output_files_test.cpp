@@ -47,12 +47,10 @@ TEST_F(OutputFiles, PointLinesPutYOnTheNextZone) {
   file.create("RUN", ".XYA");
   EXPECT_EQ(file.name(), "RUN.XYA");
   file.writeHeader(" xmin=-42,xmax=42,ymin=-42,ymax=42", "", "");
-  file.writePoint(1.5f, -2.0f);
-  file.writePoint(-12345678.0f, 0.25f);  // a 14-column x pushes y to column 28
-  file.endPolyline();
-  file.writePoint(0.0f, 1000000.0f);
-  file.writePoint(-0.5f, 10000000.0f);
-  file.endPolyline();
+  PointLines lines;
+  lines.segment(1.5f, -2.0f, -12345678.0f, 0.25f);  // a 14-column x pushes y to column 28
+  lines.segment(0.0f, 1000000.0f, -0.5f, 10000000.0f);
+  file.writeFinished(lines);
   file.close();
   EXPECT_EQ(file.lineCount(), 6);
 
@@ -95,11 +93,9 @@ TEST_F(OutputFiles, LineCountGoesPastSixteenBits) {
   LineDataFile file;
   file.create("BIG", ".XYA");
   file.writeHeader("h", "", "");
-  for (int k = 0; k < 20000; ++k) {
-    file.writePoint(float(k), 1.0f);
-    file.writePoint(float(k), 2.0f);
-    file.endPolyline();
-  }
+  PointLines points;
+  for (int k = 0; k < 20000; ++k) points.segment(float(k), 1.0f, float(k), 2.0f);
+  file.writeFinished(points);
   file.close();
   EXPECT_EQ(file.lineCount(), 60000);
   writePlotikParameters("BIG.PKA", file.name(), file.lineCount(), window74());
@@ -122,31 +118,26 @@ TEST_F(OutputFiles, FilesThatCannotBeCreatedStopWithTheirName) {
   }
 }
 
-// Points written one by one and lines formed on the figure's workers alike.
 TEST_F(OutputFiles, NoFileHoldsANonFiniteNumber) {
   const float inf = std::numeric_limits<float>::infinity();
-  for (bool formedElsewhere : {false, true}) {
-    for (const auto& [x, y] : {std::pair{inf, 1.0f}, {1.0f, -inf}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}}) {
-      LineDataFile file;
-      file.create("RUN", ".XYC");
-      file.writeHeader("h", "", "");
-      file.writePoint(1, 2);
-      try {
-        if (formedElsewhere) {
-          PointLines lines;
-          lines.segment(3, 4, x, y);
-          file.writeFinished(lines);
-        } else {
-          file.writePoint(x, y);
-        }
-        ADD_FAILURE() << "written: " << x << " " << y;
-      } catch (const RunFailure& f) {
-        EXPECT_EQ(f.message, "NUMBER OUT OF RANGE IN RUN.XYC");
-      }
-      file.close();
-      EXPECT_EQ(file.lineCount(), 1);
-      EXPECT_EQ(bytes("RUN.XYC").find("N"), std::string::npos);
+  for (const auto& [x, y] : {std::pair{inf, 1.0f}, {1.0f, -inf}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}}) {
+    LineDataFile file;
+    file.create("RUN", ".XYC");
+    file.writeHeader("h", "", "");
+    PointLines before;
+    before.point(1, 2);
+    file.writeFinished(before);
+    try {
+      PointLines lines;
+      lines.segment(3, 4, x, y);
+      file.writeFinished(lines);
+      ADD_FAILURE() << "written: " << x << " " << y;
+    } catch (const RunFailure& f) {
+      EXPECT_EQ(f.message, "NUMBER OUT OF RANGE IN RUN.XYC");
     }
+    file.close();
+    EXPECT_EQ(file.lineCount(), 1);
+    EXPECT_EQ(bytes("RUN.XYC").find("N"), std::string::npos);
   }
   LineDataFile file;
   file.create("RUN", ".XY");
