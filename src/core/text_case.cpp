@@ -4,15 +4,7 @@
 
 namespace kolven {
 
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size();) {
-    const size_t length = platform::characterLength(out, i);
-    if (length == 1 && out[i] >= 'a' && out[i] <= 'z') out[i] = char(out[i] - 'a' + 'A');
-    i += length;
-  }
-  return out;
-}
+std::string upperCase(std::string_view text) { return platform::upperCaseLetters(text); }
 
 std::string_view trimTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

@@ -1,7 +1,5 @@
 #include "output/line_data_file.h"
 
-#include <cmath>
-
 #include "core/failure_messages.h"
 #include "core/point_lines.h"
 #include "core/text_line.h"

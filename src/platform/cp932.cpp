@@ -94,6 +94,15 @@ size_t characterLength(std::string_view bytes, size_t i) {
              : 1;
 }
 
+std::string upperCaseLetters(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); i += characterLength(out, i)) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c >= 'a' && c <= 'z') out[i] = char(c - 'a' + 'A');
+  }
+  return out;
+}
+
 std::string cp932ToUtf8(std::string_view bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -11,6 +11,9 @@ namespace kolven::platform {
 // byte, otherwise 1. Walking a name by it never takes a trail byte for a
 // character of its own (0x5C, the code of "\", is one).
 size_t characterLength(std::string_view bytes, size_t i);
+// Letters a..z to upper case, character by character: a double-byte character
+// is kept as it is, so two different characters never become the same.
+std::string upperCaseLetters(std::string_view text);
 // The code point of a single-byte code (ASCII and half-width katakana), or 0.
 char32_t singleByteCodePoint(unsigned char code);
 void appendUtf8(std::string& out, char32_t cp);

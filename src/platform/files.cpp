@@ -18,20 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Letters to upper case, one character at a time: the second byte of a
-// double-byte character is never changed, so two different characters never
-// match.
-std::string foldCase(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); i += characterLength(out, i)) {
-    const auto c = uint8_t(out[i]);
-    if (c >= 'a' && c <= 'z') out[i] = char(c - 'a' + 'A');
-  }
-  return out;
-}
-
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && foldCase(a) == foldCase(b);
+  return a.size() == b.size() && upperCaseLetters(a) == upperCaseLetters(b);
 }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -291,7 +279,7 @@ std::vector<DirectoryEntry> searchDirectory(std::string_view pattern) {
     if (!matchesPattern(name, namePattern)) continue;
     std::error_code typeError;
     bool directoryEntry = it->is_directory(typeError);
-    std::string key = foldCase(name);
+    std::string key = upperCaseLetters(name);
     found.push_back({std::move(key), {std::move(name), directoryEntry ? kAttributeDirectory : kAttributeFile}});
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -310,7 +298,7 @@ std::vector<DirectoryEntry> searchDirectory(std::string_view pattern) {
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {
   if (name == "." || name == "..") return dotEntryMatches(pattern);
-  const std::string foldedName = foldCase(name), foldedPattern = foldCase(pattern);
+  const std::string foldedName = upperCaseLetters(name), foldedPattern = upperCaseLetters(pattern);
   NameParts n = splitName(foldedName);
   NameParts p = splitName(foldedPattern);
   return matchesPart(n.base, p.base) && matchesPart(n.extension, p.extension);

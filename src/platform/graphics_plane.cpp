@@ -13,8 +13,16 @@ int roundPixel(double v) { return int(std::floor(v + 0.5)); }
 // Liang-Barsky clipping of a pixel-space segment against a rectangle.
 bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right,
                  double bottom) {
-  double t0 = 0, t1 = 1;
   const double dx = x2 - x1, dy = y2 - y1;
+  auto inside = [&](double x, double y) { return x >= left && x <= right && y >= top && y <= bottom; };
+  if (inside(x1, y1) && inside(x2, y2)) {
+    // Kept whole (the usual short line of a figure): t0 = 0 and t1 = 1 below,
+    // without the divisions.
+    x2 = x1 + dx;
+    y2 = y1 + dy;
+    return true;
+  }
+  double t0 = 0, t1 = 1;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
   for (int k = 0; k < 4; ++k) {
@@ -101,19 +109,10 @@ void forEachLinePixel(const PixelRect& r, const WorldWindow& w, double x1, doubl
   PixelPoint a = toPixel(r, w, x1, y1);
   PixelPoint b = toPixel(r, w, x2, y2);
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
-  const double left = r.left - 0.5, top = r.top - 0.5, right = r.right + 0.5, bottom = r.bottom + 0.5;
-  auto inside = [&](const PixelPoint& p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
-  if (inside(a) && inside(b)) {
-    // What the clip gives a line it keeps whole (the usual short line of a
-    // figure), without its divisions.
-    b.x = a.x + (b.x - a.x);
-    b.y = a.y + (b.y - a.y);
-  } else {
-    if (!bringNear(a.x, a.y, b.x, b.y, r.left - kNearMargin, r.top - kNearMargin, r.right + kNearMargin,
-                   r.bottom + kNearMargin))
-      return;
-    if (!clipSegment(a.x, a.y, b.x, b.y, left, top, right, bottom)) return;
-  }
+  if (!bringNear(a.x, a.y, b.x, b.y, r.left - kNearMargin, r.top - kNearMargin, r.right + kNearMargin,
+                 r.bottom + kNearMargin))
+    return;
+  if (!clipSegment(a.x, a.y, b.x, b.y, r.left - 0.5, r.top - 0.5, r.right + 0.5, r.bottom + 0.5)) return;
   // The clip keeps the ends on the viewport up to rounding; the walk below
   // must never start far off it.
   auto onPlaneX = [&](double x) { return roundPixel(std::clamp(x, r.left - 1.0, r.right + 1.0)); };
