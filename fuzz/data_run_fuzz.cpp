@@ -71,12 +71,9 @@ void requireUsableGrid(const SurfaceGrid& grid) {
 
 void requireFiniteFiles(const kolven::fuzz::Scratch& scratch) {
   for (const char* ext : kExtensions) {
-    std::FILE* f = std::fopen(scratch.file(std::string("RUN") + ext).c_str(), "rb");
-    if (f == nullptr) continue;
-    std::string bytes;
-    char chunk[1 << 14];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, got);
-    std::fclose(f);
+    const std::filesystem::path file = scratch.file(std::string("RUN") + ext);
+    if (!std::filesystem::exists(file)) continue;
+    const std::string bytes = kolven::testing::readBytes(file);
     FUZZ_REQUIRE(bytes.find("INF") == std::string::npos && bytes.find("NAN") == std::string::npos);
   }
 }
@@ -94,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::remove(scratch.file(std::string("RUN") + ext), ignored);
   }
   ParameterSet p = settingsFrom(data, dataFile, scratch.file("RUN"));
-  p.remainderX = int16_t((p.nx - 1) % p.stepX);
-  p.remainderY = int16_t((p.ny - 1) % p.stepY);
+  setRemainders(p);
 
   platform::Machine machine;
   platform::ScriptedPresenter keys;

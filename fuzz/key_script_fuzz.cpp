@@ -2,12 +2,13 @@
 // crash; a script rebuilt from the keys it gave parses to the same keys.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/cp932.h"
+#include "platform/font.h"
 #include "platform/key_script.h"
 
 namespace {
@@ -33,8 +34,6 @@ const char* nameOf(KeyKind kind) {
   return "";
 }
 
-bool isLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // The keys as a script: characters as UTF-8, braces escaped, special keys by name.
 std::string scriptOf(const std::vector<Key>& keys) {
   std::string out;
@@ -50,7 +49,7 @@ std::string scriptOf(const std::vector<Key>& keys) {
       out += char(key.character);
     } else {
       std::string bytes(1, char(key.character));
-      if (isLeadByte(key.character) && k + 1 < keys.size() && keys[k + 1].kind == KeyKind::Character)
+      if (kolven::platform::isLeadByte(key.character) && k + 1 < keys.size() && keys[k + 1].kind == KeyKind::Character)
         bytes += char(keys[++k].character);
       out += kolven::platform::cp932ToUtf8(bytes);
     }
@@ -66,16 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     keys = kolven::platform::parseKeyScript(script);
   } catch (const kolven::platform::KeyScriptError& e) {
-    if (e.message.empty() || e.message.find('\n') != std::string::npos) std::abort();
+    FUZZ_REQUIRE(!e.message.empty() && e.message.find('\n') == std::string::npos);
     return 0;
   }
   for (const Key& key : keys)
-    if (key.kind == KeyKind::Character && (key.character == '\r' || key.character == '\n')) std::abort();
+    FUZZ_REQUIRE(key.kind != KeyKind::Character || (key.character != '\r' && key.character != '\n'));
   const std::string again = scriptOf(keys);
   try {
-    if (kolven::platform::parseKeyScript(again) != keys) std::abort();
+    FUZZ_REQUIRE(kolven::platform::parseKeyScript(again) == keys);
   } catch (const kolven::platform::KeyScriptError&) {
-    std::abort();
+    FUZZ_REQUIRE(!"the script of parsed keys is refused");
   }
   return 0;
 }

@@ -8,7 +8,6 @@
 #include "core/screen_layout.h"
 #include "core/text_case.h"
 #include "files/file_chooser.h"
-#include "platform/font.h"
 #include "platform/platform.h"
 
 namespace kolven {

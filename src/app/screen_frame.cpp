@@ -4,7 +4,6 @@
 
 #include "core/screen_layout.h"
 #include "platform/platform.h"
-#include "run/screen_overlays.h"
 
 namespace kolven {
 

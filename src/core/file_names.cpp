@@ -10,9 +10,11 @@ void refuseControlCharacters(std::string_view name) {
 }
 
 bool namesOutputFiles(std::string_view baseName) {
-  if (baseName.find_first_of("*?") != std::string_view::npos) return false;
+  if (holdsWildcard(baseName)) return false;
   const std::string_view last = platform::lastPart(baseName);
   return last.find_first_not_of('.') != std::string_view::npos;
 }
+
+bool holdsWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 }  // namespace kolven

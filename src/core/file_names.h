@@ -14,4 +14,7 @@ void refuseControlCharacters(std::string_view name);
 // holds no wildcard.
 bool namesOutputFiles(std::string_view baseName);
 
+// True when the name holds "*" or "?", which match other names.
+bool holdsWildcard(std::string_view name);
+
 }  // namespace kolven

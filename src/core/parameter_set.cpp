@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/file_names.h"
 #include "core/text_case.h"
 
 namespace kolven {
@@ -11,12 +12,17 @@ void applyRefreshDefaults(ParameterSet& p) {
   if (p.reducedRateX == 0) p.reducedRateX = 1;
   // A directory pattern held while the user walks the tree (SUB\*.*) names no
   // file: a base name taken from it would stay and name the output "*".
-  const bool wildcard = p.parameterFileName.find_first_of("*?") != std::string::npos;
+  const bool wildcard = holdsWildcard(p.parameterFileName);
   if (p.outputBaseName.empty() && !p.parameterFileName.empty() && p.parameterFileName[0] != '.' && !wildcard) {
     // Up to the first "." keeps any drive and directory in front of the name;
     // the blanks a chosen name is padded with are no part of it.
     p.outputBaseName = trimTrailingBlanks(p.parameterFileName.substr(0, p.parameterFileName.find('.')));
   }
+}
+
+void setRemainders(ParameterSet& p) {
+  p.remainderX = int16_t((p.nx - 1) % p.stepX);
+  p.remainderY = int16_t((p.ny - 1) % p.stepY);
 }
 
 std::optional<int16_t> roundToInteger(float value) {

@@ -41,6 +41,9 @@ struct ParameterSet {
 // "..\RUN1.CFG") leaves the base name empty.
 void applyRefreshDefaults(ParameterSet& p);
 
+// The rows and columns the steps leave over at the far edges (steps of 1 or more).
+void setRemainders(ParameterSet& p);
+
 // A typed or read number for an integer setting: rounded to nearest, halves to
 // even. Nothing when the result does not fit in 16 bits (or for a NaN): the
 // menu then refuses the value and keeps the old one.

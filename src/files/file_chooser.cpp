@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_names.h"
 #include "core/number_format.h"
 #include "core/screen_layout.h"
 #include "core/text_case.h"
@@ -10,7 +11,6 @@
 #include "files/directory_enumeration.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
-#include "platform/font.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -38,7 +38,6 @@ struct FileCell {
 };
 
 
-bool hasWildcard(std::string_view pattern) { return pattern.find_first_of("?*") != std::string_view::npos; }
 
 // The directory the pattern lists, as the program names it: up to and
 // including its last separator or drive colon. A colon is never the second
@@ -139,7 +138,7 @@ std::string chosenName(const FileCell& cell, const std::string& pattern, const C
   // the pattern lists.
   const bool fromPattern =
       (!separator.empty() && separator != "\\") ||
-      (!hasWildcard(pattern) && (!chooser.chooserPrefix.empty() || !directoryPart(pattern).empty()));
+      (!holdsWildcard(pattern) && (!chooser.chooserPrefix.empty() || !directoryPart(pattern).empty()));
   const std::string directory = fromPattern ? directoryPart(pattern) : chooser.chooserPrefix;
   if (cell.attribute == pf::kAttributeDirectory) return directory + std::string(name) + "\\*.*";
   if (cell.attribute == pf::kAttributeFile && (separator == "\\" || fromPattern)) {

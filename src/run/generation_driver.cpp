@@ -9,7 +9,6 @@
 #include "core/file_names.h"
 #include "core/screen_layout.h"
 #include "core/setting_choices.h"
-#include "core/text_case.h"
 #include "core/text_line.h"
 #include "contour/contour_generator.h"
 #include "data/conditioning.h"
@@ -320,8 +319,7 @@ void runFromStart(Run& run) {
     refuseControlCharacters(p.outputBaseName);
     if (!namesOutputFiles(p.outputBaseName)) throw failure(Failure::PkFilesNeedName);
   }
-  p.remainderX = int16_t((p.nx - 1) % p.stepX);
-  p.remainderY = int16_t((p.ny - 1) % p.stepY);
+  setRemainders(p);
   loadSurfaceGrid(p, run.grid);
   checkFigureNumbers(p, run.grid);
   computePlotWindow(p, run.window());

@@ -13,8 +13,7 @@ namespace kolven::testing {
 // positions, extremes and level steps for params.contourSpacing, and the
 // remainders the run works out.
 inline void makeSurfaceGrid(ParameterSet& params, SurfaceGrid& grid, const std::function<float(float, float)>& z) {
-  params.remainderX = int16_t((params.nx - 1) % params.stepX);
-  params.remainderY = int16_t((params.ny - 1) % params.stepY);
+  setRemainders(params);
   prepareSurfaceGrid(params, grid);
   for (int i = 1; i <= grid.pointsX; ++i)
     for (int j = 1; j <= grid.pointsY; ++j) grid.z(i, j) = z(grid.gridX[i], grid.gridY[j]);
