@@ -101,7 +101,6 @@ void showRunTexts(int stopHintColour) {
 // The screen's bar, and the report of whoever started the run.
 Progress mapProgress(const Run& run) {
   const Progress& also = run.reports.map;
-  if (!also.begin && !also.advance) return ProgressDisplay::report();
   return {[&also] {
             ProgressDisplay::show();
             also.started();
@@ -131,6 +130,9 @@ void reportCommitted(Run& run, platform::CommitState state) {
   if (state.failed) throw failure(Failure::CannotWrite, {run.made.at(run.reported).name});
 }
 
+// Waits for every commit of the run, then reports them as reportCommitted does.
+void settleCommits(Run& run) { reportCommitted(run, run.commits.finish()); }
+
 // Header lines of a line-data file.
 constexpr int64_t kHeaderLines = 3;
 
@@ -159,17 +161,17 @@ void prepareWireframe(Run& run) {
   }
 }
 
+// The label gives the spacing as set, before any scaling to the cut-off.
+float shownInterval(const ParameterSet& p, int multiple) { return float(double(p.contourSpacing) * multiple); }
+
 // The spacing of the contour levels, a multiple of the setting. With decibels
 // scaled to the cut-off the heights run from -1 to 0, so the spacing in
 // decibels becomes a spacing in those units.
 float contourInterval(const ParameterSet& p, int multiple) {
   if (heightScaleOf(p) == HeightScale::DecibelsToCutoff)
     return float(std::fabs(double(p.contourSpacing) / p.lowerCutoffDb) * multiple);
-  return float(double(p.contourSpacing) * multiple);
+  return shownInterval(p, multiple);
 }
-
-// The label gives the spacing as set, before any scaling to the cut-off.
-float shownInterval(const ParameterSet& p, int multiple) { return float(double(p.contourSpacing) * multiple); }
 
 // The overview's wireframes at 1, 5 and 10 times the height factor, its
 // contour maps at 1, 2 and 4 times the interval.
@@ -287,7 +289,7 @@ void makeFiles(Run& run) {
   closeFigureFile(run);
   p.azimuthDeg = azimuth;
   p.elevationDeg = elevation;
-  reportCommitted(run, run.commits.finish());
+  settleCommits(run);
 }
 
 // Six figures for the overview, the four files for any other mode. Memory the
@@ -370,15 +372,15 @@ void runWithOwnStorage(ParameterSet& params, DriverState& driver, const RunRepor
   try {
     runFromStart(run);
   } catch (const platform::StopSignal&) {
-    reportCommitted(run, run.commits.finish());
+    settleCommits(run);
     // F10 ends the program: the figure's file keeps the lines written so far.
     run.file.keepWrittenLines();
     throw;
   } catch (const RunFailure&) {
-    reportCommitted(run, run.commits.finish());
+    settleCommits(run);
     throw;
   } catch (const std::bad_alloc&) {
-    reportCommitted(run, run.commits.finish());
+    settleCommits(run);
     throw;
   }
 }

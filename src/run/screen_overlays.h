@@ -1,5 +1,4 @@
 #pragma once
-#include "core/progress.h"
 
 namespace kolven {
 
@@ -8,8 +7,6 @@ struct ProgressDisplay {
   static void show();
   // Fills the bar to floor((i * j) / (Nx * Ny) * 325) below y = 23.
   static void advance(int i, int j, int pointsX, int pointsY);
-  // The bar as the hidden-line map reports to it.
-  static Progress report() { return {&ProgressDisplay::show, &ProgressDisplay::advance}; }
 };
 
 // Whether the overview is drawn again in the taller copy layout, to be copied
