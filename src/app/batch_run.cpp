@@ -92,7 +92,7 @@ void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine
   reports.map.advance = [&](int i, int j, int pointsX, int pointsY) { bar.map(i, j, pointsX, pointsY); };
   reports.figureStarts = [&](FigureKind kind) {
     bar.figure(figureKindName(kind));
-    pictures.figureStarts(kind);
+    pictures.figureStarts();
   };
   reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
   reports.fileWritten = [&](const std::string& name, int64_t lines) {

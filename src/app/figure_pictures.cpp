@@ -51,12 +51,10 @@ FigurePictures::FigurePictures(platform::Machine& machine, std::vector<PictureFo
 
 FigurePictures::~FigurePictures() { machine_.lineObserver = nullptr; }
 
-void FigurePictures::figureStarts(FigureKind kind) {
-  kind_ = kind;
+void FigurePictures::figureStarts() {
   segments_.clear();
   window_.reset();
-  collecting_ = !formats_.empty();
-  if (!collecting_) return;
+  if (formats_.empty()) return;
   machine_.lineObserver = [this](const platform::DrawnLine& line) {
     if (!window_) window_ = line.window;
     // The screen draws a figure point (u, v) at (u, -v).
@@ -65,8 +63,7 @@ void FigurePictures::figureStarts(FigureKind kind) {
 }
 
 void FigurePictures::figureEnds(const std::string& fileName) {
-  if (!collecting_) return;
-  collecting_ = false;
+  if (formats_.empty()) return;
   machine_.lineObserver = nullptr;
   waiting_.push_back({fileName, picture(fileName)});
   segments_.clear();
@@ -87,7 +84,8 @@ std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName
 FigurePicture FigurePictures::picture(const std::string& fileName) {
   FigurePicture p;
   p.segments = std::move(segments_);
-  if (kind_ == FigureKind::TopView) {
+  const FigureKind kind = driver_.figureKind;  // set by the run as the figure started
+  if (kind == FigureKind::TopView) {
     setRealAxes(p, driver_.lastView, params_);
   } else {
     if (window_) {
@@ -104,7 +102,7 @@ FigurePicture FigurePictures::picture(const std::string& fileName) {
     // The plot window holds room for any view; a picture shows the figure drawn.
     frameToInk(p);
   }
-  p.caption = fileName + "  " + std::string(figureKindName(kind_)) + "  " + params_.dataFileName + "  " + platform::today();
+  p.caption = fileName + "  " + std::string(figureKindName(kind)) + "  " + params_.dataFileName + "  " + platform::today();
   return p;
 }
 

@@ -26,7 +26,8 @@ class FigurePictures {
   FigurePictures(const FigurePictures&) = delete;
   FigurePictures& operator=(const FigurePictures&) = delete;
 
-  void figureStarts(FigureKind kind);
+  // A figure of the run's present kind starts: its lines are collected.
+  void figureStarts();
   // The figure drawn whole: its lines are the picture of its line-data file.
   void figureEnds(const std::string& fileName);
   // Called for every file the run writes; returns the names of the pictures
@@ -42,8 +43,6 @@ class FigurePictures {
   int pngLongSide_;
   const ParameterSet& params_;
   const DriverState& driver_;
-  FigureKind kind_ = FigureKind::None;
-  bool collecting_ = false;
   std::vector<PictureSegment> segments_;
   std::optional<platform::WorldWindow> window_;  // in force for the figure's first line
   struct Waiting {
