@@ -11,15 +11,23 @@ cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned in
   return writer->append(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
+namespace {
+
+void fill(platform::FileWriter& writer, bool started, const std::string& name,
+          const std::function<bool(platform::FileWriter&)>& write) {
+  if (!started || !write(writer) || !writer.commit()) throw failure(Failure::CannotWrite, {name});
+}
+
+}  // namespace
+
 void writeCairoFile(std::string_view fileName, const std::function<bool(platform::FileWriter&)>& write) {
   platform::FileWriter writer;
-  if (!writer.create(fileName) || !write(writer) || !writer.commit())
-    throw failure(Failure::CannotWrite, {std::string(fileName)});
+  fill(writer, writer.create(fileName), std::string(fileName), write);
 }
 
 void writeCairoHostFile(const std::string& path, const std::function<bool(platform::FileWriter&)>& write) {
   platform::FileWriter writer;
-  if (!writer.createHost(path) || !write(writer) || !writer.commit()) throw failure(Failure::CannotWrite, {path});
+  fill(writer, writer.createHost(path), path, write);
 }
 
 }  // namespace kolven

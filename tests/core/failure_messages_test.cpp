@@ -3,29 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "core/screen_layout.h"
+#include "support/scratch_directory.h"
 
 namespace kolven {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // The texts in backquotes in the first column of the README's table of
 // messages (the section "Bad input").
 std::set<std::string> readmeMessages() {
-  const std::string readme = fileText(fs::path(KOLVEN_SOURCE_DIR) / "README.md");
+  const std::string readme = kolven::testing::readBytes(fs::path(KOLVEN_SOURCE_DIR) / "README.md");
   const size_t section = readme.find("\n## Bad input");
   EXPECT_NE(section, std::string::npos) << "README.md has no section \"Bad input\"";
   const size_t end = readme.find("\n## ", section + 1);
@@ -70,7 +63,7 @@ TEST(FailureMessages, EveryFailureIsMadeFromTheOneList) {
     const fs::path relative = fs::relative(entry.path(), src);
     if (!entry.is_regular_file() || relative == "core/failure_messages.cpp") continue;
     ++files;
-    const std::string text = fileText(entry.path());
+    const std::string text = kolven::testing::readBytes(entry.path());
     EXPECT_EQ(text.find("RunFailure{"), std::string::npos)
         << relative.string() << " makes a RunFailure of its own: add its message to core/failure_messages.h "
         << "and to README.md's table, and throw failure(Failure::...)";

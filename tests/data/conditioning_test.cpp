@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/run_failure.h"
+#include "support/refusal.h"
 
 namespace kolven {
 namespace {
@@ -151,12 +152,7 @@ TEST(Conditioning, ZeroMaximumCannotBeNormalised) {
 }
 
 std::string refusalOf(const ParameterSet& p, SurfaceGrid& g) {
-  try {
-    conditionHeights(p, g);
-  } catch (const RunFailure& f) {
-    return f.message;
-  }
-  return "(no refusal)";
+  return kolven::testing::refusalOf([&] { conditionHeights(p, g); }).value_or("(no refusal)");
 }
 
 struct NonFiniteCase {
