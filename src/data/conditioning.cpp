@@ -44,17 +44,10 @@ float cutoffFactor(float lowerCutoffDb) {
 }
 
 void recordExtremes(SurfaceGrid& grid) {
-  float highest = -1e9f;
-  float lowest = 1e9f;
-  for (int i = 1; i <= grid.pointsX; ++i) {
-    for (int j = 1; j <= grid.pointsY; ++j) {
-      const float z = grid.z(i, j);
-      if (z > highest) highest = z;
-      if (z < lowest) lowest = z;
-    }
-  }
-  grid.recordedMax = highest;
-  grid.recordedMin = lowest;
+  // The scan's start values, -1E9 and 1E9, stand unless a height passes them.
+  const HeightExtent e = heightExtent(grid);
+  grid.recordedMax = e.highest > -1e9f ? e.highest : -1e9f;
+  grid.recordedMin = e.lowest < 1e9f ? e.lowest : 1e9f;
 }
 
 void recordLevelSteps(SurfaceGrid& grid, float contourSpacing) {

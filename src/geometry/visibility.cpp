@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ordered_work.h"
+#include "data/conditioning.h"
 
 namespace kolven {
 namespace {
@@ -124,13 +125,11 @@ struct RayGrid {
   bool bounded = false;
   void findHeightBounds() {
     if (!(tolerance > 0)) return;
-    double low = std::numeric_limits<double>::infinity(), high = -low;
-    for (int i = 1; i <= grid.pointsX; ++i)
-      for (int j = 1; j <= grid.pointsY; ++j) {
-        const double v = w(i, j);
-        low = std::min(low, v);
-        high = std::max(high, v);
-      }
+    // Scaling keeps the order of the heights (or turns it round for a
+    // negative factor), so the extremes of the scaled ones are these.
+    const HeightExtent e = heightExtent(grid);
+    double low = scaleHeight(e.lowest, heightFactor), high = scaleHeight(e.highest, heightFactor);
+    if (low > high) std::swap(low, high);
     if (!(low <= high) || !std::isfinite(high - low)) return;
     const double margin = 1e-4 * (high - low) + 1e-6 * std::max(std::fabs(low), std::fabs(high));
     floor = low - margin;
