@@ -21,9 +21,6 @@ namespace {
 
 constexpr size_t kReadChunkBytes = 256 * 1024;
 constexpr size_t kSearchBytes = 4096;
-// The first read past a piece's nominal end: the place where the next item
-// begins is usually a few bytes on.
-constexpr size_t kFirstTailBytes = 512;
 
 // How the scan of a piece ended: at its end, at the end of the data, or at a
 // fault met after the values it holds.
@@ -68,8 +65,9 @@ Search findItemStart(platform::FileReader& file, int64_t from, int64_t before, i
 }
 
 // The bytes of one piece for its scanner, read where they lie: as they are up
-// to the nominal end, then up to the first place where an item begins. On the
-// calling thread (one thread) a stop is noticed between reads.
+// to the nominal end, then up to the first place where an item begins, which
+// is looked for only once the scanner gets that far. On the calling thread
+// (one thread) a stop is noticed between reads.
 class PieceSource {
  public:
   PieceSource(platform::FileReader& file, int64_t start, int64_t nominalEnd, const std::atomic<bool>& abandoned,
@@ -80,29 +78,28 @@ class PieceSource {
 
   size_t operator()(char* into, size_t size) {
     if (std::this_thread::get_id() == callingThread_) platform::keepAlive();
-    if (ended_ || abandoned_.load(std::memory_order_relaxed)) return 0;
-    const bool pastEnd = next_ >= nominalEnd_;
-    const size_t ask = pastEnd ? std::min(size, tailBytes_) : size_t(std::min<int64_t>(int64_t(size), nominalEnd_ - next_));
-    const std::optional<size_t> got = file_.readAt(next_, into, ask);
-    if (!got) failed_ = true;
-    size_t n = got.value_or(0);
-    if (pastEnd) {
-      tailBytes_ = std::min(2 * tailBytes_, kReadChunkBytes);
-      for (size_t i = 0; i < n; ++i) {
-        if (ItemScanner::startsItem(i == 0 ? last_ : into[i - 1], into[i])) {
-          n = i;
-          ended_ = true;
+    if (failed_ || abandoned_.load(std::memory_order_relaxed)) return 0;
+    if (next_ == nominalEnd_ && end_ < 0) {
+      switch (findItemStart(file_, nominalEnd_, INT64_MAX, end_)) {
+        case Search::Found:
           break;
-        }
+        case Search::None:
+          end_ = INT64_MAX;  // the piece runs to the end of the file
+          break;
+        case Search::Failed:
+          failed_ = true;
+          return 0;
       }
     }
-    if (n == 0) {
-      ended_ = true;
+    const int64_t end = next_ < nominalEnd_ ? nominalEnd_ : end_;
+    if (next_ >= end) return 0;
+    const std::optional<size_t> got = file_.readAt(next_, into, size_t(std::min<int64_t>(int64_t(size), end - next_)));
+    if (!got) {
+      failed_ = true;
       return 0;
     }
-    last_ = into[n - 1];
-    next_ += int64_t(n);
-    return n;
+    next_ += int64_t(*got);
+    return *got;
   }
 
  private:
@@ -111,9 +108,7 @@ class PieceSource {
   const int64_t nominalEnd_;
   const std::atomic<bool>& abandoned_;
   const std::thread::id callingThread_;
-  size_t tailBytes_ = kFirstTailBytes;
-  char last_ = 0;  // the byte before next_
-  bool ended_ = false;
+  int64_t end_ = -1;  // where the next piece begins, once looked for
   bool failed_ = false;
 };
 
