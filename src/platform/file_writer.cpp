@@ -136,6 +136,7 @@ void removeTemporaryFilesOnSignals() {
   }
 }
 
+FileWriter::FileWriter() = default;
 FileWriter::~FileWriter() { discard(); }
 
 bool FileWriter::create(std::string_view name) {

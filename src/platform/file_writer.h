@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/write_behind.h"
 
 // The one writer of every file the program makes: line-data and plotting
 // files, parameter files, hard copies, pictures and dumps. The bytes go to a
@@ -13,6 +12,8 @@
 // when commit() finds everything written; until then, and after any failure,
 // a file that had the name stays as it was, and nothing partial is left behind.
 namespace kolven::platform {
+
+class WriteBehind;
 
 // What a file already standing at the name may be.
 enum class AtName {
@@ -46,7 +47,7 @@ void dropFinished(FinishedFile& file);
 
 class FileWriter {
  public:
-  FileWriter() = default;
+  FileWriter();
   // An unfinished file is removed; a file that had the name stays.
   ~FileWriter();
   FileWriter(const FileWriter&) = delete;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -25,6 +26,14 @@ bool writeAllBytes(int fd, const char* data, size_t size) {
   }
   return true;
 }
+
+// What one file's writes have come to; shared with the writing thread.
+struct WriteBehindState {
+  int fd = -1;
+  std::atomic<bool> failed{false};     // a part could not be written
+  std::atomic<bool> abandoned{false};  // parts not yet begun need not be
+  size_t pending = 0;                  // parts handed and not done, under the writing thread's lock
+};
 
 namespace {
 
@@ -138,6 +147,8 @@ void WriteBehind::hand(std::string& bytes) {
   if (bytes.empty()) return;
   partWriter().hand(state_, bytes);
 }
+
+bool WriteBehind::failed() const { return state_->failed.load(std::memory_order_relaxed); }
 
 bool WriteBehind::settle() {
   partWriter().waitFor(*state_);

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -10,13 +9,7 @@ namespace kolven::platform {
 // when the system refuses some.
 bool writeAllBytes(int fd, const char* data, size_t size);
 
-// What one file's writes have come to; shared with the writing thread.
-struct WriteBehindState {
-  int fd = -1;
-  std::atomic<bool> failed{false};     // a part could not be written
-  std::atomic<bool> abandoned{false};  // parts not yet begun need not be
-  size_t pending = 0;                  // parts handed and not done, under the writing thread's lock
-};
+struct WriteBehindState;
 
 // The bytes of one large file written on a thread of the platform's, in the
 // order they are handed, so that whoever makes them does not wait for the
@@ -36,7 +29,7 @@ class WriteBehind {
   // Once every part handed is written: false when one could not be.
   bool settle();
   // True once a part could not be written.
-  bool failed() const { return state_->failed.load(std::memory_order_relaxed); }
+  bool failed() const;
 
  private:
   std::shared_ptr<WriteBehindState> state_;
