@@ -130,8 +130,8 @@ TEST_F(BatchPictures, EachFigureInEachFormatOnAWhitePage) {
   ASSERT_EQ(run("--batch RUN1.CFG --svg --pdf --png"), 0) << readBytes(dir / "err.txt");
   // Each file's line once it is made, its figure's pictures right after it.
   std::vector<std::string> said, want;
-  std::istringstream out(readBytes(dir / "out.txt"));
-  for (std::string line; std::getline(out, line);) said.push_back(line.substr(0, line.find(' ')));
+  for (const std::string& line : kolven::testing::lfLines(readBytes(dir / "out.txt")))
+    said.push_back(line.substr(0, line.find(' ')));
   for (const char* file : {"RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC", "RUN.XYB", "RUN.PKB", "RUN.XY"}) {
     want.push_back(file);
     if (std::string(file).find(".XY") != std::string::npos)

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/golden_runs.h"
+#include "support/crlf_lines.h"
 #include "support/headless_program.h"
 #include "support/scratch_directory.h"
 
@@ -30,13 +30,6 @@ std::map<std::string, std::string> outputFiles(const fs::path& dir, const std::s
     if (name.starts_with(base + ".")) files[name] = readBytes(entry.path());
   }
   return files;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
 }
 
 // The cfg text with its run mode and base name replaced.
@@ -86,7 +79,7 @@ TEST_F(BatchRun, MakesTheGoldenFilesAndSaysSoFileByFile) {
     const auto made = outputFiles(here, "RUN");
     EXPECT_EQ(made, outputFiles(kolven::testing::goldenPath(g.name), "RUN"));
     // One line per file in the order made: its name and the lines it holds.
-    const auto said = lines(readBytes(here / "out.txt"));
+    const auto said = kolven::testing::lfLines(readBytes(here / "out.txt"));
     ASSERT_EQ(said.size(), kMadeInOrder.size());
     for (size_t k = 0; k < said.size(); ++k) {
       const std::string name = "RUN." + kMadeInOrder[k];
@@ -123,7 +116,7 @@ TEST_F(BatchRun, OutputDirectoryAndBaseName) {
   // The base name as item 3 takes it; the names inside the files stay those of the settings.
   ASSERT_EQ(run(dir, "--batch RUN1.CFG --outdir out/sub --base run2"), 0) << readBytes(dir / "err.txt");
   EXPECT_EQ(outputFiles(dir / "out/sub", "RUN2"), wanted);
-  const auto said = lines(readBytes(dir / "out.txt"));
+  const auto said = kolven::testing::lfLines(readBytes(dir / "out.txt"));
   ASSERT_EQ(said.size(), kMadeInOrder.size());
   EXPECT_TRUE(said[0].starts_with("out/sub/RUN2.XYA ")) << said[0];
   EXPECT_TRUE(outputFiles(dir, "RUN2").empty());
@@ -142,7 +135,7 @@ TEST_F(BatchRun, AnEmptyBaseNameIsTheParameterFilesNameOnDisk) {
   auto made = outputFiles(dir, "Run1");
   made.erase("Run1.cfg");
   EXPECT_EQ(made, wanted);
-  EXPECT_TRUE(lines(readBytes(dir / "out.txt")).at(0).starts_with("Run1.XYA ")) << readBytes(dir / "out.txt");
+  EXPECT_TRUE(kolven::testing::lfLines(readBytes(dir / "out.txt")).at(0).starts_with("Run1.XYA ")) << readBytes(dir / "out.txt");
 }
 
 TEST_F(BatchRun, AProgressBarOnlyOnATerminal) {
@@ -158,7 +151,7 @@ TEST_F(BatchRun, AProgressBarOnlyOnATerminal) {
   const std::string terminal = readBytes(dir / "terminal.txt");
   EXPECT_NE(terminal.find("RUN1.CFG ["), std::string::npos) << terminal;
   EXPECT_NE(terminal.find("% top view in real units"), std::string::npos) << terminal;
-  EXPECT_EQ(lines(readBytes(dir / "made.txt")).size(), kMadeInOrder.size());
+  EXPECT_EQ(kolven::testing::lfLines(readBytes(dir / "made.txt")).size(), kMadeInOrder.size());
 }
 
 TEST_F(BatchRun, RefusalsAndBadArguments) {
@@ -200,7 +193,7 @@ TEST_F(BatchRun, RefusalsAndBadArguments) {
     EXPECT_EQ(run(dir, c.args), c.status);
     EXPECT_EQ(readBytes(dir / "err.txt"), c.message + "\n");
     const size_t made = c.args.find("GOOD.CFG") != std::string::npos && c.status == 1 ? kMadeInOrder.size() : 0;
-    EXPECT_EQ(lines(readBytes(dir / "out.txt")).size(), made);
+    EXPECT_EQ(kolven::testing::lfLines(readBytes(dir / "out.txt")).size(), made);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/screen_layout.h"
+#include "support/crlf_lines.h"
 #include "support/headless_program.h"
 #include "support/grid_text.h"
 #include "support/scratch_directory.h"
@@ -188,13 +189,6 @@ std::vector<std::string> cellsOf(const std::string& line) {
   return cells;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
 TEST_P(Fault, MessageMenuSettingsAndFilesKept) {
   const FaultCase& c = GetParam();
   if (c.mount != Mount::None && !mountFlags(scratch_.path()))
@@ -215,7 +209,7 @@ TEST_P(Fault, MessageMenuSettingsAndFilesKept) {
 
   // The menu as the reference left it, with the message on the entry line in
   // place of what the reference shows there (the note of a run that went through).
-  std::vector<std::string> want = linesOf(reference.screen), got = linesOf(faulty.screen);
+  std::vector<std::string> want = kolven::testing::lfLines(reference.screen), got = kolven::testing::lfLines(faulty.screen);
   ASSERT_EQ(want.size(), 25u);
   ASSERT_EQ(got.size(), 25u);
   std::vector<std::string> entryLine = cellsOf(want[kolven::kEntryRow - 1]);

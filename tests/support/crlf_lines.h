@@ -26,6 +26,19 @@ inline std::vector<std::string> crlfLines(std::string_view bytes) {
   return lines;
 }
 
+// The lines of a text whose lines end in LF alone (standard output, a screen
+// dump), without their ends; a last line without LF counts too.
+inline std::vector<std::string> lfLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 inline std::vector<std::string> crlfFileLines(const std::filesystem::path& file) {
   return crlfLines(readBytes(file));
 }
