@@ -5,6 +5,7 @@
 #include "core/number_format.h"
 #include "app/parameter_file.h"
 #include "core/failure_messages.h"
+#include "core/record_form.h"
 #include "core/screen_layout.h"
 #include "core/text_case.h"
 #include "files/file_chooser.h"
@@ -42,8 +43,6 @@ std::string readEntry() {
 }
 
 // The record form of the parameter file has no way to hold a double quote.
-bool storableText(std::string_view s) { return s.find('"') == std::string_view::npos; }
-
 // A choice takes one of its two texts; other texts anything the file can store.
 bool acceptable(const MenuItem& item, std::string_view line) {
   if (item.action == ItemAction::Choice) return line == item.allowed[0] || line == item.allowed[1];

@@ -72,7 +72,7 @@ void readSecondRecord(RecordReader& r, ParameterSet& p) {
 void writeParameterFile(const ParameterSet& p) {
   for (const std::string* s : {&p.dataFileName, &p.outputBaseName, &p.normalization, &p.dbTransform, &p.runMode,
                                &p.hiddenLine, &p.titleY, &p.titleX})
-    if (s->find('"') != std::string::npos) throw failure(Failure::TextHoldsQuote);
+    if (!storableText(*s)) throw failure(Failure::TextHoldsQuote);
 
   RecordWriter first;
   first.text(p.dataFileName).text(p.outputBaseName);

@@ -6,6 +6,9 @@
 
 namespace kolven {
 
+// A text a record can store between its quotes: one without a double quote.
+inline bool storableText(std::string_view s) { return s.find('"') == std::string_view::npos; }
+
 // The comma-separated records of the parameter file.
 class RecordWriter {
  public:
