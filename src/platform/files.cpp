@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upperCaseLetters(a) == upperCaseLetters(b);
-}
-
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The last single-byte character of the name that is one of the given ones.
@@ -63,11 +59,12 @@ std::optional<std::string> entryIgnoringCase(const std::string& dir, std::string
   std::error_code ec;
   fs::directory_iterator it(dir.empty() ? "." : dir, fs::directory_options::skip_permission_denied, ec);
   if (ec) return std::nullopt;
+  const std::string foldedPart = upperCaseLetters(part);
   std::optional<std::string> found;
   for (auto end = fs::directory_iterator(); it != end; it.increment(ec)) {
     if (ec) break;
     std::string name = it->path().filename().string();
-    if (sameIgnoringCase(name, part) && (!found || name < *found)) found = name;
+    if (name.size() == part.size() && upperCaseLetters(name) == foldedPart && (!found || name < *found)) found = name;
   }
   return found;
 }
@@ -135,6 +132,13 @@ bool matchesPart(std::string_view part, std::string_view pattern) {
     ++j;
   }
   return j == part.size();
+}
+
+// Name and pattern both upper-cased already.
+bool matchesFolded(std::string_view name, std::string_view pattern) {
+  NameParts n = splitName(name);
+  NameParts p = splitName(pattern);
+  return matchesPart(n.base, p.base) && matchesPart(n.extension, p.extension);
 }
 
 // "." and ".." have no name and extension of their own: they match a pattern
@@ -273,13 +277,14 @@ std::vector<DirectoryEntry> searchDirectory(std::string_view pattern) {
   std::error_code ec;
   fs::directory_iterator it(dir.empty() ? "." : dir, fs::directory_options::skip_permission_denied, ec);
   if (ec) return {};
+  const std::string foldedPattern = upperCaseLetters(namePattern);
   for (auto end = fs::directory_iterator(); it != end; it.increment(ec)) {
     if (ec) break;
     std::string name = it->path().filename().string();
-    if (!matchesPattern(name, namePattern)) continue;
+    std::string key = upperCaseLetters(name);
+    if (!matchesFolded(key, foldedPattern)) continue;
     std::error_code typeError;
     bool directoryEntry = it->is_directory(typeError);
-    std::string key = upperCaseLetters(name);
     found.push_back({std::move(key), {std::move(name), directoryEntry ? kAttributeDirectory : kAttributeFile}});
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -298,10 +303,7 @@ std::vector<DirectoryEntry> searchDirectory(std::string_view pattern) {
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {
   if (name == "." || name == "..") return dotEntryMatches(pattern);
-  const std::string foldedName = upperCaseLetters(name), foldedPattern = upperCaseLetters(pattern);
-  NameParts n = splitName(foldedName);
-  NameParts p = splitName(foldedPattern);
-  return matchesPart(n.base, p.base) && matchesPart(n.extension, p.extension);
+  return matchesFolded(upperCaseLetters(name), upperCaseLetters(pattern));
 }
 
 }  // namespace kolven::platform
