@@ -140,27 +140,22 @@ FileWriter::FileWriter() = default;
 FileWriter::~FileWriter() { discard(); }
 
 bool FileWriter::create(std::string_view name) {
-  if (holdsControlCharacter(name)) {
-    discard();
-    failed_ = true;
-    nameTaken_ = false;
-    return false;
-  }
-  return createHost(hostPathToCreate(name), AtName::ReplaceFile);
+  // A name with a control character names no file: refused as an empty path is.
+  return createHost(holdsControlCharacter(name) ? std::string() : hostPathToCreate(name), AtName::ReplaceFile);
 }
 
 bool FileWriter::createHost(const std::string& path, AtName atName) {
   discard();
   failed_ = true;
   nameTaken_ = false;
-  atName_ = atName;
-  target_ = path;
+  file_.atName = atName;
+  file_.target = path;
   buffer_.clear();
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   if (path == "-" && atName == AtName::ReplaceOrStream) {
     // A descriptor of its own, so that committing closes it and not the output.
-    fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0) return false;
+    file_.fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (file_.fd < 0) return false;
     failed_ = false;
     return true;
   }
@@ -176,27 +171,27 @@ bool FileWriter::createHost(const std::string& path, AtName atName) {
     // A link names the file it leads to: that file is the one replaced.
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved) return false;
-    target_ = resolved;
+    file_.target = resolved;
     std::free(resolved);
-    if (::lstat(target_.c_str(), &st) != 0) return false;
+    if (::lstat(file_.target.c_str(), &st) != 0) return false;
   }
   if (existing && !S_ISREG(st.st_mode)) {
     if (atName != AtName::ReplaceOrStream || S_ISDIR(st.st_mode)) return false;
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) return false;
+    file_.fd = ::open(file_.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (file_.fd < 0) return false;
     failed_ = false;
     buffer_.reserve(kWriteBuffer + 1024);
     return true;
   }
 
-  fd_ = openTemporary(directoryOf(target_), temporary_);
-  if (fd_ < 0) {
-    temporary_.clear();
+  file_.fd = openTemporary(directoryOf(file_.target), file_.temporary);
+  if (file_.fd < 0) {
+    file_.temporary.clear();
     return false;
   }
-  liveSlot_ = liveTemporaries().add(temporary_);
+  file_.liveSlot = liveTemporaries().add(file_.temporary);
   // The replaced file's permissions carry over, as when it was rewritten in place.
-  if (existing) ::fchmod(fd_, st.st_mode & 07777);
+  if (existing) ::fchmod(file_.fd, st.st_mode & 07777);
   failed_ = false;
   buffer_.reserve(kWriteBuffer + 1024);
   return true;
@@ -208,16 +203,16 @@ void FileWriter::writeLine(std::string_view bytes) {
 }
 
 void FileWriter::writeOnOwnThread() {
-  if (fd_ < 0 || temporary_.empty() || behind_) return;
+  if (file_.fd < 0 || file_.temporary.empty() || behind_) return;
   try {
-    behind_ = std::make_unique<WriteBehind>(fd_);
+    behind_ = std::make_unique<WriteBehind>(file_.fd);
   } catch (const std::bad_alloc&) {
     // Written here, then, as any other file.
   }
 }
 
 void FileWriter::writeBytes(std::string_view bytes) {
-  if (fd_ < 0) {
+  if (file_.fd < 0) {
     failed_ = true;
     return;
   }
@@ -243,8 +238,8 @@ void FileWriter::flush() {
     if (!behind_->settle()) failed_ = true;
     behind_.reset();
   }
-  if (fd_ < 0 || buffer_.empty()) return;
-  if (!failed_ && !writeAllBytes(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+  if (file_.fd < 0 || buffer_.empty()) return;
+  if (!failed_ && !writeAllBytes(file_.fd, buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
 }
 
@@ -290,16 +285,16 @@ void dropFinished(FinishedFile& file) {
 }
 
 FinishedFile FileWriter::release() {
-  FinishedFile file{fd_, target_, std::move(temporary_), liveSlot_, atName_};
-  fd_ = -1;
-  liveSlot_ = -1;
-  temporary_.clear();
+  FinishedFile file = std::move(file_);
+  // The target stays for path(); the rest is the finished file's now.
+  file_ = FinishedFile{};
+  file_.target = file.target;
   return file;
 }
 
 std::optional<FinishedFile> FileWriter::finish() {
   flush();
-  if (fd_ < 0 || failed_) {
+  if (file_.fd < 0 || failed_) {
     discard();
     failed_ = true;
     return std::nullopt;
@@ -308,7 +303,7 @@ std::optional<FinishedFile> FileWriter::finish() {
 }
 
 bool FileWriter::commit() {
-  if (fd_ < 0) return !failed_;
+  if (file_.fd < 0) return !failed_;
   std::optional<FinishedFile> file = finish();
   if (file && commitFinished(*file, &nameTaken_)) return true;
   failed_ = true;

@@ -59,7 +59,7 @@ class FileWriter {
   bool create(std::string_view name);
   // The same for a host path as given (command-line dumps, hard copies).
   bool createHost(const std::string& path, AtName atName = AtName::ReplaceFile);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.fd >= 0; }
 
   // From now on the bytes go out on a thread of the platform's, in order,
   // while the caller goes on (for the large line-data files of a run);
@@ -91,20 +91,16 @@ class FileWriter {
   // True when createHost or commit found the name taken under NeverReplace.
   bool nameTaken() const { return nameTaken_; }
   // The host path the file goes to.
-  const std::string& path() const { return target_; }
+  const std::string& path() const { return file_.target; }
 
  private:
   void flush();
   // Takes the descriptor and the temporary from the writer.
   FinishedFile release();
 
-  int fd_ = -1;
+  FinishedFile file_;  // the file as it is being written
   std::string buffer_;
   std::unique_ptr<WriteBehind> behind_;  // while written on the platform's thread
-  std::string target_;
-  std::string temporary_;  // empty when writing straight to a stream
-  int liveSlot_ = -1;      // where a signal handler finds the temporary name
-  AtName atName_ = AtName::ReplaceFile;
   bool failed_ = false;
   bool nameTaken_ = false;
 };
