@@ -7,6 +7,7 @@
 
 #include "core/ordered_work.h"
 #include "core/screen_layout.h"
+#include "data/conditioning.h"
 #include "geometry/figure_strip.h"
 #include "geometry/view_transform.h"
 #include "platform/platform.h"
@@ -240,8 +241,9 @@ void generateContours(const FigureContext& figure) {
   }
 
   const double s = figure.contourInterval;
-  const double top = std::min(double(grid.highestLevelStep), kMaxLevelStep);
-  const double bottom = std::min(-double(grid.lowestLevelStep) - 1, kMaxLevelStep);
+  const LevelRuns runs = levelRuns(grid);
+  const double top = std::min(runs.top, kMaxLevelStep);
+  const double bottom = std::min(runs.bottom, kMaxLevelStep);
   CellWalker proto{grid, view, double(params.stepX), double(params.stepY), nudge, {}, {}};
   if (top >= 0) proto.up = LevelRun{s, 0, int64_t(top)};
   if (bottom >= 1) proto.down = LevelRun{-s, 1, int64_t(bottom)};

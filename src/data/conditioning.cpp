@@ -106,10 +106,13 @@ HeightExtent heightExtent(const SurfaceGrid& grid) {
   return {lowest, highest};
 }
 
+LevelRuns levelRuns(const SurfaceGrid& grid) {
+  return {double(grid.highestLevelStep), -double(grid.lowestLevelStep) - 1};
+}
+
 double contourLevelCount(const SurfaceGrid& grid) {
-  const double top = grid.highestLevelStep;
-  const double bottom = -double(grid.lowestLevelStep) - 1;
-  return (top >= 0 ? top + 1 : 0) + (bottom >= 1 ? bottom : 0);
+  const LevelRuns runs = levelRuns(grid);
+  return (runs.top >= 0 ? runs.top + 1 : 0) + (runs.bottom >= 1 ? runs.bottom : 0);
 }
 
 void checkContourBounds(const SurfaceGrid& grid) {

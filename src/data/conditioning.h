@@ -29,8 +29,13 @@ HeightExtent heightExtent(const SurfaceGrid& grid);
 // A figure's level counter is 16 bits wide.
 constexpr double kMaxContourLevels = 32767;
 
-// The levels every contour figure of the grid walks: 0..T upwards, then
-// -1..-(-B - 1) downwards.
+// The level steps every contour figure of the grid walks: 0..top upwards
+// (none when top < 0), then -1..-bottom downwards (none when bottom < 1).
+struct LevelRuns {
+  double top, bottom;
+};
+LevelRuns levelRuns(const SurfaceGrid& grid);
+// How many levels those are.
 double contourLevelCount(const SurfaceGrid& grid);
 
 // Throws RunFailure for a grid whose contour figures cannot be made: more
