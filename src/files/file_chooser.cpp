@@ -40,13 +40,9 @@ struct FileCell {
 
 
 // The directory the pattern lists, as the program names it: up to and
-// including its last separator or drive colon. A colon is never the second
-// byte of a double-byte character; a "\" may be, and is then no separator.
+// including its last separator or drive colon.
 std::string directoryPart(std::string_view pattern) {
-  const size_t separator = pf::lastSeparator(pattern);
-  const size_t colon = pattern.rfind(':');
-  size_t cut = separator;
-  if (cut == std::string_view::npos || (colon != std::string_view::npos && colon > cut)) cut = colon;
+  const size_t cut = pf::lastDirectoryCut(pattern);
   return cut == std::string_view::npos ? std::string() : std::string(pattern.substr(0, cut + 1));
 }
 

@@ -181,6 +181,7 @@ bool isControlCharacter(char c) { return uint8_t(c) < 0x20 || c == 0x7F; }
 bool holdsControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), isControlCharacter); }
 
 size_t lastSeparator(std::string_view name) { return lastOf(name, "\\/"); }
+size_t lastDirectoryCut(std::string_view name) { return lastOf(name, "\\/:"); }
 
 std::string_view lastPart(std::string_view name) {
   name = trimTrailingBlanks(withoutDrive(name));
@@ -260,7 +261,7 @@ std::optional<FileStart> readFileStart(std::string_view name, size_t maxBytes) {
 }
 
 std::vector<DirectoryEntry> searchDirectory(std::string_view pattern) {
-  size_t cut = lastOf(pattern, "\\/:");
+  const size_t cut = lastDirectoryCut(pattern);
   std::string_view directory = cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut + 1);
   std::string_view namePattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
   if (namePattern.empty() || holdsControlCharacter(pattern)) return {};

@@ -31,6 +31,9 @@ bool holdsControlCharacter(std::string_view text);
 // The second byte of a double-byte character is never a separator, though
 // 0x5C is the code of "\".
 size_t lastSeparator(std::string_view name);
+// Where the directory part of a name ends: its last separator or drive colon,
+// npos when it has neither.
+size_t lastDirectoryCut(std::string_view name);
 // The last part of a name: after its drive letter and its last separator,
 // without trailing blanks ("SUB\RUN " gives "RUN", "SUB\" gives "").
 std::string_view lastPart(std::string_view name);
