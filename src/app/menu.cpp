@@ -5,7 +5,6 @@
 #include "core/number_format.h"
 #include "app/parameter_file.h"
 #include "core/failure_messages.h"
-#include "core/record_form.h"
 #include "core/screen_layout.h"
 #include "core/text_case.h"
 #include "files/file_chooser.h"
@@ -42,48 +41,24 @@ std::string readEntry() {
   return pf::readLine("? ");
 }
 
-// The record form of the parameter file has no way to hold a double quote.
-// A choice takes one of its two texts; other texts anything the file can store.
-bool acceptable(const MenuItem& item, std::string_view line) {
-  if (item.action == ItemAction::Choice) return line == item.allowed[0] || line == item.allowed[1];
-  return storableText(line);
-}
-
+// A text item asks again until its answer is taken.
 void enterText(const MenuItem& item, ParameterSet& params) {
   for (;;) {
     const std::string typed = readEntry();
-    const std::string line = item.action == ItemAction::Title ? typed : upperCase(trimBlanks(typed));
     blankEntryField();
-    if (acceptable(item, line)) {
-      params.*item.text = line;
-      return;
-    }
+    if (applyEntry(item, typed, params) == EntryOutcome::Changed) return;
     pf::bell();
   }
 }
 
+// A number too large to hold, or no number, keeps the old value.
 void enterNumber(const MenuItem& item, ParameterSet& params) {
-  const std::string line = upperCase(trimBlanks(readEntry()));
-  if (line == "Q") {
-    blankEntryField();
-    return;
-  }
-  const std::optional<float> value = parseNumberInRange(line);
-  // The whole field: a line typed up to the frame reaches its last cell.
+  const EntryOutcome outcome = applyEntry(item, readEntry(), params);
   blankEntryField();
+  if (outcome == EntryOutcome::Kept) return;
+  // The whole field: a line typed up to the frame reaches its last cell.
   fillArea(kEntryFrame, kEraseColour);
-  if (value) {
-    if (!item.integer) {
-      params.*item.real = *value;
-      return;
-    }
-    if (const auto rounded = roundToInteger(*value)) {
-      params.*item.integer = *rounded;
-      return;
-    }
-  }
-  // Too large to hold: the old value stays.
-  pf::bell();
+  if (outcome == EntryOutcome::Refused) pf::bell();
 }
 
 void saveAs(ParameterSet& params) {

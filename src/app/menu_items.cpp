@@ -1,7 +1,9 @@
 #include "app/menu_items.h"
 
 #include "core/number_format.h"
+#include "core/record_form.h"
 #include "core/setting_choices.h"
+#include "core/text_case.h"
 
 namespace kolven {
 
@@ -10,50 +12,53 @@ namespace {
 using P = ParameterSet;
 using A = ItemAction;
 
-constexpr MenuItem text(char key, int side, int row, std::string_view label, A action, std::string P::*field) {
-  return MenuItem{key, side, row, label, action, field, nullptr, nullptr, {}};
+// The setting of a records item, from the records table.
+constexpr SettingField recordField(char key) { return recordFieldForKey(key)->field; }
+
+constexpr MenuItem text(char key, int side, int row, std::string_view label, A action) {
+  return MenuItem{key, side, row, label, action, recordField(key), {}};
 }
-constexpr MenuItem choice(char key, int row, std::string_view label, std::string P::*field, std::string_view a,
-                          std::string_view b) {
-  return MenuItem{key, 0, row, label, A::Choice, field, nullptr, nullptr, {a, b}};
+constexpr MenuItem choice(char key, int row, std::string_view label, std::string_view a, std::string_view b) {
+  return MenuItem{key, 0, row, label, A::Choice, recordField(key), {a, b}};
 }
-constexpr MenuItem integer(char key, int row, std::string_view label, int16_t P::*field) {
-  return MenuItem{key, 0, row, label, A::Integer, nullptr, field, nullptr, {}};
+constexpr MenuItem number(char key, int side, int row, std::string_view label) {
+  const SettingField field = recordField(key);
+  return MenuItem{key, side, row, label, field.kind == SettingField::Kind::Integer ? A::Integer : A::Real, field, {}};
 }
-constexpr MenuItem real(char key, int side, int row, std::string_view label, float P::*field) {
-  return MenuItem{key, side, row, label, A::Real, nullptr, nullptr, field, {}};
+constexpr MenuItem fileName(char key, int row, std::string_view label, A action) {
+  return MenuItem{key, 0, row, label, action, SettingField(&P::parameterFileName), {}};
 }
 constexpr MenuItem action(char key, int row, std::string_view label, A a) {
-  return MenuItem{key, 0, row, label, a, nullptr, nullptr, nullptr, {}};
+  return MenuItem{key, 0, row, label, a, {}, {}};
 }
 
 const MenuItem items[] = {
-    text('0', 0, 3, "Parameter file (*.CFG)", A::ChooseFile, &P::parameterFileName),
+    fileName('0', 3, "Parameter file (*.CFG)", A::ChooseFile),
     action('1', 4, "Read parameter file", A::ReadFile),
-    text('2', 0, 5, "Data file name (*.DAT)", A::ChooseFile, &P::dataFileName),
-    text('3', 0, 6, "PK-files (W/O Ext.)", A::UpperText, &P::outputBaseName),
-    integer('4', 7, "Data number (Y-axis)", &P::ny),
-    integer('5', 8, "Data number (X-axis)", &P::nx),
-    integer('6', 9, "Step number (Y-data)", &P::stepY),
-    integer('7', 10, "Step number (X-data)", &P::stepX),
-    choice('8', 11, "Normalization (N/MAX)", &P::normalization, kNo, kToMaximumText),
-    choice('9', 12, "DB-tansform (N/Y)", &P::dbTransform, kYes, kNo),
-    real('A', 0, 13, "Lower cutoff(-DB)", &P::lowerCutoffDb),
-    real('B', 0, 14, "Height factor", &P::heightFactor),
-    real('C', 0, 15, "Azimuth (Deg)", &P::azimuthDeg),
-    real('D', 0, 16, "Elevation (Deg)", &P::elevationDeg),
-    real('E', 0, 17, "Contour space (LN/DB)", &P::contourSpacing),
-    choice('F', 18, "6Figs/1Fig, Write(M/S)", &P::runMode, kOverviewText, kFilesText),
-    choice('G', 19, "Hidden line (Y/N)", &P::hiddenLine, kYes, kNo),
-    text('H', 0, 20, "Save parameter file as", A::SaveAs, &P::parameterFileName),
+    text('2', 0, 5, "Data file name (*.DAT)", A::ChooseFile),
+    text('3', 0, 6, "PK-files (W/O Ext.)", A::UpperText),
+    number('4', 0, 7, "Data number (Y-axis)"),
+    number('5', 0, 8, "Data number (X-axis)"),
+    number('6', 0, 9, "Step number (Y-data)"),
+    number('7', 0, 10, "Step number (X-data)"),
+    choice('8', 11, "Normalization (N/MAX)", kNo, kToMaximumText),
+    choice('9', 12, "DB-tansform (N/Y)", kYes, kNo),
+    number('A', 0, 13, "Lower cutoff(-DB)"),
+    number('B', 0, 14, "Height factor"),
+    number('C', 0, 15, "Azimuth (Deg)"),
+    number('D', 0, 16, "Elevation (Deg)"),
+    number('E', 0, 17, "Contour space (LN/DB)"),
+    choice('F', 18, "6Figs/1Fig, Write(M/S)", kOverviewText, kFilesText),
+    choice('G', 19, "Hidden line (Y/N)", kYes, kNo),
+    fileName('H', 20, "Save parameter file as", A::SaveAs),
     action('I', 21, "Overview/Make PK-files", A::Run),
     action('Q', 22, "END", A::End),
-    text('J', 1, 3, "Title name (Y-axis)", A::Title, &P::titleY),
-    text('K', 1, 4, "Title name (X-axis)", A::Title, &P::titleX),
-    real('L', 1, 5, "Reduced rate (Y-axis)", &P::reducedRateY),
-    real('M', 1, 6, "Reduced rate (X-axis)", &P::reducedRateX),
-    real('N', 1, 7, "Real value of Y(0)", &P::realY0),
-    real('O', 1, 8, "Real value of X(0)", &P::realX0),
+    text('J', 1, 3, "Title name (Y-axis)", A::Title),
+    text('K', 1, 4, "Title name (X-axis)", A::Title),
+    number('L', 1, 5, "Reduced rate (Y-axis)"),
+    number('M', 1, 6, "Reduced rate (X-axis)"),
+    number('N', 1, 7, "Real value of Y(0)"),
+    number('O', 1, 8, "Real value of X(0)"),
 };
 
 }  // namespace
@@ -74,12 +79,41 @@ const MenuItem* itemForKey(uint8_t key) {
 
 ShownValue shownValue(const MenuItem& item, const ParameterSet& params) {
   const int column = textValueColumn(item);
-  if (item.integer) return {spacedForm(params.*item.integer), column - 1};
-  if (item.real) return {spacedForm(params.*item.real), column - 1};
-  if (!item.text) return {};
-  const std::string& value = params.*item.text;
+  if (item.field.integer) return {spacedForm(params.*item.field.integer), column - 1};
+  if (item.field.real) return {spacedForm(params.*item.field.real), column - 1};
+  if (!item.field.text) return {};
+  const std::string& value = params.*item.field.text;
   if (item.action == ItemAction::Title && value.size() > 12) return {value.substr(0, 8) + "...", column};
   return {value, column};
+}
+
+}  // namespace kolven
+
+namespace kolven {
+
+EntryOutcome applyEntry(const MenuItem& item, std::string_view typed, ParameterSet& params) {
+  const SettingField& field = item.field;
+  if (field.kind == SettingField::Kind::Text) {
+    if (!field.text) return EntryOutcome::Refused;
+    const std::string line = item.action == ItemAction::Title ? std::string(typed) : upperCase(trimBlanks(typed));
+    const bool acceptable = item.action == ItemAction::Choice ? line == item.allowed[0] || line == item.allowed[1]
+                                                              : storableText(line);
+    if (!acceptable) return EntryOutcome::Refused;
+    params.*field.text = line;
+    return EntryOutcome::Changed;
+  }
+  const std::string line = upperCase(trimBlanks(typed));
+  if (line == "Q") return EntryOutcome::Kept;
+  const std::optional<float> value = parseNumberInRange(line);
+  if (!value) return EntryOutcome::Refused;
+  if (field.kind == SettingField::Kind::Real) {
+    params.*field.real = *value;
+    return EntryOutcome::Changed;
+  }
+  const auto rounded = roundToInteger(*value);
+  if (!rounded) return EntryOutcome::Refused;
+  params.*field.integer = *rounded;
+  return EntryOutcome::Changed;
 }
 
 }  // namespace kolven

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/parameter_set.h"
+#include "core/setting_fields.h"
 #include "app/program_state.h"
 
 namespace kolven {
@@ -24,17 +25,16 @@ enum class ItemAction : uint8_t {
   End,         // item Q
 };
 
-// One menu item. At most one of the field pointers is set; items 1, I and Q
-// show no value.
+// One menu item. Items of the parameter file's records change the setting
+// the records table gives for their key; items 0 and H the parameter file's
+// name; items 1, I and Q no setting, and they show no value.
 struct MenuItem {
   char key;
   int side;  // 0 left, 1 right
   int row;
   std::string_view label;
   ItemAction action;
-  std::string ParameterSet::*text = nullptr;
-  int16_t ParameterSet::*integer = nullptr;
-  float ParameterSet::*real = nullptr;
+  SettingField field{};
   std::array<std::string_view, 2> allowed{};  // for Choice
 };
 
@@ -61,5 +61,13 @@ struct ShownValue {
   int column = 0;
 };
 ShownValue shownValue(const MenuItem& item, const ParameterSet& params);
+
+// What a typed answer does to a text or number item, checked as the menu
+// checks it: a text is upper-cased and trimmed (a title kept as typed) and
+// must be one of a choice's two texts or storable in the parameter file; a
+// number must be one the entry line reads and, for a count, fit in 16 bits;
+// "Q" at a number keeps its value.
+enum class EntryOutcome { Changed, Kept, Refused };
+EntryOutcome applyEntry(const MenuItem& item, std::string_view typed, ParameterSet& params);
 
 }  // namespace kolven

@@ -3,6 +3,7 @@
 #include "core/failure_messages.h"
 #include "core/file_names.h"
 #include "core/record_form.h"
+#include "core/setting_fields.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
 
@@ -19,77 +20,65 @@ RunFailure endsEarly(const RecordReader& r) {
   return failure(r.endsInsideItem() ? Failure::TextWithoutEndQuote : Failure::FileEndsInsideRecord);
 }
 
-void readText(RecordReader& r, std::string& field) {
-  auto item = r.nextText();
-  if (!item) throw endsEarly(r);
-  field = std::move(*item);
+void readItem(RecordReader& r, ParameterSet& p, const SettingField& field) {
+  switch (field.kind) {
+    case SettingField::Kind::Text: {
+      auto item = r.nextText();
+      if (!item) throw endsEarly(r);
+      p.*field.text = std::move(*item);
+      return;
+    }
+    case SettingField::Kind::Real: {
+      auto item = r.nextNumber();
+      if (!item) throw endsEarly(r);
+      if (r.lastNumberTooLarge()) throw failure(Failure::NumberTooLargeInFile);
+      p.*field.real = *item;
+      return;
+    }
+    case SettingField::Kind::Integer: {
+      auto item = r.nextNumber();
+      if (!item) throw endsEarly(r);
+      auto rounded = roundToInteger(*item);
+      if (!rounded) throw failure(Failure::NumberTooLargeInFile);
+      p.*field.integer = *rounded;
+      return;
+    }
+  }
 }
 
-void readReal(RecordReader& r, float& field) {
-  auto item = r.nextNumber();
-  if (!item) throw endsEarly(r);
-  if (r.lastNumberTooLarge()) throw failure(Failure::NumberTooLargeInFile);
-  field = *item;
+void readRecord(RecordReader& r, ParameterSet& p, std::span<const RecordField> record) {
+  for (const RecordField& f : record) readItem(r, p, f.field);
 }
 
-void readInteger(RecordReader& r, int16_t& field) {
-  auto item = r.nextNumber();
-  if (!item) throw endsEarly(r);
-  auto rounded = roundToInteger(*item);
-  if (!rounded) throw failure(Failure::NumberTooLargeInFile);
-  field = *rounded;
-}
-
-void readFirstRecord(RecordReader& r, ParameterSet& p) {
-  readText(r, p.dataFileName);
-  readText(r, p.outputBaseName);
-  readInteger(r, p.ny);
-  readInteger(r, p.nx);
-  readInteger(r, p.stepY);
-  readInteger(r, p.stepX);
-  readText(r, p.normalization);
-  readText(r, p.dbTransform);
-  readReal(r, p.lowerCutoffDb);
-  readReal(r, p.heightFactor);
-  readReal(r, p.azimuthDeg);
-  readReal(r, p.elevationDeg);
-  readReal(r, p.contourSpacing);
-  readText(r, p.runMode);
-  readText(r, p.hiddenLine);
-}
-
-void readSecondRecord(RecordReader& r, ParameterSet& p) {
-  readText(r, p.titleY);
-  readText(r, p.titleX);
-  readReal(r, p.reducedRateY);
-  readReal(r, p.reducedRateX);
-  readReal(r, p.realY0);
-  readReal(r, p.realX0);
+std::string recordLine(const ParameterSet& p, std::span<const RecordField> record) {
+  RecordWriter line;
+  for (const RecordField& f : record) {
+    switch (f.field.kind) {
+      case SettingField::Kind::Text:
+        line.text(p.*f.field.text);
+        break;
+      case SettingField::Kind::Integer:
+        line.number(p.*f.field.integer);
+        break;
+      case SettingField::Kind::Real:
+        line.number(p.*f.field.real);
+        break;
+    }
+  }
+  return std::string(line.view());
 }
 
 }  // namespace
 
 void writeParameterFile(const ParameterSet& p) {
-  for (const std::string* s : {&p.dataFileName, &p.outputBaseName, &p.normalization, &p.dbTransform, &p.runMode,
-                               &p.hiddenLine, &p.titleY, &p.titleX})
-    if (!storableText(*s)) throw failure(Failure::TextHoldsQuote);
-
-  RecordWriter first;
-  first.text(p.dataFileName).text(p.outputBaseName);
-  first.number(p.ny).number(p.nx).number(p.stepY).number(p.stepX);
-  first.text(p.normalization).text(p.dbTransform);
-  first.number(p.lowerCutoffDb).number(p.heightFactor).number(p.azimuthDeg).number(p.elevationDeg);
-  first.number(p.contourSpacing);
-  first.text(p.runMode).text(p.hiddenLine);
-  RecordWriter second;
-  second.text(p.titleY).text(p.titleX);
-  second.number(p.reducedRateY).number(p.reducedRateX).number(p.realY0).number(p.realX0);
+  if (!recordsStorable(p)) throw failure(Failure::TextHoldsQuote);
+  const std::string first = recordLine(p, kFirstRecord), second = recordLine(p, kSecondRecord);
 
   refuseControlCharacters(p.parameterFileName);
   platform::FileWriter file;
   if (!file.create(p.parameterFileName)) throw failure(Failure::CannotWrite, {p.parameterFileName});
-  file.writeLine(first.view());
-  file.writeLine(second.view());
+  file.writeLine(first);
+  file.writeLine(second);
   if (!file.commit()) throw failure(Failure::CannotWrite, {p.parameterFileName});
 }
 
@@ -110,10 +99,7 @@ void readParameterFile(ParameterSet& params) {
   int records = 0;
   try {
     while (records < 2 && !reader.atEnd()) {
-      if (records == 0)
-        readFirstRecord(reader, params);
-      else
-        readSecondRecord(reader, params);
+      readRecord(reader, params, kRecords[records]);
       ++records;
     }
   } catch (const RunFailure&) {
