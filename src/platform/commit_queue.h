@@ -1,7 +1,10 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
+
+#include "platform/background_queue.h"
 
 #include "platform/file_writer.h"
 
@@ -34,11 +37,13 @@ class CommitQueue {
   CommitState finish();
 
  private:
-  friend class Committer;
-  // Guarded by the committer's lock.
-  size_t handed_ = 0;
-  size_t settled_ = 0;
-  CommitState state_;
+  void settle(FinishedFile& file);
+
+  // The last file handed, on the committing thread's queue; none yet: 0.
+  JobTicket last_ = 0;
+  // Written on the committing thread, read by the run's.
+  std::atomic<size_t> committed_{0};
+  std::atomic<bool> failed_{false};
 };
 
 // For tests: called on the committing thread before each file of a queue is

@@ -4,13 +4,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
+#include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/background_queue.h"
 
 namespace kolven::platform {
 
@@ -32,106 +31,51 @@ struct WriteBehindState {
   int fd = -1;
   std::atomic<bool> failed{false};     // a part could not be written
   std::atomic<bool> abandoned{false};  // parts not yet begun need not be
-  size_t pending = 0;                  // parts handed and not done, under the writing thread's lock
+  JobTicket last = 0;                  // the last part handed; none yet: 0
 };
 
 namespace {
 
-// Parts waiting or being written, of all files together.
-constexpr size_t kPartsInFlight = 4;
+// Parts waiting to be written, of all files together: with the one being
+// written and the one being filled, the memory a large file holds.
+constexpr size_t kPartsWaiting = 4;
 
 void writePart(WriteBehindState& file, const std::string& bytes) {
   if (file.failed.load(std::memory_order_relaxed) || file.abandoned.load(std::memory_order_relaxed)) return;
   if (!writeAllBytes(file.fd, bytes.data(), bytes.size())) file.failed.store(true, std::memory_order_relaxed);
 }
 
-// The one thread that writes the parts, started when the first is handed and
-// stopped when the program ends.
-class PartWriter {
+// The one thread that writes the parts, in the order handed.
+BackgroundQueue& partWriter() {
+  static BackgroundQueue writer(1, kPartsWaiting);
+  return writer;
+}
+
+// The room of parts written, for the next ones: a part is megabytes, and
+// fresh room costs its pages again.
+class SpentRoom {
  public:
-  ~PartWriter() {
-    {
-      std::lock_guard lock(mutex_);
-      quit_ = true;
-    }
-    work_.notify_all();
-    if (thread_.joinable()) thread_.join();
+  void keep(std::string&& bytes) {
+    bytes.clear();
+    std::lock_guard lock(mutex_);
+    if (spent_.size() <= kPartsWaiting) spent_.push_back(std::move(bytes));
   }
-
-  void hand(const std::shared_ptr<WriteBehindState>& file, std::string& bytes) {
-    std::unique_lock lock(mutex_);
-    if (!startThread()) {
-      // No thread to be had: written here and now, in order all the same.
-      lock.unlock();
-      writePart(*file, bytes);
-      bytes.clear();
-      return;
-    }
-    room_.wait(lock, [&] { return queue_.size() < kPartsInFlight; });
-    queue_.push_back({file, std::move(bytes)});
-    ++file->pending;
-    bytes = std::string();
-    if (!spent_.empty()) {
-      bytes = std::move(spent_.back());
-      spent_.pop_back();
-    }
-    work_.notify_one();
-  }
-
-  void waitFor(WriteBehindState& file) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return file.pending == 0; });
+  std::string take() {
+    std::lock_guard lock(mutex_);
+    if (spent_.empty()) return {};
+    std::string bytes = std::move(spent_.back());
+    spent_.pop_back();
+    return bytes;
   }
 
  private:
-  struct Part {
-    std::shared_ptr<WriteBehindState> file;
-    std::string bytes;
-  };
-
-  // Under the lock.
-  bool startThread() {
-    if (thread_.joinable()) return true;
-    if (noThread_) return false;
-    try {
-      thread_ = std::thread([this] { loop(); });
-      return true;
-    } catch (const std::system_error&) {
-      noThread_ = true;
-      return false;
-    }
-  }
-
-  void loop() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      work_.wait(lock, [&] { return quit_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      Part part = std::move(queue_.front());
-      queue_.pop_front();
-      room_.notify_one();
-      lock.unlock();
-      writePart(*part.file, part.bytes);
-      part.bytes.clear();
-      lock.lock();
-      if (spent_.size() <= kPartsInFlight) spent_.push_back(std::move(part.bytes));
-      --part.file->pending;
-      done_.notify_all();
-    }
-  }
-
   std::mutex mutex_;
-  std::condition_variable work_, room_, done_;
-  std::deque<Part> queue_;
-  std::vector<std::string> spent_;  // the room of written parts, for the next ones
-  std::thread thread_;
-  bool quit_ = false;
-  bool noThread_ = false;
+  std::vector<std::string> spent_;
 };
 
-PartWriter& partWriter() {
-  static PartWriter writer;
-  return writer;
+SpentRoom& spentRoom() {
+  static SpentRoom room;
+  return room;
 }
 
 }  // namespace
@@ -140,18 +84,29 @@ WriteBehind::WriteBehind(int fd) : state_(std::make_shared<WriteBehindState>()) 
 
 WriteBehind::~WriteBehind() {
   state_->abandoned.store(true, std::memory_order_relaxed);
-  partWriter().waitFor(*state_);
+  if (state_->last > 0) partWriter().waitFor(state_->last);
 }
 
 void WriteBehind::hand(std::string& bytes) {
   if (bytes.empty()) return;
-  partWriter().hand(state_, bytes);
+  auto part = std::make_shared<std::string>(std::move(bytes));
+  bytes = spentRoom().take();
+  const auto ticket = partWriter().hand([file = state_, part] {
+    writePart(*file, *part);
+    spentRoom().keep(std::move(*part));
+  });
+  if (ticket) {
+    state_->last = *ticket;
+    return;
+  }
+  // No thread to be had: written here and now, in order all the same.
+  writePart(*state_, *part);
 }
 
 bool WriteBehind::failed() const { return state_->failed.load(std::memory_order_relaxed); }
 
 bool WriteBehind::settle() {
-  partWriter().waitFor(*state_);
+  if (state_->last > 0) partWriter().waitFor(state_->last);
   return !failed();
 }
 
