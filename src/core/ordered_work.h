@@ -60,8 +60,8 @@ void computeItem(Compute& compute, int item, int slot, const HandOver& handOver)
 // HandOver as third argument and call it when its slot holds enough: consume
 // then runs for that part at once when the item is the one being consumed, or
 // as soon as it becomes so. Only the calling thread touches the platform: it
-// calls keepAlive() while it waits, after each item and after each part handed
-// over. When keepAlive or consume throws (F10), the workers are stopped (a
+// calls checkStop() while it waits, after each item and after each part handed
+// over. When checkStop or consume throws (F10), the workers are stopped (a
 // worker waiting in handOver at once) and waited for before the exception
 // leaves. With one thread everything runs inline, in order, on the calling
 // thread.
@@ -72,11 +72,11 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
     for (int item = 0; item < itemCount; ++item) {
       const HandOver handOver([&] {
         consume(item, 0);
-        platform::keepAlive();
+        platform::checkStop();
       });
       detail::computeItem(compute, item, 0, handOver);
       consume(item, 0);
-      platform::keepAlive();
+      platform::checkStop();
     }
   };
   if (threads <= 1) {
@@ -173,7 +173,7 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
         while (shared.state[slot] == kComputing && !shared.failure) {
           if (shared.itemDone.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
             lock.unlock();
-            platform::keepAlive();
+            platform::checkStop();
             lock.lock();
           }
         }
@@ -188,7 +188,7 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
         shared.state[slot] = kComputing;
       }
       shared.partTaken.notify_all();
-      platform::keepAlive();
+      platform::checkStop();
     }
     consume(item, int(slot));
     bool wake;
@@ -199,7 +199,7 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
       wake = shared.idleWorkers > 0;
     }
     if (wake) shared.slotFree.notify_one();
-    platform::keepAlive();
+    platform::checkStop();
   }
 }
 

@@ -77,7 +77,7 @@ class PieceSource {
   bool failed() const { return failed_; }
 
   size_t operator()(char* into, size_t size) {
-    if (std::this_thread::get_id() == callingThread_) platform::keepAlive();
+    if (std::this_thread::get_id() == callingThread_) platform::checkStop();
     if (failed_ || abandoned_.load(std::memory_order_relaxed)) return 0;
     if (next_ == nominalEnd_ && end_ < 0) {
       switch (findItemStart(file_, nominalEnd_, INT64_MAX, end_)) {

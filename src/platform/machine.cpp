@@ -155,9 +155,9 @@ void bell() {
   if (m.presenter) m.presenter->bell(m);
 }
 
-void keepAlive() {
+void checkStop() {
   Machine& m = machine();
-  if (m.presenter) m.presenter->keepAlive(m);
+  if (m.presenter) m.presenter->checkStop(m);
 }
 
 std::string today() { return machine().today; }

@@ -43,7 +43,7 @@ Key waitKey();
 std::string readLine(std::string_view prompt = "? ");
 void bell();
 // Stop check while computing: may throw StopSignal (F10).
-void keepAlive();
+void checkStop();
 
 // Clock: today as yyyy-mm-dd.
 std::string today();

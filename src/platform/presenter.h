@@ -16,7 +16,7 @@ class Presenter {
   virtual Key waitKey(Machine& machine) = 0;
   // Called often while the program computes: notice F10 and print screen, keep a
   // window responsive. Must be cheap.
-  virtual void keepAlive(Machine& machine) = 0;
+  virtual void checkStop(Machine& machine) = 0;
   virtual void bell(Machine& machine) = 0;
 };
 

@@ -35,7 +35,7 @@ Key ScriptedPresenter::waitKey(Machine& machine) {
   return key;
 }
 
-void ScriptedPresenter::keepAlive(Machine& machine) { handleMachineKeys(machine); }
+void ScriptedPresenter::checkStop(Machine& machine) { handleMachineKeys(machine); }
 
 void ScriptedPresenter::bell(Machine&) { bells_.push_back(keysRead_); }
 

@@ -23,7 +23,7 @@ class ScriptedPresenter : public Presenter {
   void type(std::string_view text);  // characters, then nothing else
 
   Key waitKey(Machine& machine) override;
-  void keepAlive(Machine& machine) override;
+  void checkStop(Machine& machine) override;
   void bell(Machine& machine) override;
 
   // For each bell, the number of script keys read before it.

@@ -24,7 +24,7 @@ namespace {
 constexpr Uint32 kWaitSliceMs = 100;   // a waiting window still redraws this often
 constexpr Uint64 kPumpEveryMs = 40;    // events during a computation
 constexpr Uint64 kPresentEveryMs = 100;
-constexpr unsigned kClockStride = 8;  // keepAlive calls per look at the clock
+constexpr unsigned kClockStride = 8;  // checkStop calls per look at the clock
 constexpr int kToneRate = 22050;
 
 // Starts a video driver that shows a window to someone: the one the user
@@ -81,7 +81,7 @@ class WindowPresenter : public Presenter {
   bool open(int scale, std::string& why);
 
   Key waitKey(Machine& machine) override;
-  void keepAlive(Machine& machine) override;
+  void checkStop(Machine& machine) override;
   void bell(Machine& machine) override;
 
  private:
@@ -226,7 +226,7 @@ Key WindowPresenter::waitKey(Machine& machine) {
   }
 }
 
-void WindowPresenter::keepAlive(Machine& machine) {
+void WindowPresenter::checkStop(Machine& machine) {
   // Callers already thin out their calls, and some wait 10 ms between them,
   // so a small fixed stride keeps this cheap without ever going deaf for long.
   if (++calls_ < kClockStride) return;

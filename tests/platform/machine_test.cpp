@@ -101,8 +101,8 @@ TEST_F(MachineTest, StopKeyEndsFromLineEntryAndFromStopChecks) {
   keys.push(Key::of(KeyKind::Stop));
   EXPECT_THROW(readLine(), StopSignal);
   keys.push(Key::of(KeyKind::Stop));
-  EXPECT_THROW(keepAlive(), StopSignal);
-  keepAlive();  // nothing at the head: goes on
+  EXPECT_THROW(checkStop(), StopSignal);
+  checkStop();  // nothing at the head: goes on
   EXPECT_THROW(waitKey(), StopSignal);  // the script ran out
 }
 
@@ -111,10 +111,10 @@ TEST_F(MachineTest, PrintScreenActsAtTheHeadAndOtherKeysWaitTheirTurn) {
   keys.onPrintScreen = [&](Machine&) { ++copies; };
   keys.type("x");
   keys.push(Key::of(KeyKind::PrintScreen));
-  keepAlive();  // "x" is at the head: nothing happens
+  checkStop();  // "x" is at the head: nothing happens
   EXPECT_EQ(copies, 0);
   EXPECT_EQ(waitKey(), Key::ch('x'));
-  keepAlive();
+  checkStop();
   EXPECT_EQ(copies, 1);
   EXPECT_EQ(keys.keysLeft(), 0u);
 }

@@ -227,7 +227,7 @@ TEST_F(Driver, FilesFinishedBeforeAFailureStay) {
 // F10 once the first line-data file is open: the directory then holds more
 // than the data file (the file is written under a name of its own until done).
 struct StopInFirstFile : platform::ScriptedPresenter {
-  void keepAlive(platform::Machine&) override {
+  void checkStop(platform::Machine&) override {
     if (std::distance(fs::directory_iterator("."), fs::directory_iterator()) > 1) throw platform::StopSignal{};
   }
 };
@@ -393,7 +393,7 @@ TEST_F(Driver, ACommitFailingBehindTheRunFailsItAndNoLaterFileTakesItsName) {
 struct StopInTheThirdFigure : platform::ScriptedPresenter {
   const DriverState* driver = nullptr;
   HeldCommits* held = nullptr;
-  void keepAlive(platform::Machine&) override {
+  void checkStop(platform::Machine&) override {
     if (driver->figureKind != FigureKind::HalfSize) return;
     held->release();
     throw platform::StopSignal{};

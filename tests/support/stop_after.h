@@ -10,7 +10,7 @@ struct StopAfter : platform::Presenter {
   int left;
   explicit StopAfter(int n) : left(n) {}
   platform::Key waitKey(platform::Machine&) override { throw platform::StopSignal{}; }
-  void keepAlive(platform::Machine&) override {
+  void checkStop(platform::Machine&) override {
     if (--left <= 0) throw platform::StopSignal{};
   }
   void bell(platform::Machine&) override {}
