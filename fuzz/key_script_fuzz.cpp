@@ -16,20 +16,23 @@ namespace {
 using kolven::platform::Key;
 using kolven::platform::KeyKind;
 
-const char* nameOf(KeyKind kind) {
-  switch (kind) {
+const char* nameOf(const Key& key) {
+  switch (key.kind) {
     case KeyKind::Enter: return "{Enter}";
-    case KeyKind::Up: return "{Up}";
-    case KeyKind::Down: return "{Down}";
-    case KeyKind::Left: return "{Left}";
-    case KeyKind::Right: return "{Right}";
+    case KeyKind::Up: return key.shifted ? "{S-Up}" : "{Up}";
+    case KeyKind::Down: return key.shifted ? "{S-Down}" : "{Down}";
+    case KeyKind::Left: return key.shifted ? "{S-Left}" : "{Left}";
+    case KeyKind::Right: return key.shifted ? "{S-Right}" : "{Right}";
+    case KeyKind::Home: return "{Home}";
     case KeyKind::PageUp: return "{PgUp}";
     case KeyKind::PageDown: return "{PgDn}";
     case KeyKind::Backspace: return "{Backspace}";
     case KeyKind::Escape: return "{Esc}";
     case KeyKind::Stop: return "{F10}";
     case KeyKind::PrintScreen: return "{PrtSc}";
-    case KeyKind::Character: break;
+    case KeyKind::Character:
+    case KeyKind::Drag:  // the pointer's, never from a script
+    case KeyKind::Wheel: break;
   }
   return "";
 }
@@ -40,7 +43,7 @@ std::string scriptOf(const std::vector<Key>& keys) {
   for (size_t k = 0; k < keys.size(); ++k) {
     const Key& key = keys[k];
     if (key.kind != KeyKind::Character) {
-      out += nameOf(key.kind);
+      out += nameOf(key);
     } else if (key.character == '{') {
       out += "{{}";
     } else if (key.character == '}') {

@@ -10,18 +10,23 @@ namespace kolven::platform {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, KeyKind>, 11> kNamedKeys{{
-    {"Enter", KeyKind::Enter},
-    {"Up", KeyKind::Up},
-    {"Down", KeyKind::Down},
-    {"Left", KeyKind::Left},
-    {"Right", KeyKind::Right},
-    {"PgUp", KeyKind::PageUp},
-    {"PgDn", KeyKind::PageDown},
-    {"F10", KeyKind::Stop},
-    {"PrtSc", KeyKind::PrintScreen},
-    {"Backspace", KeyKind::Backspace},
-    {"Esc", KeyKind::Escape},
+constexpr std::array<std::pair<std::string_view, Key>, 16> kNamedKeys{{
+    {"Enter", Key::of(KeyKind::Enter)},
+    {"Up", Key::of(KeyKind::Up)},
+    {"Down", Key::of(KeyKind::Down)},
+    {"Left", Key::of(KeyKind::Left)},
+    {"Right", Key::of(KeyKind::Right)},
+    {"S-Up", Key::withShift(KeyKind::Up)},
+    {"S-Down", Key::withShift(KeyKind::Down)},
+    {"S-Left", Key::withShift(KeyKind::Left)},
+    {"S-Right", Key::withShift(KeyKind::Right)},
+    {"PgUp", Key::of(KeyKind::PageUp)},
+    {"PgDn", Key::of(KeyKind::PageDown)},
+    {"Home", Key::of(KeyKind::Home)},
+    {"F10", Key::of(KeyKind::Stop)},
+    {"PrtSc", Key::of(KeyKind::PrintScreen)},
+    {"Backspace", Key::of(KeyKind::Backspace)},
+    {"Esc", Key::of(KeyKind::Escape)},
 }};
 
 // The length of the well-formed UTF-8 sequence of a non-ASCII character at
@@ -88,9 +93,9 @@ std::vector<Key> parseKeyScript(std::string_view script) {
         throw KeyScriptError{"key script: unclosed \"{\" at byte " + std::to_string(i)};
       const std::string_view name = script.substr(i + 1, close - i - 1);
       bool found = false;
-      for (const auto& [keyName, kind] : kNamedKeys) {
+      for (const auto& [keyName, key] : kNamedKeys) {
         if (keyName == name) {
-          keys.push_back(Key::of(kind));
+          keys.push_back(key);
           found = true;
           break;
         }

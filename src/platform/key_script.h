@@ -14,8 +14,9 @@ struct KeyScriptError {
 
 // A key script: UTF-8 text; characters are typed as they stand (non-ASCII as
 // their code-page bytes), line breaks are ignored, {Name} is a special key
-// ({Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {F10} {PrtSc} {Backspace}
-// {Esc}), {{} types "{" and {}} types "}". Throws KeyScriptError.
+// ({Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Home} {F10} {PrtSc}
+// {Backspace} {Esc}; {S-Up} {S-Down} {S-Left} {S-Right} with Shift held),
+// {{} types "{" and {}} types "}". Throws KeyScriptError.
 std::vector<Key> parseKeyScript(std::string_view script);
 
 }  // namespace kolven::platform

@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/font.h"
 #include "platform/platform.h"
@@ -87,6 +88,19 @@ Key waitKey() {
   return m.presenter->waitKey(m);
 }
 
+std::optional<Key> pollKey() {
+  Machine& m = machine();
+  if (!m.presenter) return std::nullopt;
+  return m.presenter->pollKey(m);
+}
+
+void acceptPointer(bool on) { machine().pointerInput = on; }
+
+void showScreen() {
+  Machine& m = machine();
+  if (m.presenter) m.presenter->show(m);
+}
+
 std::string readLine(std::string_view prompt) {
   Machine& m = machine();
   writeTextBytes(m.text, prompt);
@@ -161,5 +175,10 @@ void checkStop() {
 }
 
 std::string today() { return machine().today; }
+
+int64_t steadyMicroseconds() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace kolven::platform

@@ -24,6 +24,8 @@ struct Machine {
   Presenter* presenter = nullptr;
   std::string today = "2026-01-01";  // yyyy-mm-dd
   bool functionKeyLine = true;
+  // Pointer drags and the wheel come as keys (KeyKind::Drag, KeyKind::Wheel).
+  bool pointerInput = false;
   // Sees every line drawn, when set (a batch run collecting a figure's lines).
   std::function<void(const DrawnLine&)> lineObserver;
 };

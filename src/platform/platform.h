@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,12 @@ void resetScreenWindow();
 
 // Keyboard
 Key waitKey();
+// A key already waiting, without blocking; never one from a key script.
+std::optional<Key> pollKey();
+// While on, the pointer's drags and wheel come as keys.
+void acceptPointer(bool on);
+// Shows the screen as it stands now, without waiting for a key.
+void showScreen();
 // Writes the prompt at the cursor, echoes the typing (Backspace edits, up to
 // column 77 of the row) and returns the typed bytes when Enter is pressed.
 // Enter ends the row with a line end, which on row 25 scrolls the text up.
@@ -47,5 +55,7 @@ void checkStop();
 
 // Clock: today as yyyy-mm-dd.
 std::string today();
+// A steady clock in microseconds, for timing what the program draws.
+int64_t steadyMicroseconds();
 
 }  // namespace kolven::platform

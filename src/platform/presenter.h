@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "platform/key.h"
 
 namespace kolven::platform {
@@ -14,6 +16,16 @@ class Presenter {
   virtual ~Presenter() = default;
   // Blocks until the next key the program is to read.
   virtual Key waitKey(Machine& machine) = 0;
+  // The next key when one is already waiting, without blocking: a screen that
+  // redraws for every key takes all that came in while it drew and draws once.
+  // A key script never has one waiting, so each of its keys gets its own frame.
+  virtual std::optional<Key> pollKey(Machine& machine) {
+    (void)machine;
+    return std::nullopt;
+  }
+  // Shows the machine as it is now (a screen that redraws without waiting for
+  // a key shows each frame).
+  virtual void show(Machine& machine) { (void)machine; }
   // Called often while the program computes: notice F10 and print screen, keep a
   // window responsive. Must be cheap.
   virtual void checkStop(Machine& machine) = 0;

@@ -81,11 +81,17 @@ class WindowPresenter : public Presenter {
   bool open(int scale, std::string& why);
 
   Key waitKey(Machine& machine) override;
+  std::optional<Key> pollKey(Machine& machine) override;
+  void show(Machine& machine) override;
   void checkStop(Machine& machine) override;
   void bell(Machine& machine) override;
 
  private:
   void handle(Machine& machine, const SDL_Event& event);
+  // A drag or wheel turn joins the one already waiting: a screen that falls
+  // behind sees one key for all of it, not a queue.
+  void pointerKey(Key key);
+  void dragged(const SDL_MouseMotionEvent& motion);
   void pump(Machine& machine);
   // Shows the machine when it changed since the last picture (or always).
   void present(const Machine& machine, bool force);
@@ -100,6 +106,7 @@ class WindowPresenter : public Presenter {
   Picture picture_;
   TextLayer shownText_;
   std::vector<uint8_t> shownPixels_;
+  double dragX_ = 0, dragY_ = 0;  // screen pixels dragged, not yet handed on
   unsigned calls_ = 0;
   Uint64 lastPump_ = 0, lastPresent_ = 0;
   std::thread::id owner_ = std::this_thread::get_id();
@@ -153,7 +160,16 @@ void WindowPresenter::handle(Machine& machine, const SDL_Event& event) {
     case SDL_TEXTINPUT:
       for (unsigned char c : utf8ToCp932(event.text.text)) pending_.push_back(Key::ch(c));
       break;
-    case SDL_KEYDOWN:
+    case SDL_MOUSEMOTION:
+      if (machine.pointerInput && (event.motion.state & SDL_BUTTON_LMASK)) dragged(event.motion);
+      break;
+    case SDL_MOUSEWHEEL:
+      if (machine.pointerInput && event.wheel.y != 0)
+        pointerKey(Key::wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y));
+      break;
+    case SDL_KEYDOWN: {
+      const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      auto cursor = [&](KeyKind kind) { pending_.push_back(shift ? Key::withShift(kind) : Key::of(kind)); };
       switch (event.key.keysym.sym) {
         case SDLK_F10:
           throw StopSignal{};
@@ -166,20 +182,57 @@ void WindowPresenter::handle(Machine& machine, const SDL_Event& event) {
         case SDLK_KP_ENTER:
           pending_.push_back(Key::of(KeyKind::Enter));
           break;
-        case SDLK_UP: pending_.push_back(Key::of(KeyKind::Up)); break;
-        case SDLK_DOWN: pending_.push_back(Key::of(KeyKind::Down)); break;
-        case SDLK_LEFT: pending_.push_back(Key::of(KeyKind::Left)); break;
-        case SDLK_RIGHT: pending_.push_back(Key::of(KeyKind::Right)); break;
+        case SDLK_UP:
+          cursor(KeyKind::Up);
+          break;
+        case SDLK_DOWN:
+          cursor(KeyKind::Down);
+          break;
+        case SDLK_LEFT:
+          cursor(KeyKind::Left);
+          break;
+        case SDLK_RIGHT:
+          cursor(KeyKind::Right);
+          break;
         case SDLK_PAGEUP: pending_.push_back(Key::of(KeyKind::PageUp)); break;
         case SDLK_PAGEDOWN: pending_.push_back(Key::of(KeyKind::PageDown)); break;
+        case SDLK_HOME:
+          pending_.push_back(Key::of(KeyKind::Home));
+          break;
         case SDLK_BACKSPACE: pending_.push_back(Key::of(KeyKind::Backspace)); break;
         case SDLK_ESCAPE: pending_.push_back(Key::of(KeyKind::Escape)); break;
         default: break;
       }
       break;
+    }
     default:
       break;
   }
+}
+
+void WindowPresenter::pointerKey(Key key) {
+  if (!pending_.empty() && pending_.back().kind == key.kind) {
+    Key& last = pending_.back();
+    last.dx = int16_t(std::clamp(last.dx + key.dx, -32767, 32767));
+    last.dy = int16_t(std::clamp(last.dy + key.dy, -32767, 32767));
+    return;
+  }
+  pending_.push_back(key);
+}
+
+void WindowPresenter::dragged(const SDL_MouseMotionEvent& motion) {
+  // Window pixels to screen pixels, at the scale the screen is shown.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const ScreenFit fit = fitScreen(w, h);
+  if (fit.width <= 0 || fit.height <= 0) return;
+  dragX_ += double(motion.xrel) * kScreenWidth / fit.width;
+  dragY_ += double(motion.yrel) * kScreenHeight / fit.height;
+  const int dx = int(dragX_), dy = int(dragY_);
+  if (dx == 0 && dy == 0) return;
+  dragX_ -= dx;
+  dragY_ -= dy;
+  pointerKey(Key::drag(dx, dy));
 }
 
 void WindowPresenter::pump(Machine& machine) {
@@ -224,6 +277,19 @@ Key WindowPresenter::waitKey(Machine& machine) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, int(kWaitSliceMs))) handle(machine, event);
   }
+}
+
+std::optional<Key> WindowPresenter::pollKey(Machine& machine) {
+  pump(machine);
+  if (pending_.empty()) return std::nullopt;
+  Key key = pending_.front();
+  pending_.pop_front();
+  return key;
+}
+
+void WindowPresenter::show(Machine& machine) {
+  pump(machine);
+  present(machine, false);
 }
 
 void WindowPresenter::checkStop(Machine& machine) {

@@ -130,10 +130,20 @@ TEST_F(MachineTest, EachBellRecordsTheKeysReadBeforeIt) {
 }
 
 TEST(KeyScript, NamesBracesAndLineBreaks) {
-  const auto keys = parseKeyScript("0{Enter}\r\nA{{}{}}{PgDn}{F10}");
-  const std::vector<Key> expected{Key::ch('0'), Key::of(KeyKind::Enter), Key::ch('A'), Key::ch('{'),
-                                  Key::ch('}'), Key::of(KeyKind::PageDown), Key::of(KeyKind::Stop)};
+  const auto keys = parseKeyScript("0{Enter}\r\nA{{}{}}{PgDn}{F10}{Home}{S-Left}{Left}{S-Down}");
+  const std::vector<Key> expected{Key::ch('0'),
+                                  Key::of(KeyKind::Enter),
+                                  Key::ch('A'),
+                                  Key::ch('{'),
+                                  Key::ch('}'),
+                                  Key::of(KeyKind::PageDown),
+                                  Key::of(KeyKind::Stop),
+                                  Key::of(KeyKind::Home),
+                                  Key::withShift(KeyKind::Left),
+                                  Key::of(KeyKind::Left),
+                                  Key::withShift(KeyKind::Down)};
   EXPECT_EQ(keys, expected);
+  EXPECT_NE(keys[8], keys[9]);  // Shift is part of the key
 }
 
 TEST(KeyScript, NonAsciiIsTypedAsCodePageBytes) {
