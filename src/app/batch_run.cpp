@@ -12,6 +12,7 @@
 #include "core/run_failure.h"
 #include "core/setting_choices.h"
 #include "core/text_case.h"
+#include "data/grid_file.h"
 #include "output/screen_picture.h"
 #include "platform/files.h"
 #include "platform/host_io.h"
@@ -48,6 +49,7 @@ void readSettings(const std::string& parameterFile, const CommandLine& o, Parame
   // The base name a file without one gets comes from this name.
   p.parameterFileName = nameOnDisk(parameterFile);
   readParameterFile(p);
+  takeGridShape(p);
   // As typed at item 3.
   if (!o.baseName.empty()) p.outputBaseName = upperCase(trimBlanks(o.baseName));
   applyRefreshDefaults(p);

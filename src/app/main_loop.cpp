@@ -30,7 +30,9 @@ std::optional<EntryLine> filesMadeNote(const ParameterSet& params) {
 MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<EntryLine>& line) {
   MenuNext next = MenuNext::Refresh;
   try {
+    state.entryNote.clear();
     next = handleMenuKey(state, key);
+    if (!state.entryNote.empty()) line = EntryLine{EntryLine::Kind::Note, state.entryNote};
     if (next == MenuNext::StartRun) {
       startRun(state.params, state.driver);
       line = filesMadeNote(state.params);

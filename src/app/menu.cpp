@@ -7,7 +7,9 @@
 #include "core/failure_messages.h"
 #include "core/screen_layout.h"
 #include "core/text_case.h"
+#include "data/grid_file.h"
 #include "files/file_chooser.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -75,6 +77,12 @@ void saveAs(ParameterSet& params) {
   writeParameterFile(params);
 }
 
+// A grid file gives the sizes, the reduced rates and the origin; the entry
+// line says so.
+void takeSizesFromGridFile(ProgramState& state) {
+  if (const std::optional<GridShape> shape = takeGridShape(state.params)) state.entryNote = gridShapeNote(*shape);
+}
+
 MenuNext runAction(ProgramState& state, const MenuItem& item) {
   ParameterSet& params = state.params;
   switch (item.action) {
@@ -90,6 +98,7 @@ MenuNext runAction(ProgramState& state, const MenuItem& item) {
       // As at item H: a name of blanks only (the chooser's empty cell) is no name.
       if (trimBlanks(params.parameterFileName).empty()) throw failure(Failure::NoFileName);
       readParameterFile(params);
+      takeSizesFromGridFile(state);
       return MenuNext::Refresh;
     default:
       break;
@@ -98,6 +107,7 @@ MenuNext runAction(ProgramState& state, const MenuItem& item) {
   switch (item.action) {
     case ItemAction::ChooseFile:
       chooseFile(item.key - '0', params, state.chooser);
+      if (item.key == '2' && state.chooser.dataPick == pf::kAttributeFile) takeSizesFromGridFile(state);
       break;
     case ItemAction::Choice:
     case ItemAction::UpperText:

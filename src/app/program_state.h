@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "core/parameter_set.h"
 #include "files/file_chooser.h"
 #include "run/generation_driver.h"
@@ -19,6 +21,8 @@ struct ProgramState {
   MenuCursor cursor;
   ChooserState chooser;
   DriverState driver;
+  // A note an action leaves for the entry line (the sizes a grid file gave).
+  std::string entryNote;
 };
 
 }  // namespace kolven

@@ -44,6 +44,17 @@ class HandOver {
 namespace detail {
 struct Abandoned {};  // thrown from handOver into a compute the run no longer waits for
 
+// consume may return false when it wants no further item.
+template <class Consume>
+bool consumeItem(Consume& consume, int item, int slot) {
+  if constexpr (std::is_same_v<std::invoke_result_t<Consume&, int, int>, bool>) {
+    return consume(item, slot);
+  } else {
+    consume(item, slot);
+    return true;
+  }
+}
+
 template <class Compute>
 void computeItem(Compute& compute, int item, int slot, const HandOver& handOver) {
   if constexpr (std::is_invocable_v<Compute&, int, int, const HandOver&>)
@@ -64,7 +75,9 @@ void computeItem(Compute& compute, int item, int slot, const HandOver& handOver)
 // over. When checkStop or consume throws (F10), the workers are stopped (a
 // worker waiting in handOver at once) and waited for before the exception
 // leaves. With one thread everything runs inline, in order, on the calling
-// thread.
+// thread. A consume that returns false for an item (not for a part) ends the
+// run there: the items after it are not consumed, and the workers are
+// stopped and waited for before runInOrder returns.
 template <class Compute, class Consume>
 void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consume&& consume) {
   threads = std::min(threads, itemCount);
@@ -75,8 +88,9 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
         platform::checkStop();
       });
       detail::computeItem(compute, item, 0, handOver);
-      consume(item, 0);
+      const bool more = detail::consumeItem(consume, item, 0);
       platform::checkStop();
+      if (!more) return;
     }
   };
   if (threads <= 1) {
@@ -190,7 +204,7 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
       shared.partTaken.notify_all();
       platform::checkStop();
     }
-    consume(item, int(slot));
+    if (!detail::consumeItem(consume, item, int(slot))) return;
     bool wake;
     {
       std::lock_guard lock(shared.mutex);

@@ -16,10 +16,11 @@ void forEachHeight(SurfaceGrid& grid, F f) {
     for (int j = 1; j <= grid.pointsY; ++j) f(grid.z(i, j));
 }
 
+// A hole (NaN) stays one; every other height must be finite.
 bool allFinite(const SurfaceGrid& grid) {
   for (int i = 1; i <= grid.pointsX; ++i)
     for (int j = 1; j <= grid.pointsY; ++j)
-      if (!std::isfinite(grid.z(i, j))) return false;
+      if (!std::isfinite(grid.z(i, j)) && !(grid.hasHoles && std::isnan(grid.z(i, j)))) return false;
   return std::isfinite(grid.recordedMax) && std::isfinite(grid.recordedMin);
 }
 
@@ -60,7 +61,8 @@ bool conditionHeights(const ParameterSet& params, SurfaceGrid& grid) {
   switch (heightScaleOf(params)) {
     case HeightScale::Decibels: {
       auto toDb = [f](float v) { return float(20.0 * log10Of(std::fmax(v, f))); };
-      forEachHeight(grid, [&](float& z) { z = toDb(z); });
+      // fmax would turn a hole into the cut-off.
+      forEachHeight(grid, [&](float& z) { z = std::isnan(z) ? z : toDb(z); });
       grid.recordedMax = toDb(grid.recordedMax);
       grid.recordedMin = toDb(grid.recordedMin);
       // Beyond about 903 dB the cut-off's factor is 0, and the logarithm of a

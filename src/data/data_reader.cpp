@@ -1,6 +1,8 @@
 #include "data/data_reader.h"
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "data/conditioning.h"
+#include "data/grid_file.h"
 #include "data/kept_heights.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -59,20 +62,48 @@ void writeLevelSteps(const SurfaceGrid& grid) {
 
 }  // namespace
 
+namespace {
+
+void showReading(const ParameterSet& params) {
+  platform::locate(kStatusRow, kStatusColumn);
+  platform::setTextColour(kRunStatusColour);
+  platform::writeLine("=== READING " + params.dataFileName + " ===");
+}
+
+// A grid file gives its values from its first corner: the sizes may keep
+// less of it, never more.
+void readGridFile(const ParameterSet& params, SurfaceGrid& grid) {
+  const std::unique_ptr<GridSource> source = openGridSource(params.dataFileName);
+  showReading(params);
+  const GridShape& shape = source->shape();
+  if (params.nx > shape.columns || params.ny > shape.rows)
+    throw failure(Failure::GridSmallerThanSizes, {std::to_string(shape.columns), std::to_string(shape.rows)});
+  source->readKept(KeptPart{params.nx, params.ny, params.stepX, params.stepY}, grid);
+  for (int i = 1; i <= grid.pointsX && !grid.hasHoles; ++i)
+    for (int j = 1; j <= grid.pointsY; ++j)
+      if (std::isnan(grid.z(i, j))) {
+        grid.hasHoles = true;
+        break;
+      }
+  if (std::isnan(heightExtent(grid).highest)) throw failure(Failure::GridHasNoValue, {params.dataFileName});
+}
+
+}  // namespace
+
 void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   checkSettings(params);
   prepareSurfaceGrid(params, grid);
 
   if (trimTrailingBlanks(params.dataFileName).empty()) throw failure(Failure::NoDataFileName);
   refuseControlCharacters(params.dataFileName);
-  platform::FileReader file;
-  if (!file.open(params.dataFileName)) throw failure(Failure::NoFile, {params.dataFileName});
-
-  platform::locate(kStatusRow, kStatusColumn);
-  platform::setTextColour(kRunStatusColour);
-  platform::writeLine("=== READING " + params.dataFileName + " ===");
-
-  readKeptHeights(params, file, grid);
+  if (gridFormatOf(params.dataFileName) != GridFormat::Text) {
+    readGridFile(params, grid);
+  } else {
+    platform::FileReader file;
+    if (!file.open(params.dataFileName)) throw failure(Failure::NoFile, {params.dataFileName});
+    showReading(params);
+    readKeptHeights(params, file, grid);
+  }
 
   recordExtremes(grid);
   recordLevelSteps(grid, params.contourSpacing);

@@ -195,8 +195,6 @@ class KeptHeights {
   int row_ = 0;
 };
 
-struct AllRead {};
-
 // The refusal for the fault that ends a piece, after `read` items of the file.
 RunFailure faultAfter(int64_t read, int64_t wanted, PieceEnd end, const std::string& fileName) {
   const std::string item = std::to_string(read + 1);
@@ -232,25 +230,21 @@ void readKeptHeights(const ParameterSet& params, platform::FileReader& file, Sur
 
   KeptHeights kept(params, grid);
   int64_t number = 0;
-  try {
-    runInOrder(
-        pieces.count, threads, window,
-        [&](int k, int slot) { scanPiece(file, pieces, k, wanted, abandoned, callingThread, results[size_t(slot)]); },
-        [&](int, int slot) {
-          const PieceResult& piece = results[size_t(slot)];
-          const int64_t taken = std::min(int64_t(piece.values.size()), wanted - number);
-          kept.take(piece.values.data(), taken);
-          number += taken;
-          if (number < wanted && piece.end == PieceEnd::Complete) return;
-          // The pieces still being scanned are dropped.
-          abandoned = true;
-          if (number == wanted) throw AllRead{};
-          throw faultAfter(number, wanted, piece.end, params.dataFileName);
-        });
-  } catch (const AllRead&) {
-    return;
-  }
-  throw dataEndsEarly(number, wanted);
+  runInOrder(
+      pieces.count, threads, window,
+      [&](int k, int slot) { scanPiece(file, pieces, k, wanted, abandoned, callingThread, results[size_t(slot)]); },
+      [&](int, int slot) {
+        const PieceResult& piece = results[size_t(slot)];
+        const int64_t taken = std::min(int64_t(piece.values.size()), wanted - number);
+        kept.take(piece.values.data(), taken);
+        number += taken;
+        if (number < wanted && piece.end == PieceEnd::Complete) return true;
+        // The pieces still being scanned are dropped.
+        abandoned = true;
+        if (number < wanted) throw faultAfter(number, wanted, piece.end, params.dataFileName);
+        return false;  // every value is in
+      });
+  if (number < wanted) throw dataEndsEarly(number, wanted);
 }
 
 }  // namespace kolven

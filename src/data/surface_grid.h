@@ -16,6 +16,9 @@ struct SurfaceGrid {
   float recordedMin = 0;
   float highestLevelStep = 0;  // T
   float lowestLevelStep = 0;   // B
+  // True when a height is NaN: a point of the file without a value. Only
+  // grid files hold them; a grid without holes takes no path of theirs.
+  bool hasHoles = false;
 
   int stride() const { return pointsY + 1; }
   float z(int i, int j) const { return heights[size_t(i) * stride() + j]; }
