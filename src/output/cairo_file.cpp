@@ -11,6 +11,11 @@ cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned in
   return writer->append(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
 namespace {
 
 void fill(platform::FileWriter& writer, bool started, const std::string& name,

@@ -22,6 +22,9 @@ using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 // Cairo's write function over a platform::FileWriter given as the closure.
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length);
 
+// Cairo's write function appending to the std::string given as the closure.
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length);
+
 // Starts the file, lets write fill it (false when Cairo failed) and puts it
 // under its name. Throws RunFailure("CANNOT WRITE name") when any of it
 // fails; a file that had the name then stays as it was.

@@ -11,6 +11,7 @@
 #include "core/number_format.h"
 #include "platform/cp932.h"
 #include "output/cairo_file.h"
+#include "output/svg_text.h"
 
 namespace kolven {
 
@@ -72,8 +73,7 @@ void selectFont(cairo_t* cr, double size) {
 void showText(cairo_t* cr, const std::string& utf8, double x, double y, double anchor) {
   cairo_text_extents_t extents;
   cairo_text_extents(cr, utf8.c_str(), &extents);
-  cairo_move_to(cr, x - anchor * extents.x_advance, y);
-  cairo_show_text(cr, utf8.c_str());
+  setText(cr, utf8, x - anchor * extents.x_advance, y);
 }
 
 // The width of a text as the pictures set it, measured on a scratch surface.
@@ -99,7 +99,8 @@ Layout layoutFor(const FigurePicture& p) {
   // Wide enough for the caption under a narrow figure, which then stands in the middle.
   const double captionWidth = textWidth(platform::cp932ToUtf8(p.caption), kCaptionSize);
   l.plotLeft += std::max(0.0, (kMargin + captionWidth - (l.plotLeft + l.plotW)) / 2);
-  l.width = std::max(l.plotLeft + l.plotW, kMargin + captionWidth) + kMargin;
+  const double key = p.contours ? levelKeyWidth(p.contours->scale, kFontFamily) : 0;
+  l.width = std::max(l.plotLeft + l.plotW + key, kMargin + captionWidth) + kMargin;
   l.height = l.plotTop + l.plotH + axisBelow + kMargin + kCaptionSize * 1.5;
   return l;
 }
@@ -169,10 +170,28 @@ void drawRealAxes(cairo_t* cr, const FigurePicture& p, const Layout& l) {
   cairo_restore(cr);
 }
 
+// The contour lines labelled, clear of the figure's other ink, and their key.
+void drawContours(cairo_t* cr, const FigurePicture& p, const Layout& l) {
+  const PictureContours& c = *p.contours;
+  const PagePlacement placement{p.left, p.top, l.plotLeft, l.plotTop, l.scale};
+  std::vector<PageSegment> ink;
+  for (const PictureSegment& s : p.segments)
+    if ((s.colour & 15) != 0) ink.push_back({placement.page({s.x1, s.y1}), placement.page({s.x2, s.y2})});
+  const PageArea area{l.plotLeft, l.plotTop, l.plotLeft + l.plotW, l.plotTop + l.plotH};
+  const LevelMap map = layOutLevels(c, placement, area, ink, kFontFamily);
+  cairo_save(cr);
+  cairo_rectangle(cr, l.plotLeft, l.plotTop, l.plotW, l.plotH);
+  cairo_clip(cr);
+  drawLevelMap(cr, map, c.scale, kFontFamily);
+  cairo_restore(cr);
+  drawLevelKey(cr, c.scale, kFontFamily, l.plotLeft + l.plotW, l.plotTop, l.plotH);
+}
+
 void draw(cairo_t* cr, const FigurePicture& p, const Layout& l) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   drawSegments(cr, p, l);
+  if (p.contours) drawContours(cr, p, l);
   if (p.realAxes) drawRealAxes(cr, p, l);
   cairo_set_source_rgb(cr, 0, 0, 0);
   selectFont(cr, kCaptionSize);
@@ -198,9 +217,23 @@ bool writeTo(platform::FileWriter& writer, const FigurePicture& p, PictureFormat
     if (!drawOn(surface.get(), p, l, scale)) return false;
     return cairo_surface_write_to_png_stream(surface.get(), writeToFile, &writer) == CAIRO_STATUS_SUCCESS;
   }
-  Surface surface(format == PictureFormat::Svg
-                      ? cairo_svg_surface_create_for_stream(writeToFile, &writer, l.width, l.height)
-                      : cairo_pdf_surface_create_for_stream(writeToFile, &writer, l.width, l.height));
+  if (format == PictureFormat::Svg) {
+    // Cairo draws the lines; the texts are added as text.
+    std::string svg;
+    Surface surface(cairo_svg_surface_create_for_stream(appendToString, &svg, l.width, l.height));
+    SvgTextLayer texts;
+    {
+      Context cr(cairo_create(surface.get()));
+      texts.attach(cr.get());
+      draw(cr.get(), p, l);
+      if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
+    }
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+    const std::string page = svgWithText(svg, texts.texts());
+    return writer.append(page.data(), page.size());
+  }
+  Surface surface(cairo_pdf_surface_create_for_stream(writeToFile, &writer, l.width, l.height));
   if (!drawOn(surface.get(), p, l, 1)) return false;
   cairo_surface_finish(surface.get());
   return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
@@ -222,13 +255,16 @@ std::string_view pictureExtension(PictureFormat format) {
 
 void frameToInk(FigurePicture& p) {
   double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
-  for (const PictureSegment& s : p.segments) {
-    if ((s.colour & 15) == 0) continue;  // the page's own colour: no ink
-    left = std::min({left, s.x1, s.x2});
-    right = std::max({right, s.x1, s.x2});
-    bottom = std::min({bottom, s.y1, s.y2});
-    top = std::max({top, s.y1, s.y2});
-  }
+  auto ink = [&](double x1, double y1, double x2, double y2) {
+    left = std::min({left, x1, x2});
+    right = std::max({right, x1, x2});
+    bottom = std::min({bottom, y1, y2});
+    top = std::max({top, y1, y2});
+  };
+  for (const PictureSegment& s : p.segments)
+    if ((s.colour & 15) != 0) ink(s.x1, s.y1, s.x2, s.y2);  // the page's own colour is no ink
+  if (p.contours)
+    for (const LevelSegment& s : p.contours->segments) ink(s.a.x, s.a.y, s.b.x, s.b.y);
   // What the screen's window cuts off is not shown either.
   left = std::max(left, p.left);
   right = std::min(right, p.right);

@@ -1,7 +1,10 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "output/level_drawing.h"
 
 // A figure of a file-making run as a picture on a white page: its own segments
 // in colours that read on paper, aspect kept, with a caption; the top view with
@@ -30,6 +33,7 @@ struct FigurePicture {
   std::string caption;                              // code-page bytes
   bool realAxes = false;                            // frame, ticks and titles
   RealAxis x, y;
+  std::optional<PictureContours> contours;  // a contour map's lines, labelled, with their key
 };
 
 // Narrows the part shown to the extent of the segments' ink within it, with a

@@ -1,0 +1,428 @@
+#include "output/contour_labels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+
+namespace kolven {
+
+namespace {
+
+// Boxes and segments closer than this (points) are taken as touching, not overlapping.
+constexpr double kTouch = 1e-6;
+// A label stands where the chord under it is at least this part of the arc:
+// the line bends gently there.
+constexpr double kLeastStraightness = 0.85;
+// A line carries a label once it is this many label widths long.
+constexpr double kLeastLengthInWidths = 3;
+// Places tried along a line, a quarter of a label width apart, at most this many.
+constexpr int kMostTries = 96;
+
+struct Axes {
+  double ux, uy;  // along the text
+  double vx, vy;  // across it
+};
+
+Axes axesOf(const LabelBox& box) {
+  const double c = std::cos(box.angle), s = std::sin(box.angle);
+  return {c, s, -s, c};
+}
+
+// A point in the box's own frame.
+LinePoint local(LinePoint p, const LabelBox& box, const Axes& ax) {
+  const double dx = p.x - box.centre.x, dy = p.y - box.centre.y;
+  return {dx * ax.ux + dy * ax.uy, dx * ax.vx + dy * ax.vy};
+}
+
+// The part [t0, t1] of the segment a + t (b - a), 0 <= t <= 1, inside the
+// box shrunk by kTouch; false when there is none.
+bool clipToBox(LinePoint a, LinePoint b, const LabelBox& box, double& t0, double& t1) {
+  const Axes ax = axesOf(box);
+  const LinePoint p = local(a, box, ax), q = local(b, box, ax);
+  const double hw = box.halfWidth - kTouch, hh = box.halfHeight - kTouch;
+  t0 = 0;
+  t1 = 1;
+  const double d[2] = {q.x - p.x, q.y - p.y};
+  const double start[2] = {p.x, p.y};
+  const double half[2] = {hw, hh};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (std::fabs(start[k]) >= half[k]) return false;
+      continue;
+    }
+    double ta = (-half[k] - start[k]) / d[k], tb = (half[k] - start[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 >= t1) return false;
+  }
+  return true;
+}
+
+double distance(LinePoint a, LinePoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// A line with its arc length at each point.
+struct Arc {
+  const LineToLabel* line;
+  std::vector<double> at;  // at[k]: arc length to point k
+  double length() const { return at.back(); }
+
+  explicit Arc(const LineToLabel& l) : line(&l), at(l.points.size(), 0) {
+    for (size_t k = 1; k < at.size(); ++k) at[k] = at[k - 1] + distance(l.points[k - 1], l.points[k]);
+  }
+  // s taken round a closed line; clamped on an open one.
+  double wrap(double s) const {
+    const double len = length();
+    if (!line->closed) return std::clamp(s, 0.0, len);
+    s = std::fmod(s, len);
+    return s < 0 ? s + len : s;
+  }
+  // The segment holding arc length s (wrapped), and the point there.
+  size_t segmentAt(double s) const {
+    const auto it = std::upper_bound(at.begin(), at.end(), s);
+    const size_t k = size_t(std::max<ptrdiff_t>(1, it - at.begin()));
+    return std::min(k, at.size() - 1) - 1;
+  }
+  LinePoint point(double s) const {
+    s = wrap(s);
+    const size_t k = segmentAt(s);
+    const double span = at[k + 1] - at[k];
+    const double f = span > 0 ? (s - at[k]) / span : 0;
+    const LinePoint a = line->points[k], b = line->points[k + 1];
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+  }
+};
+
+// The segments that might cross a box, found through a grid of square cells.
+class SegmentIndex {
+ public:
+  SegmentIndex(double cell) : cell_(cell) {}
+
+  void add(LinePoint a, LinePoint b, int owner) {
+    const int id = int(segments_.size());
+    segments_.push_back({a, b, owner});
+    forCells(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
+             [&](uint64_t key) { cells_[key].push_back(id); });
+  }
+
+  // Whether a segment of another owner than skip crosses the box.
+  bool crossed(const LabelBox& box, int skip) {
+    ++stamp_;
+    seen_.resize(segments_.size(), 0);
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const LinePoint& c : box.corners()) {
+      x0 = std::min(x0, c.x);
+      y0 = std::min(y0, c.y);
+      x1 = std::max(x1, c.x);
+      y1 = std::max(y1, c.y);
+    }
+    bool hit = false;
+    forCells(x0, y0, x1, y1, [&](uint64_t key) {
+      if (hit) return;
+      auto found = cells_.find(key);
+      if (found == cells_.end()) return;
+      for (int id : found->second) {
+        if (seen_[size_t(id)] == stamp_) continue;
+        seen_[size_t(id)] = stamp_;
+        const Entry& e = segments_[size_t(id)];
+        if (e.owner != skip && segmentCrossesBox(e.a, e.b, box)) {
+          hit = true;
+          return;
+        }
+      }
+    });
+    return hit;
+  }
+
+ private:
+  struct Entry {
+    LinePoint a, b;
+    int owner;
+  };
+  template <class F>
+  void forCells(double x0, double y0, double x1, double y1, F&& f) {
+    const int64_t cx0 = cellOf(x0), cx1 = cellOf(x1), cy0 = cellOf(y0), cy1 = cellOf(y1);
+    for (int64_t cx = cx0; cx <= cx1; ++cx)
+      for (int64_t cy = cy0; cy <= cy1; ++cy) f(uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ uint64_t(cy));
+  }
+  int64_t cellOf(double v) const { return int64_t(std::floor(v / cell_)); }
+
+  double cell_;
+  std::vector<Entry> segments_;
+  std::unordered_map<uint64_t, std::vector<int>> cells_;
+  std::vector<uint32_t> seen_;
+  uint32_t stamp_ = 0;
+};
+
+// An arc interval [from, to] of a line cut out under a label (to may pass
+// the end of a closed line: it then goes on from its start).
+struct Gap {
+  double from, to;
+};
+
+// One try: a label centred at arc length s on the line.
+struct Try {
+  LabelBox box;
+  Gap gap;
+  double straightness;
+};
+
+// Walks from arc length s (inside the box) along the line in direction dir
+// (+1 or -1) to where it leaves the box, as an arc length not taken round;
+// false when the line ends inside the box or goes round it whole.
+bool exitFrom(const Arc& arc, double s, int dir, const LabelBox& box, double& exit) {
+  const double len = arc.length();
+  const bool closed = arc.line->closed;
+  double u = s;
+  for (size_t steps = 0; steps <= 2 * arc.at.size() && std::fabs(u - s) <= len; ++steps) {
+    double w = arc.wrap(u);
+    size_t k;     // the segment walked along
+    double end;   // where it ends in the walk's direction
+    if (dir > 0) {
+      if (w >= len) {
+        if (!closed) return false;
+        w = 0;
+      }
+      k = arc.segmentAt(w);
+      end = arc.at[k + 1];
+    } else {
+      if (w <= 0) {
+        if (!closed) return false;
+        w = len;
+      }
+      const auto first = std::lower_bound(arc.at.begin(), arc.at.end(), w);
+      k = size_t(std::max<ptrdiff_t>(1, first - arc.at.begin())) - 1;
+      end = arc.at[k];
+    }
+    const double span = std::fabs(end - w);
+    if (span > 0) {
+      const LinePoint a = arc.point(w), b = arc.line->points[dir > 0 ? k + 1 : k];
+      double t0, t1;
+      if (!clipToBox(a, b, box, t0, t1) || t0 > 0) {
+        exit = u;
+        return true;
+      }
+      if (t1 < 1) {
+        exit = u + dir * t1 * span;
+        return true;
+      }
+    }
+    u += dir * span;
+  }
+  return false;
+}
+
+// Whether the line outside the gap stays out of the box.
+bool restStaysOut(const Arc& arc, const Gap& gap, LabelBox box) {
+  // The kept stretch starts on the box's edge: a hair inside it is not a crossing.
+  box.halfWidth -= 1e-4;
+  box.halfHeight -= 1e-4;
+  const double len = arc.length();
+  // The kept stretch, as arc lengths from gap.to on round to gap.from.
+  const double keptFrom = gap.to, keptTo = arc.line->closed ? gap.from + len : gap.from;
+  auto crosses = [&](double from, double to) {
+    // Pieces of the kept stretch between consecutive points.
+    double s = from;
+    while (s < to) {
+      const double w = arc.wrap(s);
+      const size_t k = arc.segmentAt(w);
+      const double end = std::min(to, s + (arc.at[k + 1] - w));
+      if (end - s > 0 && segmentCrossesBox(arc.point(s), arc.point(end), box)) return true;
+      if (end <= s) break;
+      s = end;
+    }
+    return false;
+  };
+  if (arc.line->closed) return !crosses(keptFrom, keptTo);
+  return !crosses(0, gap.from) && !crosses(gap.to, len);
+}
+
+bool insideArea(const LabelBox& box, const LabelSettings& set) {
+  for (const LinePoint& c : box.corners())
+    if (c.x < set.left || c.x > set.right || c.y < set.top || c.y > set.bottom) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<LinePoint> LabelBox::corners() const {
+  const Axes ax = axesOf(*this);
+  std::vector<LinePoint> out;
+  for (auto [su, sv] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+    out.push_back({centre.x + su * halfWidth * ax.ux + sv * halfHeight * ax.vx,
+                   centre.y + su * halfWidth * ax.uy + sv * halfHeight * ax.vy});
+  return out;
+}
+
+bool segmentCrossesBox(LinePoint a, LinePoint b, const LabelBox& box) {
+  double t0, t1;
+  return clipToBox(a, b, box, t0, t1);
+}
+
+bool boxesOverlap(const LabelBox& a, const LabelBox& b) {
+  // Separating axes: the two boxes' own.
+  for (const LabelBox* frame : {&a, &b}) {
+    const Axes ax = axesOf(*frame);
+    for (int k = 0; k < 2; ++k) {
+      const double nx = k == 0 ? ax.ux : ax.vx, ny = k == 0 ? ax.uy : ax.vy;
+      auto project = [&](const LabelBox& box, double& lo, double& hi) {
+        lo = INFINITY;
+        hi = -INFINITY;
+        for (const LinePoint& c : box.corners()) {
+          const double d = c.x * nx + c.y * ny;
+          lo = std::min(lo, d);
+          hi = std::max(hi, d);
+        }
+      };
+      double alo, ahi, blo, bhi;
+      project(a, alo, ahi);
+      project(b, blo, bhi);
+      if (ahi <= blo + kTouch || bhi <= alo + kTouch) return false;
+    }
+  }
+  return true;
+}
+
+LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const PageSegment> obstacles,
+                          const LabelSettings& set) {
+  LabelledLines result;
+  result.parts.resize(lines.size());
+  const double halfHeight = set.textHeight / 2 + set.margin;
+  SegmentIndex index(std::max(4 * set.textHeight, 1.0));
+  for (const PageSegment& o : obstacles) index.add(o.a, o.b, -1);
+  std::vector<Arc> arcs;
+  arcs.reserve(lines.size());
+  for (size_t n = 0; n < lines.size(); ++n) {
+    arcs.emplace_back(lines[n]);
+    const std::vector<LinePoint>& p = lines[n].points;
+    for (size_t k = 1; k < p.size(); ++k) index.add(p[k - 1], p[k], int(n));
+  }
+  std::vector<std::vector<Gap>> gaps(lines.size());
+
+  // The label tried at arc length s of line n; false where it cannot stand.
+  auto attempt = [&](size_t n, double s, Try& out) {
+    const Arc& arc = arcs[n];
+    const double width = lines[n].textWidth + 2 * set.margin;
+    const double len = arc.length();
+    if (!arc.line->closed && (s - width / 2 < 0 || s + width / 2 > len)) return false;
+    const LinePoint a = arc.point(s - width / 2), b = arc.point(s + width / 2);
+    const double chord = distance(a, b);
+    if (chord < kLeastStraightness * width) return false;
+    double angle = std::atan2(b.y - a.y, b.x - a.x);
+    if (angle > M_PI / 2) angle -= M_PI;
+    if (angle <= -M_PI / 2) angle += M_PI;
+    const LinePoint on = arc.point(s);
+    out.box = {{(a.x + b.x + 2 * on.x) / 4, (a.y + b.y + 2 * on.y) / 4}, angle, width / 2, halfHeight};
+    out.straightness = chord / width;
+    if (!insideArea(out.box, set)) return false;
+    double from, to;
+    if (!exitFrom(arc, s, -1, out.box, from) || !exitFrom(arc, s, +1, out.box, to)) return false;
+    if (to - from >= len) return false;
+    out.gap = {from, to};
+    if (arc.line->closed) {
+      const double shift = from - arc.wrap(from);
+      out.gap = {from - shift, to - shift};
+    }
+    if (!restStaysOut(arc, out.gap, out.box)) return false;
+    for (const PlacedLabel& placed : result.labels)
+      if (boxesOverlap(placed.box, out.box)) return false;
+    return !index.crossed(out.box, int(n));
+  };
+  // The straightest label that stands within [from, to] of line n.
+  auto best = [&](size_t n, double from, double to, Try& out) {
+    const double width = lines[n].textWidth + 2 * set.margin;
+    const int tries = std::clamp(int((to - from) / (width / 4)), 1, kMostTries);
+    bool found = false;
+    for (int t = 0; t < tries; ++t) {
+      Try candidate;
+      if (!attempt(n, from + (to - from) * (t + 0.5) / tries, candidate)) continue;
+      if (!found || candidate.straightness > out.straightness + 1e-9) out = candidate;
+      found = true;
+    }
+    return found;
+  };
+  auto place = [&](size_t n, const Try& t) {
+    result.labels.push_back({n, t.box});
+    gaps[n].push_back(t.gap);
+  };
+
+  // Closed lines first, the shorter first, then the open ones, the longer first.
+  std::vector<size_t> order(lines.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (lines[a].closed != lines[b].closed) return lines[a].closed;
+    return lines[a].closed ? arcs[a].length() < arcs[b].length() : arcs[a].length() > arcs[b].length();
+  });
+  std::vector<double> firstAt(lines.size(), -1);
+  for (size_t n : order) {
+    const double width = lines[n].textWidth + 2 * set.margin;
+    const double len = arcs[n].length();
+    if (lines[n].points.size() < 2 || !(len >= kLeastLengthInWidths * width)) continue;
+    // A long line's first label within its first spacing; a shorter one's anywhere.
+    const double reach = lines[n].closed ? std::min(len, set.spacing) : std::min(len, set.spacing + width);
+    Try t;
+    if (best(n, 0, reach, t)) {
+      place(n, t);
+      firstAt[n] = (t.gap.from + t.gap.to) / 2;
+    }
+  }
+  // More labels on the long lines, one in each further spacing.
+  for (size_t n : order) {
+    if (firstAt[n] < 0) continue;
+    const double width = lines[n].textWidth + 2 * set.margin;
+    const double len = arcs[n].length();
+    const double end = lines[n].closed ? firstAt[n] + len - set.spacing / 2 : len;
+    for (double target = firstAt[n] + set.spacing; target + width / 2 <= end; target += set.spacing) {
+      Try t;
+      if (best(n, target - set.spacing / 4, std::min(target + set.spacing / 4, end), t)) place(n, t);
+    }
+  }
+
+  // Each line cut at its gaps.
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const Arc& arc = arcs[n];
+    const std::vector<LinePoint>& p = lines[n].points;
+    if (p.size() < 2) continue;
+    std::vector<Gap> g = gaps[n];
+    std::sort(g.begin(), g.end(), [](const Gap& a, const Gap& b) { return a.from < b.from; });
+    // The kept stretches in arc length.
+    std::vector<std::pair<double, double>> kept;
+    const double len = arc.length();
+    if (g.empty()) {
+      kept.push_back({0, len});
+    } else if (lines[n].closed) {
+      for (size_t k = 0; k < g.size(); ++k) {
+        const double to = k + 1 < g.size() ? g[k + 1].from : g[0].from + len;
+        kept.push_back({g[k].to, to});
+      }
+    } else {
+      double at = 0;
+      for (const Gap& gap : g) {
+        kept.push_back({at, gap.from});
+        at = gap.to;
+      }
+      kept.push_back({at, len});
+    }
+    for (auto [from, to] : kept) {
+      if (!(to > from)) continue;
+      std::vector<LinePoint> part{arc.point(from)};
+      // The points strictly inside the stretch, taken round a closed line.
+      const size_t count = p.size();
+      for (size_t lap = 0; lap < 2; ++lap) {
+        const double base = double(lap) * len;
+        for (size_t k = 0; k < count; ++k) {
+          const double s = arc.at[k] + base;
+          if (s > from && s < to && !(lines[n].closed && k == count - 1)) part.push_back(p[k]);
+        }
+        if (!lines[n].closed) break;
+      }
+      part.push_back(arc.point(to));
+      result.parts[n].push_back(std::move(part));
+    }
+  }
+  return result;
+}
+
+}  // namespace kolven
