@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/batch_report.h"
+#include "app/command_settings.h"
 #include "app/complaint.h"
 #include "app/figure_pictures.h"
 #include "app/parameter_file.h"
 #include "app/terminal_progress.h"
+#include "core/failure_messages.h"
+#include "core/file_names.h"
 #include "core/run_failure.h"
 #include "core/setting_choices.h"
 #include "core/text_case.h"
@@ -44,15 +50,125 @@ std::string nameOnDisk(const std::string& typed) {
   return typed.substr(0, size_t(last.data() - typed.data())) + host.substr(host.rfind('/') + 1);
 }
 
-// The settings as item 1 reads them and the menu then shows them.
-void readSettings(const std::string& parameterFile, const CommandLine& o, ParameterSet& p) {
-  // The base name a file without one gets comes from this name.
-  p.parameterFileName = nameOnDisk(parameterFile);
-  readParameterFile(p);
-  takeGridShape(p);
-  // As typed at item 3.
-  if (!o.baseName.empty()) p.outputBaseName = upperCase(trimBlanks(o.baseName));
-  applyRefreshDefaults(p);
+// Where the settings of a batch run come from.
+enum class Input { ParameterFile, Stream, Grid };
+
+// A stream ("-", a pipe, a terminal) is a parameter file read as it comes; a
+// file named *.CFG one read as item 1 reads it; any other file a grid.
+Input inputOf(const std::string& name) {
+  if (platform::isHostStream(name)) return Input::Stream;
+  const std::string_view last = platform::lastPart(name);
+  const size_t dot = last.rfind('.');
+  if (dot != std::string_view::npos && upperCase(last.substr(dot)) == ".CFG") return Input::ParameterFile;
+  return Input::Grid;
+}
+
+// A run refused before it starts, with what a batch user can do about it.
+struct Refusal {
+  RunFailure failure;
+  std::string hint;  // "" for none
+
+  std::string message() const { return hint.empty() ? failure.message : failure.message + " (" + hint + ")"; }
+};
+
+// A relative data file name of a parameter file in another directory is
+// looked for beside that file first, then in the current directory.
+void findDataBeside(const std::string& parameterFile, ParameterSet& p) {
+  const std::string data(trimBlanks(p.dataFileName));
+  if (data.empty() || platform::holdsControlCharacter(data)) return;  // the run says what is wrong
+  // What the name asks of the file (a band, a variable) goes with it.
+  const GridFileName name = splitGridFileName(data);
+  const std::string beside = platform::besideFile(parameterFile, name.file);
+  if (beside == name.file) return;
+  platform::FileReader file;
+  if (file.open(beside)) {
+    p.dataFileName = name.selector.empty() ? beside : beside + ":" + name.selector;
+    return;
+  }
+  if (file.open(name.file)) return;
+  throw Refusal{failure(Failure::NoFile, {name.file}),
+                "looked for as " + beside + " beside the parameter file and in the current directory"};
+}
+
+// The start values with what a run needs to go through, for a grid given
+// without a parameter file; the sizes and the view come from --set.
+void gridStartValues(const std::string& grid, ParameterSet& p) {
+  p.dataFileName = grid;
+  const std::string_view own = platform::lastPart(nameOnDisk(grid));
+  p.outputBaseName = std::string(own.substr(0, own.find('.')));
+  p.stepX = p.stepY = 1;
+  p.normalization = kNo;
+  p.dbTransform = kNo;
+  p.heightFactor = 1;
+  p.azimuthDeg = 30;
+  p.elevationDeg = 30;
+  p.contourSpacing = 1;
+  p.runMode = kFilesText;
+  p.hiddenLine = kYes;
+}
+
+// The settings of one input, as the menu would hold them for its run: the
+// parameter file read as item 1 reads it (or a grid's start values), then
+// --base and each --set as typed at their items.
+struct PlannedRun {
+  std::string input;  // as given
+  Input kind = Input::ParameterFile;
+  ParameterSet params;
+  std::optional<Refusal> refused;  // reported when its turn comes
+};
+
+PlannedRun plannedRun(const std::string& input, const CommandLine& o) {
+  PlannedRun run{input, inputOf(input), {}, {}};
+  ParameterSet& p = run.params;
+  try {
+    switch (run.kind) {
+      case Input::Stream: {
+        // No name to take a base name from: the file's own, or --base.
+        const auto start = platform::readHostStream(input, kMaxParameterFileBytes);
+        if (!start) throw failure(Failure::NoFile, {input});
+        readParameterRecords(*start, input, p);
+        break;
+      }
+      case Input::ParameterFile:
+        // The base name a file without one gets comes from this name.
+        p.parameterFileName = nameOnDisk(input);
+        readParameterFile(p);
+        findDataBeside(input, p);
+        takeGridShape(p);
+        break;
+      case Input::Grid:
+        gridStartValues(input, p);
+        takeGridShape(p);
+        break;
+    }
+    if (!o.baseName.empty()) applyCommandSettings({"3=" + o.baseName}, p);
+    applyCommandSettings(o.settings, p);
+    applyRefreshDefaults(p);
+    if (run.kind == Input::Grid && (p.nx < 1 || p.ny < 1))
+      throw Refusal{failure(Failure::DataNumberBelowOne), "give the grid's sizes with --set nx=N --set ny=N"};
+  } catch (const RunFailure& refused) {
+    run.refused = Refusal{refused, {}};
+  } catch (const Refusal& refused) {
+    run.refused = refused;
+  }
+  return run;
+}
+
+// The files of the figures, in the order a run makes them.
+struct FigureFiles {
+  FigureKind kind;
+  const char* lineData;
+  const char* plotParameters;  // "" for none
+};
+constexpr FigureFiles kFigureFiles[] = {
+    {FigureKind::Wireframe, ".XYA", ".PKA"},
+    {FigureKind::Contours, ".XYC", ".PKC"},
+    {FigureKind::HalfSize, ".XYB", ".PKB"},
+    {FigureKind::TopView, ".XY", ""},
+};
+
+bool figureWanted(const CommandLine& o, FigureKind kind) {
+  return o.figures.empty() || std::find(o.figures.begin(), o.figures.end(), kind) != o.figures.end();
 }
 
 // Files created under relative names go to the output directory for one run.
@@ -80,16 +196,58 @@ class PresenterFor {
   platform::Presenter* before_;
 };
 
-void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine, TerminalProgress& bar) {
+// The program names of the files a run will write under the output
+// directory, in the order made.
+std::vector<std::string> runFileNames(const ParameterSet& p, const CommandLine& o) {
+  std::vector<std::string> names;
+  for (const FigureFiles& figure : kFigureFiles) {
+    if (!figureWanted(o, figure.kind)) continue;
+    const std::string lineData = p.outputBaseName + figure.lineData;
+    if (!o.picturesOnly) names.push_back(lineData);
+    for (PictureFormat format : pictureFormats(o)) names.push_back(lineData + "." + std::string(pictureExtension(format)));
+    if (!o.picturesOnly && *figure.plotParameters) names.push_back(p.outputBaseName + figure.plotParameters);
+  }
+  return names;
+}
+
+// The host paths every run will write, checked before the first: a path two
+// runs (or one run twice) would write is refused, naming both.
+std::optional<std::string> collision(const std::vector<PlannedRun>& runs, const CommandLine& o,
+                                     const std::string& outputDirectory) {
+  struct Writer {
+    size_t run;
+    std::string shown;
+  };
+  std::map<std::string, Writer> writers;
+  std::optional<std::string> found;
+  auto note = [&](size_t run, const std::string& hostPath) {
+    if (found) return;
+    const auto [at, fresh] = writers.try_emplace(platform::hostPlace(hostPath), Writer{run, hostPath});
+    if (fresh) return;
+    const Writer& first = at->second;
+    found = first.run == run ? runs[run].input + " would write " + hostPath + " twice"
+                             : runs[first.run].input + " and " + runs[run].input + " would both write " + first.shown;
+  };
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const PlannedRun& run = runs[k];
+    if (run.refused) continue;
+    if (!o.savedParameterFile.empty()) note(k, platform::hostPathToCreate(o.savedParameterFile));
+    if (!o.overviewFile.empty()) {
+      if (o.overviewFile != "-") note(k, o.overviewFile);
+      continue;
+    }
+    CreateDirectory into(outputDirectory);
+    for (const std::string& name : runFileNames(run.params, o)) note(k, platform::hostPathToCreate(name));
+  }
+  return found;
+}
+
+void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine, TerminalProgress& bar,
+               BatchReport& report, const std::string& outputDirectory) {
   p.runMode = kFilesText;  // whatever the file says: the file-making run
   DriverState driver;
   FigurePictures pictures(machine, pictureFormats(o), o.pngLongSide, p, driver);
-  const std::string shownDirectory = o.outputDirectory.empty() ? "" : o.outputDirectory + "/";
-  auto announce = [&](const std::string& line) {
-    bar.clear();
-    std::printf("%s%s\n", shownDirectory.c_str(), line.c_str());
-    std::fflush(stdout);
-  };
+  report.beforeLine = [&] { bar.clear(); };
   RunReports reports;
   reports.map.advance = [&](int i, int j, int pointsX, int pointsY) { bar.map(i, j, pointsX, pointsY); };
   reports.figureStarts = [&](FigureKind kind) {
@@ -98,10 +256,11 @@ void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine
   };
   reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
   reports.fileWritten = [&](const std::string& name, int64_t lines) {
-    announce(name + " " + std::to_string(lines));
-    for (const std::string& picture : pictures.fileWritten(name)) announce(picture);
+    report.made(platform::hostPathToCreate(name), madeKindOf(name), lines);
+    for (const std::string& picture : pictures.fileWritten(name))
+      report.made(platform::hostPathToCreate(picture), MadeKind::Picture, std::nullopt);
   };
-  CreateDirectory into(o.outputDirectory);
+  CreateDirectory into(outputDirectory);
   platform::clearScreen();
   startRun(p, driver, reports);
 }
@@ -128,20 +287,34 @@ void drawOverview(ParameterSet& p, const CommandLine& o, platform::Machine& mach
   writeScreenPicture(platform::renderScreen(machine), o.scale, o.overviewFile);
 }
 
+// Writes the settings the run uses as a parameter file (--save-cfg).
+void saveSettings(const ParameterSet& p, const CommandLine& o, BatchReport& report) {
+  ParameterSet saved = p;
+  saved.parameterFileName = o.savedParameterFile;
+  writeParameterFile(saved);
+  report.made(platform::hostPathToCreate(o.savedParameterFile), MadeKind::ParameterFile, 2);
+}
+
 // 0 made, 1 refused.
-int runOne(const std::string& parameterFile, const CommandLine& o, platform::Machine& machine) {
-  ParameterSet p;
+int runOne(PlannedRun& run, const CommandLine& o, platform::Machine& machine, BatchReport& report,
+           const std::string& outputDirectory) {
+  ParameterSet& p = run.params;
+  if (run.refused) {
+    complain(run.input + ": " + run.refused->message());
+    return 1;
+  }
   try {
-    readSettings(parameterFile, o, p);
+    if (!o.savedParameterFile.empty()) saveSettings(p, o, report);
     if (!o.overviewFile.empty()) {
       drawOverview(p, o, machine);
+      if (o.overviewFile != "-") report.made(o.overviewFile, MadeKind::Overview, std::nullopt);
     } else {
-      TerminalProgress bar(parameterFile);
-      makeFiles(p, o, machine, bar);
+      TerminalProgress bar(run.input, !o.quiet);
+      makeFiles(p, o, machine, bar, report, outputDirectory);
     }
     return 0;
   } catch (const RunFailure& refused) {
-    complain(parameterFile + ": " + refused.message);
+    complain(run.input + ": " + refused.message);
   }
   return 1;
 }
@@ -149,13 +322,22 @@ int runOne(const std::string& parameterFile, const CommandLine& o, platform::Mac
 }  // namespace
 
 int runBatch(const CommandLine& options, platform::Machine& machine) {
-  if (!options.outputDirectory.empty() && !platform::makeHostDirectory(options.outputDirectory)) {
+  // An existing directory is found without regard to case, as names read are.
+  const std::string outputDirectory =
+      options.outputDirectory.empty() ? std::string() : platform::hostPath(options.outputDirectory);
+  std::vector<PlannedRun> runs;
+  for (const std::string& input : options.batchFiles) runs.push_back(plannedRun(input, options));
+  if (const auto twice = collision(runs, options, outputDirectory)) {
+    complain(*twice + "; nothing written");
+    return 2;
+  }
+  if (!outputDirectory.empty() && !platform::makeHostDirectory(outputDirectory)) {
     complain("cannot make the directory " + options.outputDirectory);
     return 2;
   }
+  BatchReport report(options.quiet ? ReportForm::Quiet : options.json ? ReportForm::Json : ReportForm::Lines);
   int status = 0;
-  for (const std::string& parameterFile : options.batchFiles)
-    status = std::max(status, runOne(parameterFile, options, machine));
+  for (PlannedRun& run : runs) status = std::max(status, runOne(run, options, machine, report, outputDirectory));
   return status;
 }
 

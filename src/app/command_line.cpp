@@ -2,8 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
+
+#include "app/command_settings.h"
+#include "core/record_form.h"
+#include "core/text_case.h"
 
 namespace kolven {
 
@@ -38,6 +43,39 @@ CLI::Validator wholeNumberFrom(unsigned lo, unsigned hi, size_t maxDigits) {
       "");
 }
 
+// The figures of a file-making run by their codes, in the order a run makes them.
+struct FigureCode {
+  std::string_view code;
+  FigureKind kind;
+};
+constexpr FigureCode kFigureCodes[] = {
+    {"D", FigureKind::Wireframe},
+    {"C", FigureKind::Contours},
+    {"DC", FigureKind::HalfSize},
+    {"GC", FigureKind::TopView},
+};
+
+// "D,GC" as the figures in the run's order; throws CommandLineError.
+std::vector<FigureKind> figuresOf(const std::string& list) {
+  std::vector<bool> chosen(std::size(kFigureCodes), false);
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    const std::string code = upperCase(trimBlanks(std::string_view(list).substr(start, comma - start)));
+    const auto known = std::find_if(std::begin(kFigureCodes), std::end(kFigureCodes),
+                                    [&](const FigureCode& f) { return f.code == code; });
+    if (known == std::end(kFigureCodes))
+      throw CommandLineError{"--figures takes D, C, DC and GC separated by commas: " + list + " (see --help)"};
+    chosen[size_t(known - std::begin(kFigureCodes))] = true;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  std::vector<FigureKind> figures;
+  for (size_t k = 0; k < chosen.size(); ++k)
+    if (chosen[k]) figures.push_back(kFigureCodes[k].kind);
+  return figures;
+}
+
 // Library messages can span lines; ours are one.
 std::string oneLine(std::string text) {
   for (char& c : text)
@@ -47,7 +85,7 @@ std::string oneLine(std::string text) {
 }
 
 // The options, bound to the fields of `line`.
-void describe(CLI::App& app, CommandLine& line) {
+void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
   app.set_help_flag();
   app.allow_extras();
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -97,6 +135,32 @@ void describe(CLI::App& app, CommandLine& line) {
                                "with --batch: only the overview, as a PNG of the screen at --scale")
                     ->type_name("FILE.png"));
   overview->excludes(svg)->excludes(pdf)->excludes(png)->excludes("--outdir")->excludes("--base");
+  batchOnly(app.add_option("--set", line.settings,
+                           "with --batch: set a menu item after the parameter file is read, by its key or name")
+                ->type_name("ITEM=VALUE")
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                ->check(CLI::Validator(
+                    [](std::string& text) {
+                      try {
+                        parseCommandSetting(text);
+                      } catch (const CommandLineError& e) {
+                        return e.message;
+                      }
+                      return std::string();
+                    },
+                    "")));
+  batchOnly(app.add_option("--save-cfg", line.savedParameterFile,
+                           "with --batch: write the parameter file of the settings the run used")
+                ->type_name("FILE"))
+      ->excludes(overview);
+  batchOnly(app.add_option("--figures", figureList, "with --batch: only these figures and their files (default all)")
+                ->type_name("D,C,DC,GC"))
+      ->excludes(overview);
+  batchOnly(app.add_flag("--pictures-only", line.picturesOnly,
+                         "with --batch: the pictures asked for, no line-data or plotting-parameter files"))
+      ->excludes(overview);
+  CLI::Option* quiet = batchOnly(app.add_flag("--quiet", line.quiet, "with --batch: print nothing but errors"));
+  batchOnly(app.add_flag("--json", line.json, "with --batch: one JSON object per file written"))->excludes(quiet);
   app.add_flag("--copy-layout", line.copyLayout, "with --overview: the taller copy layout")->needs(overview);
   for (const char* screenOption : {"--keys", "--screen-text", "--screenshot", "--bell-log"})
     batch->excludes(screenOption);
@@ -106,14 +170,34 @@ void describe(CLI::App& app, CommandLine& line) {
   for (CLI::Option* option : app.get_options())
     option->option_text(option->get_type_name().empty() ? " " : option->get_type_name());
   app.get_formatter()->column_width(24);
+  std::string names;
+  for (const std::string& name : commandSettingNames()) {
+    const size_t lineStart = names.rfind('\n') == std::string::npos ? 0 : names.rfind('\n') + 1;
+    names += (names.size() - lineStart + name.size() + 2 > 78 ? ",\n  " : names.empty() ? "  " : ", ") + name;
+  }
   app.footer(
+      "Items for --set (key or name, letters in any case), each value taken as the\n"
+      "menu takes it:\n" +
+      names +
+      "\n\n"
       "When a key script runs out the program ends as on F10.\n"
       "A FILE of \"-\" is standard input for --keys, standard output for the others.\n"
       "Key scripts: characters type themselves, line breaks are ignored, and\n"
       "{Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {F10} {PrtSc} {Backspace}\n"
       "{Esc} are keys; {{} types \"{\" and {}} types \"}\".\n"
       "In the window F10 ends the program, PrtSc or F12 writes a hard copy of the\n"
-      "screen as a PNG in the current directory.");
+      "screen as a PNG in the current directory.\n"
+      "\n"
+      "Exit status: 0 done (the menu ended, every batch run went through); 1 a batch\n"
+      "run refused (its message on standard error; the other runs still go), a dump\n"
+      "that could not be written, or an unexpected error; 2 bad arguments, an\n"
+      "unreadable key script, no display for the window, or batch runs that would\n"
+      "write one file twice (nothing is written then).\n"
+      "\n"
+      "Examples:\n"
+      "  kolven --batch examples/RIDGE.CFG --outdir out --png\n"
+      "  for a in 0 30 60; do kolven --batch RIDGE.CFG --set azimuth=$a --base R$a; done\n"
+      "  kolven --batch SURFACE.DAT --set nx=64 --set ny=48 --figures D,GC --json");
 }
 
 constexpr const char* kDescription =
@@ -133,8 +217,9 @@ bool isCalendarDate(std::string_view text) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
+  std::string figureList;
   CLI::App app(kDescription, "kolven");
-  describe(app, line);
+  describe(app, line, figureList);
   // CLI11 reads its arguments from the back.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -148,16 +233,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     throw CommandLineError{"unexpected argument " + extra + " (see --help)"};
   }
   line.headless = !line.keysFile.empty();
+  if (app.count("--figures") > 0) line.figures = figuresOf(figureList);
+  // As typed at item 3.
+  if (!line.baseName.empty() && !storableText(line.baseName))
+    throw CommandLineError{"--base: a name without a double quote (see --help)"};
   // One name for the files of several runs would have each run replace the last one's.
   if (line.batchFiles.size() > 1 && (!line.baseName.empty() || !line.overviewFile.empty()))
     throw CommandLineError{"--base and --overview take one parameter file (see --help)"};
+  if (line.batchFiles.size() > 1 && !line.savedParameterFile.empty())
+    throw CommandLineError{"--save-cfg takes one parameter file (see --help)"};
+  if (line.picturesOnly && !line.svg && !line.pdf && !line.png)
+    throw CommandLineError{"--pictures-only wants --svg, --pdf or --png (see --help)"};
   return line;
 }
 
 std::string usageText() {
   CommandLine line;
+  std::string figureList;
   CLI::App app(kDescription, "kolven");
-  describe(app, line);
+  describe(app, line, figureList);
   return app.help();
 }
 

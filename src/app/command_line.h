@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/figure_context.h"
 #include "output/figure_picture.h"
 
 // The options of the program's command line. They serve testing, automation and
@@ -25,6 +26,14 @@ struct CommandLine {
   int pngLongSide = kDefaultPngLongSide;  // pixels
   std::string overviewFile;  // a PNG of the overview instead of the files
   bool copyLayout = false;
+  // Menu items set after each parameter file is read, in order: "ITEM=VALUE".
+  std::vector<std::string> settings;
+  std::string savedParameterFile;  // --save-cfg: "" for none
+  // The figures to make, in the run's order; empty for all four.
+  std::vector<FigureKind> figures;
+  bool picturesOnly = false;  // pictures without the line-data and plotting-parameter files
+  bool quiet = false;         // nothing on standard output, no progress bar
+  bool json = false;          // one JSON object per file on standard output
   bool help = false;
   bool version = false;
 };

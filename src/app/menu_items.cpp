@@ -1,5 +1,6 @@
 #include "app/menu_items.h"
 
+#include "core/file_names.h"
 #include "core/number_format.h"
 #include "core/record_form.h"
 #include "core/setting_choices.h"
@@ -95,7 +96,15 @@ EntryOutcome applyEntry(const MenuItem& item, std::string_view typed, ParameterS
   const SettingField& field = item.field;
   if (field.kind == SettingField::Kind::Text) {
     if (!field.text) return EntryOutcome::Refused;
-    const std::string line = item.action == ItemAction::Title ? std::string(typed) : upperCase(trimBlanks(typed));
+    std::string line;
+    if (item.action == ItemAction::Title)
+      line = typed;
+    else if (item.action == ItemAction::UpperText)
+      line = upperCasedOwnName(trimBlanks(typed));  // the directory found as the user spelt it
+    else if (item.action == ItemAction::ChooseFile)
+      line = trimBlanks(typed);  // a name given instead of chosen: as spelt
+    else
+      line = upperCase(trimBlanks(typed));
     const bool acceptable = item.action == ItemAction::Choice ? line == item.allowed[0] || line == item.allowed[1]
                                                               : storableText(line);
     if (!acceptable) return EntryOutcome::Refused;

@@ -63,8 +63,8 @@ struct ShownValue {
 ShownValue shownValue(const MenuItem& item, const ParameterSet& params);
 
 // What a typed answer does to a text or number item, checked as the menu
-// checks it: a text is upper-cased and trimmed (a title kept as typed) and
-// must be one of a choice's two texts or storable in the parameter file; a
+// checks it: a text is upper-cased and trimmed (a title kept as typed, a base
+// name upper-cased in its own name only, a file name as spelt) and must be one of a choice's two texts or storable in the parameter file; a
 // number must be one the entry line reads and, for a count, fit in 16 bits;
 // "Q" at a number keeps its value.
 enum class EntryOutcome { Changed, Kept, Refused };

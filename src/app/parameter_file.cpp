@@ -11,9 +11,6 @@ namespace kolven {
 
 namespace {
 
-// Two records of a few names, letters and numbers fit in far less; a longer
-// file is read no further, so a device or an endless file cannot fill memory.
-constexpr size_t kMaxParameterFileBytes = 64 * 1024;
 
 // The file ends before the item: inside a quoted text, or between items.
 RunFailure endsEarly(const RecordReader& r) {
@@ -87,9 +84,13 @@ void readParameterFile(ParameterSet& params) {
   refuseControlCharacters(name);
   const auto start = platform::readFileStart(name, kMaxParameterFileBytes);
   if (!start) throw failure(Failure::NoFile, {name});
-  std::string_view bytes = start->bytes;
+  readParameterRecords(*start, name, params);
+}
+
+void readParameterRecords(const platform::FileStart& start, std::string_view name, ParameterSet& params) {
+  std::string_view bytes = start.bytes;
   // What follows an end-of-file mark is never read, so a mark makes the file whole.
-  const bool whole = start->whole || bytes.find('\x1a') != std::string_view::npos;
+  const bool whole = start.whole || bytes.find('\x1a') != std::string_view::npos;
   if (!whole) {
     // A number cut at the bound would read as another: only whole lines count.
     const size_t lineEnd = bytes.find_last_of("\r\n");

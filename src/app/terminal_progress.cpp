@@ -14,8 +14,8 @@ constexpr int kBarCells = 30;
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(std::string label)
-    : shown_(platform::standardErrorIsTerminal()), label_(std::move(label)) {}
+TerminalProgress::TerminalProgress(std::string label, bool wanted)
+    : shown_(wanted && platform::standardErrorIsTerminal()), label_(std::move(label)) {}
 
 TerminalProgress::~TerminalProgress() { clear(); }
 

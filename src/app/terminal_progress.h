@@ -8,7 +8,8 @@ namespace kolven {
 // maps and the figures; nothing when standard error is not a terminal.
 class TerminalProgress {
  public:
-  explicit TerminalProgress(std::string label);
+  // Shown only when wanted and standard error is a terminal.
+  explicit TerminalProgress(std::string label, bool wanted = true);
   ~TerminalProgress();
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 // What the program asks of the names it opens and makes.
@@ -13,6 +14,11 @@ void refuseControlCharacters(std::string_view name);
 // "SUB\" or "." never make hidden files such as SUB/.XYA or ..XYA, and it
 // holds no wildcard.
 bool namesOutputFiles(std::string_view baseName);
+
+// A typed output name as the menu stores it: its own name (the last part)
+// upper-cased, the drive and directory part as typed, so that an existing
+// directory is found as the user spelt it.
+std::string upperCasedOwnName(std::string_view name);
 
 // True when the name holds "*" or "?", which match other names.
 bool holdsWildcard(std::string_view name);

@@ -176,6 +176,13 @@ std::string hostPathToCreate(std::string_view name) {
   return resolve(withoutDrive(trimTrailingBlanks(name)), createDirectory);
 }
 
+std::string besideFile(std::string_view file, std::string_view name) {
+  const size_t cut = lastDirectoryCut(file);
+  const std::string_view own = withoutDrive(name);
+  if (cut == std::string_view::npos || (!own.empty() && isSeparator(own[0]))) return std::string(name);
+  return std::string(file.substr(0, cut + 1)) + std::string(own);
+}
+
 bool isControlCharacter(char c) { return uint8_t(c) < 0x20 || c == 0x7F; }
 
 bool holdsControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), isControlCharacter); }

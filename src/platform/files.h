@@ -38,6 +38,11 @@ size_t lastDirectoryCut(std::string_view name);
 // without trailing blanks ("SUB\RUN " gives "RUN", "SUB\" gives "").
 std::string_view lastPart(std::string_view name);
 
+// The name as found from the directory of another file: the directory part of
+// `file` before a relative `name` (its drive letter dropped); an absolute name
+// stays as it is, and so does any name when `file` has no directory part.
+std::string besideFile(std::string_view file, std::string_view name);
+
 // A regular file open for reading. Opening never waits: a FIFO, a device or a
 // directory is refused, as is a name holding a control character.
 class FileReader {

@@ -1,7 +1,12 @@
 #include "platform/host_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -48,6 +53,62 @@ bool makeHostDirectory(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   return std::filesystem::is_directory(path, ec);
+}
+
+bool isHostStream(const std::string& path) {
+  if (path == "-") return true;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
+  if (!S_ISCHR(st.st_mode)) return false;
+  // Of the devices only a terminal is something to read a file from.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
+}
+
+std::optional<FileStart> readHostStream(const std::string& path, size_t maxBytes) {
+  const bool standardInput = path == "-";
+  const int fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  FileStart start;
+  char chunk[16 * 1024];
+  bool failed = false;
+  // One byte more than asked tells whether the stream goes on.
+  while (start.bytes.size() <= maxBytes) {
+    const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, maxBytes + 1 - start.bytes.size()));
+    if (n > 0) {
+      start.bytes.append(chunk, size_t(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      failed = true;
+      break;
+    }
+  }
+  if (!standardInput) ::close(fd);
+  if (failed) return std::nullopt;
+  if (start.bytes.size() > maxBytes) {
+    start.bytes.resize(maxBytes);
+    start.whole = false;
+  }
+  return start;
+}
+
+std::optional<int64_t> hostFileSize(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return int64_t(st.st_size);
+}
+
+std::string hostPlace(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path.empty() ? "." : path, ec);
+  if (ec) return path;
+  const std::filesystem::path place = std::filesystem::weakly_canonical(absolute, ec);
+  return (ec ? absolute.lexically_normal() : place).string();
 }
 
 }  // namespace kolven::platform

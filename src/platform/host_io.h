@@ -1,7 +1,10 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 // The host's own files and clock, for the program's start and end (options,
 // key scripts, dumps); the program itself uses files.h and platform.h.
@@ -23,5 +26,18 @@ std::string localDate();
 bool standardErrorIsTerminal();
 // Makes the directory and its parents; false when it cannot be had.
 bool makeHostDirectory(const std::string& path);
+
+// "-", a pipe, a socket or a terminal: what is read as a stream, not a file.
+bool isHostStream(const std::string& path);
+// The first bytes of a stream ("-": standard input), at most maxBytes of
+// them, whole false when it holds more; nothing when it cannot be read. Waits
+// for a named pipe's writer, as the user asked for that pipe.
+std::optional<FileStart> readHostStream(const std::string& path, size_t maxBytes);
+// The size of the file at the host path; nothing when there is none.
+std::optional<int64_t> hostFileSize(const std::string& path);
+// One spelling for every host path that names the same place (absolute, no
+// "." or "..", links followed as far as they exist), to tell whether two
+// paths name one file.
+std::string hostPlace(const std::string& path);
 
 }  // namespace kolven::platform

@@ -229,7 +229,10 @@ TEST_F(BatchPictures, TheOverviewIsTheScreenOfTheSameRunHeadless) {
     const Image screen = load(dir / "screen.png");
     EXPECT_TRUE(samePixels(screen, load(dir / "one.png"), 1));
     EXPECT_TRUE(samePixels(screen, load(dir / "two.png"), 2));
-    EXPECT_EQ(readBytes(dir / "out.txt"), "");
+    // The one file made, by its path and size.
+    const auto said = kolven::testing::lfLines(readBytes(dir / "out.txt"));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "two.png  " + std::to_string(fs::file_size(dir / "two.png")) + " bytes");
   }
   // Nothing but the picture.
   std::set<std::string> names;

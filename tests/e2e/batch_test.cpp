@@ -84,7 +84,7 @@ TEST_F(BatchRun, MakesTheGoldenFilesAndSaysSoFileByFile) {
     for (size_t k = 0; k < said.size(); ++k) {
       const std::string name = "RUN." + kMadeInOrder[k];
       const std::string& bytes = made.at(name);
-      EXPECT_EQ(said[k], name + " " + std::to_string(std::count(bytes.begin(), bytes.end(), '\n')));
+      EXPECT_EQ(said[k], name + "  " + std::to_string(std::count(bytes.begin(), bytes.end(), '\n')) + " lines");
     }
   }
 }
@@ -118,7 +118,7 @@ TEST_F(BatchRun, OutputDirectoryAndBaseName) {
   EXPECT_EQ(outputFiles(dir / "out/sub", "RUN2"), wanted);
   const auto said = kolven::testing::lfLines(readBytes(dir / "out.txt"));
   ASSERT_EQ(said.size(), kMadeInOrder.size());
-  EXPECT_TRUE(said[0].starts_with("out/sub/RUN2.XYA ")) << said[0];
+  EXPECT_EQ(said[0], "out/sub/RUN2.XYA  " + std::to_string(std::count(wanted.at("RUN2.XYA").begin(), wanted.at("RUN2.XYA").end(), '\n')) + " lines");
   EXPECT_TRUE(outputFiles(dir, "RUN2").empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(BatchRun, AnEmptyBaseNameIsTheParameterFilesNameOnDisk) {
   auto made = outputFiles(dir, "Run1");
   made.erase("Run1.cfg");
   EXPECT_EQ(made, wanted);
-  EXPECT_TRUE(kolven::testing::lfLines(readBytes(dir / "out.txt")).at(0).starts_with("Run1.XYA ")) << readBytes(dir / "out.txt");
+  EXPECT_TRUE(kolven::testing::lfLines(readBytes(dir / "out.txt")).at(0).starts_with("Run1.XYA  ")) << readBytes(dir / "out.txt");
 }
 
 TEST_F(BatchRun, AProgressBarOnlyOnATerminal) {
