@@ -53,14 +53,21 @@ std::string nameOnDisk(const std::string& typed) {
 // Where the settings of a batch run come from.
 enum class Input { ParameterFile, Stream, Grid };
 
-// A stream ("-", a pipe, a terminal) is a parameter file read as it comes; a
-// file named *.CFG one read as item 1 reads it; any other file a grid.
+// A stream ("-", a pipe, a terminal) is a parameter file read as it comes;
+// so is a file named *.CFG, read as item 1 reads it. A *.DAT file is a grid;
+// a file of another name is a parameter file when it starts with a quoted
+// text, as every saved one does, and a grid otherwise.
 Input inputOf(const std::string& name) {
   if (platform::isHostStream(name)) return Input::Stream;
   const std::string_view last = platform::lastPart(name);
   const size_t dot = last.rfind('.');
-  if (dot != std::string_view::npos && upperCase(last.substr(dot)) == ".CFG") return Input::ParameterFile;
-  return Input::Grid;
+  const std::string extension = dot == std::string_view::npos ? std::string() : upperCase(last.substr(dot));
+  if (extension == ".CFG") return Input::ParameterFile;
+  if (extension == ".DAT") return Input::Grid;
+  const auto start = platform::readFileStart(name, 256);
+  if (!start) return Input::ParameterFile;  // refused as item 1 refuses it
+  const size_t first = start->bytes.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && start->bytes[first] == '"' ? Input::ParameterFile : Input::Grid;
 }
 
 // A run refused before it starts, with what a batch user can do about it.
@@ -94,7 +101,8 @@ void findDataBeside(const std::string& parameterFile, ParameterSet& p) {
 // without a parameter file; the sizes and the view come from --set.
 void gridStartValues(const std::string& grid, ParameterSet& p) {
   p.dataFileName = grid;
-  const std::string_view own = platform::lastPart(nameOnDisk(grid));
+  const std::string onDisk = nameOnDisk(grid);
+  const std::string_view own = platform::lastPart(onDisk);
   p.outputBaseName = std::string(own.substr(0, own.find('.')));
   p.stepX = p.stepY = 1;
   p.normalization = kNo;

@@ -34,6 +34,16 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(none.scale, 2);
   EXPECT_TRUE(none.today.empty());
   EXPECT_TRUE(parseCommandLine({"--help"}).help);
+
+  CommandLine batch = parseCommandLine({"--batch", "A.CFG", "--set", "C=30", "--set=azimuth=40", "--figures", "gc,D",
+                                        "--png", "--pictures-only", "--json", "--save-cfg", "S.CFG"});
+  EXPECT_EQ(batch.settings, (std::vector<std::string>{"C=30", "azimuth=40"}));
+  // In the run's order, whatever the order given.
+  EXPECT_EQ(batch.figures, (std::vector<FigureKind>{FigureKind::Wireframe, FigureKind::TopView}));
+  EXPECT_TRUE(batch.picturesOnly);
+  EXPECT_TRUE(batch.json);
+  EXPECT_EQ(batch.savedParameterFile, "S.CFG");
+  EXPECT_TRUE(parseCommandLine({"--batch", "A.CFG"}).figures.empty());
   EXPECT_TRUE(parseCommandLine({"--version"}).version);
 }
 
@@ -46,6 +56,16 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       {"--today", "26-01-01x"},  {"--scale", "0"},
       {"--scale", "9"},          {"--scale", "2x"},
       {"--help=yes"},
+      {"--set", "C=1"},
+      {"--batch", "A.CFG", "--set", "Z=1"},
+      {"--batch", "A.CFG", "--set", "G=X"},
+      {"--batch", "A.CFG", "--figures", "D,X"},
+      {"--batch", "A.CFG", "--figures", ""},
+      {"--batch", "A.CFG", "--json", "--quiet"},
+      {"--batch", "A.CFG", "--pictures-only"},
+      {"--batch", "A.CFG", "B.CFG", "--save-cfg", "S.CFG"},
+      {"--batch", "A.CFG", "--overview", "o.png", "--figures", "D"},
+      {"--batch", "A.CFG", "--base", "A\"B"},
   };
   for (const auto& args : bad) {
     try {
