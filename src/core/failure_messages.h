@@ -68,6 +68,7 @@ enum class Failure : uint8_t {
   TablePointTwice,
   TableUnevenX,
   TableUnevenY,
+  RastersNeedGdal,
 };
 
 struct FailureForm {
@@ -132,6 +133,7 @@ inline constexpr std::array kFailureForms{
     FailureForm{Failure::TablePointTwice, "POINT {x}, {y} GIVEN TWICE"},
     FailureForm{Failure::TableUnevenX, "X NOT EVENLY SPACED: {name}"},
     FailureForm{Failure::TableUnevenY, "Y NOT EVENLY SPACED: {name}"},
+    FailureForm{Failure::RastersNeedGdal, "RASTERS NEED THE GDAL LIBRARY"},
 };
 
 // The failure to throw: the form with its blanks filled in order (names

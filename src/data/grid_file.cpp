@@ -23,11 +23,19 @@ namespace {
 constexpr std::array kRasterExtensions{"TIF", "TIFF", "NC", "NC4", "CDF", "GRD", "ASC", "HGT",
                                        "IMG", "BIL", "DT0", "DT1", "DT2", "PNG", "VRT"};
 
+// Where the last part of a name starts: after its last separator, or after
+// a drive letter.
+size_t lastPartStart(std::string_view name) {
+  const size_t separator = platform::lastSeparator(name);
+  if (separator != std::string_view::npos) return separator + 1;
+  const bool drive = name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
+  return drive ? 2 : 0;
+}
+
 // The extension of the file part, in upper case ("" without one).
 std::string extensionOf(std::string_view file) {
   file = trimTrailingBlanks(file);
-  const size_t cut = platform::lastDirectoryCut(file);
-  const std::string_view last = cut == std::string_view::npos ? file : file.substr(cut + 1);
+  const std::string_view last = file.substr(lastPartStart(file));
   const size_t dot = last.rfind('.');
   return dot == std::string_view::npos ? "" : upperCase(last.substr(dot + 1));
 }
@@ -36,9 +44,7 @@ std::string extensionOf(std::string_view file) {
 
 GridFileName splitGridFileName(std::string_view name) {
   name = trimTrailingBlanks(name);
-  const size_t cut = platform::lastDirectoryCut(name);
-  const size_t from = cut == std::string_view::npos ? 0 : cut + 1;
-  const size_t dot = name.find('.', from);
+  const size_t dot = name.find('.', lastPartStart(name));
   const size_t colon = dot == std::string_view::npos ? std::string_view::npos : name.find(':', dot);
   if (colon == std::string_view::npos) return {std::string(name), {}};
   return {std::string(name.substr(0, colon)), std::string(name.substr(colon + 1))};

@@ -1,10 +1,5 @@
 #include "data/raster_grid.h"
 
-#include <cpl_conv.h>
-#include <cpl_error.h>
-#include <cpl_string.h>
-#include <gdal.h>
-
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -12,6 +7,7 @@
 
 #include "core/failure_messages.h"
 #include "core/text_case.h"
+#include "data/gdal_library.h"
 #include "data/kept_rows.h"
 #include "platform/files.h"
 
@@ -22,24 +18,12 @@ namespace {
 // The largest block GDAL may have to hold whole to read one row: a raster
 // stored as one compressed strip of a huge size must be refused, not read.
 constexpr double kMaxBlockBytes = 256.0 * 1024 * 1024;
-constexpr int64_t kBlockCacheBytes = 128 * 1024 * 1024;
 
-// GDAL prints nothing: its errors become the program's messages. Nothing is
-// written beside a grid that is read (no .aux.xml).
-void startGdal() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    CPLSetErrorHandler(CPLQuietErrorHandler);
-    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
-    CPLSetConfigOption("CPL_DEBUG", "OFF");
-    GDALAllRegister();
-    GDALSetCacheMax64(kBlockCacheBytes);
-  });
-}
+const GdalLibrary& gdal() { return *gdalLibrary(); }
 
 struct DatasetCloser {
   void operator()(void* dataset) const {
-    if (dataset != nullptr) GDALClose(GDALDatasetH(dataset));
+    if (dataset != nullptr) gdal().GDALClose(GDALDatasetH(dataset));
   }
 };
 using Dataset = std::unique_ptr<void, DatasetCloser>;
@@ -69,17 +53,17 @@ std::string_view variableOf(const char* subdatasetName) {
 }
 
 Dataset openDataset(const std::string& path) {
-  return Dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+  return Dataset(gdal().GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
 }
 
 // The subdataset the name asks for (by its variable), or the first 2-D one.
 Dataset openSubdataset(GDALDatasetH parent, const std::string& variable, const std::string& name) {
-  char** list = GDALGetMetadata(parent, "SUBDATASETS");
+  char** list = gdal().GDALGetMetadata(parent, "SUBDATASETS");
   for (int k = 1;; ++k) {
     const std::string key = "SUBDATASET_" + std::to_string(k);
-    const char* path = CSLFetchNameValue(list, (key + "_NAME").c_str());
+    const char* path = gdal().CSLFetchNameValue(list, (key + "_NAME").c_str());
     if (path == nullptr) break;
-    const char* description = CSLFetchNameValue(list, (key + "_DESC").c_str());
+    const char* description = gdal().CSLFetchNameValue(list, (key + "_DESC").c_str());
     const bool wanted = variable.empty() ? description != nullptr && describesTwoDimensions(description)
                                          : upperCase(variableOf(path)) == upperCase(variable);
     if (!wanted) continue;
@@ -98,17 +82,17 @@ class RasterSource final : public GridSource {
     const std::string host = platform::hostPath(parts.file);
     platform::FileReader probe;
     if (!probe.open(parts.file) || host.rfind("/vsi", 0) == 0) throw failure(Failure::NoFile, {name});
-    startGdal();
+    if (gdalLibrary() == nullptr) throw failure(Failure::RastersNeedGdal);
     dataset_ = openDataset(host);
     if (!dataset_) throw failure(Failure::GridFileDamaged, {name});
     const bool byBand = allDigits(parts.selector);
     const std::string variable = byBand ? "" : parts.selector;
-    if (GDALGetRasterCount(dataset_.get()) == 0 || !variable.empty()) {
-      if (CSLCount(GDALGetMetadata(dataset_.get(), "SUBDATASETS")) == 0) {
+    if (gdal().GDALGetRasterCount(dataset_.get()) == 0 || !variable.empty()) {
+      if (gdal().CSLCount(gdal().GDALGetMetadata(dataset_.get(), "SUBDATASETS")) == 0) {
         if (variable.empty()) throw failure(Failure::GridNotTwoDimensional, {name});
         // A file of one variable opens as that variable.
-        const char* own = GDALGetRasterCount(dataset_.get()) > 0
-                              ? GDALGetMetadataItem(GDALGetRasterBand(dataset_.get(), 1), "NETCDF_VARNAME", nullptr)
+        const char* own = gdal().GDALGetRasterCount(dataset_.get()) > 0
+                              ? gdal().GDALGetMetadataItem(gdal().GDALGetRasterBand(dataset_.get(), 1), "NETCDF_VARNAME", nullptr)
                               : nullptr;
         if (own == nullptr || upperCase(own) != upperCase(variable)) throw failure(Failure::NoSuchBand, {name});
       } else {
@@ -116,27 +100,27 @@ class RasterSource final : public GridSource {
       }
     }
     const int bandNumber = byBand ? std::atoi(parts.selector.substr(0, 6).c_str()) : 1;
-    if (bandNumber < 1 || bandNumber > GDALGetRasterCount(dataset_.get())) throw failure(Failure::NoSuchBand, {name});
-    band_ = GDALGetRasterBand(dataset_.get(), bandNumber);
+    if (bandNumber < 1 || bandNumber > gdal().GDALGetRasterCount(dataset_.get())) throw failure(Failure::NoSuchBand, {name});
+    band_ = gdal().GDALGetRasterBand(dataset_.get(), bandNumber);
     if (band_ == nullptr) throw failure(Failure::GridFileDamaged, {name});
 
-    const GDALDataType type = GDALGetRasterDataType(band_);
-    if (type == GDT_Unknown || GDALDataTypeIsComplex(type)) throw failure(Failure::GridTypeNotRead, {name});
-    width_ = GDALGetRasterXSize(dataset_.get());
-    height_ = GDALGetRasterYSize(dataset_.get());
+    const GDALDataType type = gdal().GDALGetRasterDataType(band_);
+    if (type == GDT_Unknown || gdal().GDALDataTypeIsComplex(type)) throw failure(Failure::GridTypeNotRead, {name});
+    width_ = gdal().GDALGetRasterXSize(dataset_.get());
+    height_ = gdal().GDALGetRasterYSize(dataset_.get());
     if (width_ > kMaxGridSide || height_ > kMaxGridSide) throw failure(Failure::GridTooManyCells);
     if (width_ < 1 || height_ < 1) throw failure(Failure::GridHasNoValue, {name});
     int blockX = 0, blockY = 0;
-    GDALGetBlockSize(band_, &blockX, &blockY);
-    if (double(blockX) * double(blockY) * GDALGetDataTypeSizeBytes(type) > kMaxBlockBytes)
+    gdal().GDALGetBlockSize(band_, &blockX, &blockY);
+    if (double(blockX) * double(blockY) * gdal().GDALGetDataTypeSizeBytes(type) > kMaxBlockBytes)
       throw failure(Failure::DataGridTooLarge);
 
     int has = 0;
-    noData_ = GDALGetRasterNoDataValue(band_, &has);
+    noData_ = gdal().GDALGetRasterNoDataValue(band_, &has);
     hasNoData_ = has != 0 && !std::isnan(noData_);
-    scale_ = GDALGetRasterScale(band_, &has);
+    scale_ = gdal().GDALGetRasterScale(band_, &has);
     if (!has || !std::isfinite(scale_)) scale_ = 1;
-    offset_ = GDALGetRasterOffset(band_, &has);
+    offset_ = gdal().GDALGetRasterOffset(band_, &has);
     if (!has || !std::isfinite(offset_)) offset_ = 0;
 
     shape_.columns = width_;
@@ -144,7 +128,7 @@ class RasterSource final : public GridSource {
     double gt[6];
     // Without coordinates the raster's first row is its top, as a picture's.
     flipY_ = true;
-    if (GDALGetGeoTransform(dataset_.get(), gt) == CE_None && gt[1] != 0 && gt[5] != 0 && std::isfinite(gt[0]) &&
+    if (gdal().GDALGetGeoTransform(dataset_.get(), gt) == CE_None && gt[1] != 0 && gt[5] != 0 && std::isfinite(gt[0]) &&
         std::isfinite(gt[1]) && std::isfinite(gt[3]) && std::isfinite(gt[5])) {
       if (gt[2] != 0 || gt[4] != 0) throw failure(Failure::GridRotated, {name});
       flipX_ = gt[1] < 0;
@@ -165,7 +149,7 @@ class RasterSource final : public GridSource {
     for (int j = 1; j <= grid.pointsY; ++j) {
       const int32_t r = fileRow(part, j);
       const int rasterRow = flipY_ ? height_ - 1 - r : r;
-      if (GDALRasterIO(band_, GF_Read, xOffset, rasterRow, part.nx, 1, row.data(), part.nx, 1, GDT_Float64, 0, 0) !=
+      if (gdal().GDALRasterIO(band_, GF_Read, xOffset, rasterRow, part.nx, 1, row.data(), part.nx, 1, GDT_Float64, 0, 0) !=
           CE_None)
         throw failure(Failure::CannotRead, {name_});
       float* into = kept.row(j);

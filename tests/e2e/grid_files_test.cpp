@@ -1,0 +1,116 @@
+// Grid files of every kind through the real program: the seven files of a
+// batch run are byte for byte those of the same numbers in the text format.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/grid_files.h"
+#include "support/headless_program.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kolven::testing;
+
+const std::vector<std::string> kSevenFiles = {"RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC",
+                                              "RUN.XYB", "RUN.PKB", "RUN.XY"};
+
+struct GridFiles : ::testing::Test {
+  ScratchDirectory scratch{"grid_files"};
+  const fs::path dir = scratch.path();
+
+  // The seven files of a batch run of the data file (with the cfg's sizes
+  // when it is text), made in a directory of their own.
+  std::map<std::string, std::string> run(const std::string& data, const Grid& g, const std::string& out) {
+    writeFile(dir / (out + ".CFG"), parameterFile(data, g.columns, g.rows));
+    const int status = runProgram(dir, "--batch " + out + ".CFG --outdir " + out + " >/dev/null 2>" + out + ".err");
+    EXPECT_EQ(status, 0) << data << ": " << readBytes(dir / (out + ".err"));
+    std::map<std::string, std::string> files;
+    for (const std::string& name : kSevenFiles) files[name] = readBytes(dir / out / name);
+    return files;
+  }
+
+  void expectSameFiles(const std::string& data, const Grid& g, const std::map<std::string, std::string>& text) {
+    static int made = 0;
+    const auto files = run(data, g, "OUT" + std::to_string(++made));
+    for (const std::string& name : kSevenFiles) {
+      EXPECT_FALSE(files.at(name).empty()) << data << " " << name;
+      EXPECT_TRUE(files.at(name) == text.at(name)) << data << ": " << name << " differs from the text form's";
+    }
+  }
+};
+
+// Heights with fractions, both signs, a ridge, on a grid wider than high so
+// that the axes cannot be swapped unseen.
+Grid fractionGrid() {
+  return makeGrid(9, 6, [](int c, int r) { return std::sin(c / 2.0) * 3 + r * 0.75 - (c == 4 ? 2.5 : 0); });
+}
+
+TEST_F(GridFiles, EveryKindGivesTheTextFormsFiles) {
+  const Grid g = fractionGrid();
+  writeTextData(dir / "G.DAT", g);
+  const auto text = run("G.DAT", g, "TEXT");
+  ASSERT_FALSE(text.at("RUN.XYA").empty());
+
+  writeRaster(dir / "G.TIF", "GTiff", g);
+  writeRaster(dir / "G.NC", "netCDF", g);
+  writeRaster(dir / "G64.TIF", "GTiff", g, GDT_Float64);
+  writeAsc(dir / "G.ASC", g);
+  writeMatrixTable(dir / "G.CSV", g, ',', false);
+  writeMatrixTable(dir / "GC.TSV", g, '\t', true);
+  writeLongTable(dir / "GL.CSV", g);
+  for (const char* name : {"G.TIF", "g.nc", "G64.TIF", "G.ASC", "G.CSV", "GC.TSV", "GL.CSV"})
+    expectSameFiles(name, g, text);
+
+  for (const char* descr : {"<f4", ">f4", "<f8", ">f8"})
+    for (bool fortran : {false, true}) {
+      const std::string name = std::string("F") + (descr[0] == '<' ? "L" : "B") + descr[2] + (fortran ? "F" : "C") + ".NPY";
+      writeNpy(dir / name, g, descr, fortran, fortran ? 2 : 1);
+      expectSameFiles(name, g, text);
+    }
+}
+
+// Whole numbers every integer type, half floats and booleans hold.
+TEST_F(GridFiles, EveryNumpyTypeAndOrderGivesTheTextFormsFiles) {
+  const Grid whole = makeGrid(7, 5, [](int c, int r) { return double((c * 13 + r * 7) % 31); });
+  writeTextData(dir / "W.DAT", whole);
+  const auto text = run("W.DAT", whole, "TEXT");
+  for (const char* type : {"i1", "i2", "i4", "i8", "u1", "u2", "u4", "u8", "f2"})
+    for (const char* order : {"<", ">"})
+      for (bool fortran : {false, true}) {
+        const std::string descr = std::string(order) + type;
+        const std::string name = std::string("W") + type + (order[0] == '<' ? "L" : "B") + (fortran ? "F" : "C") + ".npy";
+        writeNpy(dir / name, whole, descr, fortran);
+        expectSameFiles(name, whole, text);
+      }
+
+  const Grid bits = makeGrid(7, 5, [](int c, int r) { return double((c + r * 2) % 3 == 0); });
+  writeTextData(dir / "B.DAT", bits);
+  const auto bitText = run("B.DAT", bits, "BITS");
+  writeNpy(dir / "B.NPY", bits, "|b1", false);
+  expectSameFiles("B.NPY", bits, bitText);
+}
+
+// The top view in real units gets the raster's own: the cell size as the
+// reduced rates, the first cell's centre as the real values of X(0), Y(0).
+TEST_F(GridFiles, AGeoreferencedRastersUnitsAndOriginReachTheTopView) {
+  const Grid g = fractionGrid();
+  writeRaster(dir / "DEM.TIF", "GTiff", g, GDT_Float32, RasterPlace{500015, 4099925, 30});
+  const auto files = run("DEM.TIF", g, "GEO");
+  const std::string& top = files.at("RUN.XY");
+  EXPECT_EQ(top.substr(0, top.find("\r\n")), " xmin= 500015,xmax= 500255, ymin= 4099925,ymax= 4100075");
+  // The first point of the first contour line lies inside that range.
+  const size_t firstPoint = top.find("\r\n", top.find("\r\n", top.find("\r\n") + 2) + 2) + 2;
+  const double x = std::stod(top.substr(firstPoint, 14)), y = std::stod(top.substr(firstPoint + 14));
+  EXPECT_GE(x, 500015);
+  EXPECT_LE(x, 500255);
+  EXPECT_GE(y, 4099925);
+  EXPECT_LE(y, 4100075);
+}
+
+}  // namespace
