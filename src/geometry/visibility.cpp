@@ -1,6 +1,11 @@
 #include "geometry/visibility.h"
 
+// The vector pass is built for x86-64 only, and not at all when the build
+// asks for the scalar pass alone (KOLVEN_VECTOR_RAYS off).
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(KOLVEN_NO_VECTOR_RAYS)
+#define KOLVEN_HAS_VECTOR_RAYS 1
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "core/ordered_work.h"
+#include "geometry/heights_ahead.h"
 #include "data/conditioning.h"
 
 namespace kolven {
@@ -78,6 +84,7 @@ struct LineFamily {
 struct RayGrid {
   const SurfaceGrid& grid;
   float heightFactor;
+  std::vector<float> scaledTable;
   const float* scaled = nullptr;
   int stride;
   double stepX = 1, stepY = 1;
@@ -105,6 +112,32 @@ struct RayGrid {
     yLines = {&g.gridY, g.pointsY, sortedY, &g.gridX, g.pointsX, stepX, q, p, &tableY};
   }
 
+  // The scaled heights in a table of their own, made on the workers.
+  void scaleHeights(int threads) {
+    scaledTable.resize(grid.heights.size());
+    const int columns = grid.pointsX + 1;
+    constexpr int kColumnsPerItem = 64;
+    const int items = (columns + kColumnsPerItem - 1) / kColumnsPerItem;
+    runInOrder(
+        items, workerCount(threads), items,
+        [&](int item, int) {
+          const size_t from = size_t(item) * kColumnsPerItem * size_t(stride);
+          const size_t to = std::min(scaledTable.size(), from + size_t(kColumnsPerItem) * size_t(stride));
+          for (size_t at = from; at < to; ++at) scaledTable[at] = scaleHeight(grid.heights[at], heightFactor);
+        },
+        [](int, int) {});
+    scaled = scaledTable.data();
+  }
+
+  // Rays that climb or fall end where the heights ahead of them cannot reach
+  // them any more: only with the table of scaled heights, evenly spaced
+  // lines and height bounds to widen by.
+  HeightsAhead ahead;
+  void findHeightsAhead(int threads) {
+    if (tabled && scaled && bounded && r != 0 && (useDirX || useDirY))
+      ahead.build(grid, scaled, p, q, r > 0, threads);
+  }
+
   void tabulate() {
     if (!sortedX || !sortedY || !evenlySpaced(grid.gridX, grid.pointsX, stepX) ||
         !evenlySpaced(grid.gridY, grid.pointsY, stepY))
@@ -115,13 +148,18 @@ struct RayGrid {
   }
 
   void useVectorUnits(RayKernel kernel) {
+#ifdef KOLVEN_HAS_VECTOR_RAYS
     vectorPasses = tabled && scaled && kernel == RayKernel::Fastest && __builtin_cpu_supports("avx2");
+#else
+    (void)kernel;
+    vectorPasses = false;
+#endif
   }
 
   // Every height a sample can interpolate lies within [floor, ceiling]: the
   // scaled heights' range, widened by more than the interpolation can stray
   // (the cell index is nudged by 1E-5 of a cell) and than rounding can move.
-  double floor = 0, ceiling = 0;
+  double floor = 0, ceiling = 0, margin = 0;
   bool bounded = false;
   void findHeightBounds() {
     if (!(tolerance > 0)) return;
@@ -131,22 +169,27 @@ struct RayGrid {
     double low = scaleHeight(e.lowest, heightFactor), high = scaleHeight(e.highest, heightFactor);
     if (low > high) std::swap(low, high);
     if (!(low <= high) || !std::isfinite(high - low)) return;
-    const double margin = 1e-4 * (high - low) + 1e-6 * std::max(std::fabs(low), std::fabs(high));
+    margin = 1e-4 * (high - low) + 1e-6 * std::max(std::fabs(low), std::fabs(high));
     floor = low - margin;
     ceiling = high + margin;
     bounded = true;
   }
   // True when, on a ray that climbs (r > 0) or falls (r < 0) from a sample
-  // with along-ray height tUp, every sample from there on lies beyond the
-  // tolerance above (below) the surface: it can change neither the outcome
-  // nor what the other pass starts from, once n is 2 or more.
-  bool clearFromHere(double tUp, float pz) const {
+  // with along-ray height tUp at t, every sample from there on lies beyond
+  // the tolerance above (below) the surface: it can change neither the
+  // outcome nor what the other pass starts from, once n is 2 or more.
+  // The surface a sample interpolates lies within the margin of the heights
+  // of its two grid points (as for floor and ceiling), and those are bounded
+  // by the heights ahead when there are any, else by the grid's extremes.
+  // The guard covers the rounding of f: double sums of these magnitudes, one
+  // rounding to single precision; the tolerance is positive when bounded.
+  bool clearFromHere(double tUp, float pz, float t, const HeightsAhead::Ray* aheadOfRay) const {
     if (!bounded) return false;
     const double height = tUp + pz;
     const double guard =
         tolerance + 1e-6 * (std::fabs(tUp) + std::fabs(double(pz)) + std::fabs(ceiling) + std::fabs(floor));
-    if (r > 0) return height - ceiling >= guard;
-    if (r < 0) return floor - height >= guard;
+    if (r > 0) return height - (aheadOfRay ? double(aheadOfRay->at(t)) + margin : ceiling) >= guard;
+    if (r < 0) return (aheadOfRay ? double(aheadOfRay->at(t)) - margin : floor) - height >= guard;
     return false;
   }
 
@@ -172,8 +215,19 @@ struct PassStart {
   int k = 1, last, step = 1;
   bool mayLeave = false;
 
-  PassStart(const LineFamily& family, float pLine) : last(family.lineCount) {
+  // onLine: the index of the line the point lies on, when known (else 0);
+  // the search would find that line.
+  PassStart(const LineFamily& family, float pLine, int onLine) : last(family.lineCount) {
     if (!family.sortedLines) return;
+    if (onLine > 0) {
+      k = onLine;
+      if (family.dirLine < 0) {
+        last = 1;
+        step = -1;
+      }
+      mayLeave = true;
+      return;
+    }
     const float* first = family.lines->data() + 1;
     const float* end = first + family.lineCount;
     if (family.dirLine > 0) {
@@ -193,13 +247,14 @@ struct PassStart {
 // point is known to be hidden. Tabled: the point lies on one of the lines and
 // the table holds the along-ray values.
 template <bool RowLines, bool UnitStep, bool Tabled>
-bool rayPass(const RayGrid& g, const LineFamily& family, RayState& st, float pLine, float pAcross, float pz) {
+bool rayPass(const RayGrid& g, const LineFamily& family, RayState& st, float pLine, float pAcross, float pz,
+             int onLine, const HeightsAhead::Ray* ahead) {
   const std::vector<float>& lines = *family.lines;
   const std::vector<float>& across = *family.across;
   const int acrossCount = family.acrossCount;
   const double lowEdge = across[1];
   const double highEdge = across[size_t(acrossCount)];
-  const PassStart pass(family, pLine);
+  const PassStart pass(family, pLine, onLine);
   const int start = pass.k, last = pass.last, step = pass.step;
   // Kept in locals: through the reference every sample would wait on memory.
   int n = st.n;
@@ -247,7 +302,7 @@ bool rayPass(const RayGrid& g, const LineFamily& family, RayState& st, float pLi
       keep();
       return true;
     }
-    if (n >= 2 && pass.mayLeave && g.clearFromHere(tUp, pz)) break;
+    if (n >= 2 && pass.mayLeave && g.clearFromHere(tUp, pz, t, ahead)) break;
   }
   keep();
   return false;
@@ -259,6 +314,7 @@ bool rayPass(const RayGrid& g, const LineFamily& family, RayState& st, float pLi
 // high only move outwards, testing for hidden once per four samples finds
 // what testing after each finds. The ray leaves the grid once and for all, so
 // the pass stops at the first vector after that.
+#ifdef KOLVEN_HAS_VECTOR_RAYS
 #define KOLVEN_AVX2 __attribute__((target("avx2"), always_inline)) inline
 template <bool UnitStep>
 KOLVEN_AVX2 __m256d perStep(__m256d v, __m256d stepAcross) {
@@ -276,10 +332,11 @@ KOLVEN_AVX2 float highest(__m128 v) {
 
 template <bool RowLines, bool UnitStep>
 __attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFamily& family, RayState& st,
-                                                float pLine, float pAcross, float pz) {
+                                                float pLine, float pAcross, float pz, int onLine,
+                                                const HeightsAhead::Ray* aheadOfRay) {
   const float* across = family.across->data();
   const int acrossCount = family.acrossCount;
-  const PassStart pass(family, pLine);
+  const PassStart pass(family, pLine, onLine);
   const int start = pass.k, step = pass.step;
   const int count = step > 0 ? pass.last - start + 1 : start - pass.last + 1;
   const PassTable& table = *family.table;
@@ -346,7 +403,7 @@ __attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFami
         return true;
       // The first lane's sample is the lowest (highest) of the vector and of
       // all that follow.
-      if (n >= 2 && g.clearFromHere(table.up[size_t(d)], pz)) break;
+      if (n >= 2 && g.clearFromHere(table.up[size_t(d)], pz, table.t[size_t(d)], aheadOfRay)) break;
     }
     if (inside && leftBits != 0 && pass.mayLeave) break;
     inside = inside || takenBits != 0;
@@ -356,19 +413,30 @@ __attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFami
   st.high = highest(high);
   return false;
 }
+#endif  // KOLVEN_HAS_VECTOR_RAYS
 
 template <bool Tabled>
-int rayTest(const RayGrid& g, float px, float py, float pz) {
+int rayTest(const RayGrid& g, float px, float py, float pz, int i = 0, int j = 0) {
   RayState st;
+  HeightsAhead::Ray aheadOfRay{};
+  const HeightsAhead::Ray* ahead = nullptr;
+  if (!g.ahead.empty()) {
+    aheadOfRay = g.ahead.ray(px, py);
+    ahead = &aheadOfRay;
+  }
   if (g.useDirX) {
     auto pass = g.stepY == 1 ? rayPass<false, true, Tabled> : rayPass<false, false, Tabled>;
+#ifdef KOLVEN_HAS_VECTOR_RAYS
     if (Tabled && g.vectorPasses) pass = g.stepY == 1 ? vectorPass<false, true> : vectorPass<false, false>;
-    if (pass(g, g.xLines, st, px, py, pz)) return -1;
+#endif
+    if (pass(g, g.xLines, st, px, py, pz, i, ahead)) return -1;
   }
   if (g.useDirY) {
     auto pass = g.stepX == 1 ? rayPass<true, true, Tabled> : rayPass<true, false, Tabled>;
+#ifdef KOLVEN_HAS_VECTOR_RAYS
     if (Tabled && g.vectorPasses) pass = g.stepX == 1 ? vectorPass<true, true> : vectorPass<true, false>;
-    if (pass(g, g.yLines, st, py, px, pz)) return -1;
+#endif
+    if (pass(g, g.yLines, st, py, px, pz, j, ahead)) return -1;
   }
   return st.hidden(g.tolerance) ? -1 : 1;
 }
@@ -382,16 +450,18 @@ int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float he
 
 void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
                           VisibilityMap& map, int threads, const Progress& progress, RayKernel kernel) {
+  progress.started();
+  computeVisibilityMap(PreparedRays(grid, view, heightFactor, threads, kernel), map, threads, progress, false);
+}
+
+void computeVisibilityMap(const PreparedRays& rays, VisibilityMap& map, int threads, const Progress& progress,
+                          bool startProgress) {
+  const RayGrid& g = rays.grid();
+  const SurfaceGrid& grid = g.grid;
   const int nx = grid.pointsX, ny = grid.pointsY;
   map.stride = grid.stride();
   map.flags.assign(grid.heights.size(), int16_t(1));
-  std::vector<float> scaled(grid.heights.size());
-  for (size_t at = 0; at < scaled.size(); ++at) scaled[at] = scaleHeight(grid.heights[at], heightFactor);
-  RayGrid g(grid, view, heightFactor, scaled.data());
-  g.tabulate();
-  g.useVectorUnits(kernel);
-
-  progress.started();
+  if (startProgress) progress.started();
   const int workers = workerCount(threads);
   // One column per item; the bar shows i / Nx once column i is done, as far as
   // a point-by-point bar ever gets within that column. The flags need no
@@ -402,14 +472,20 @@ void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, fl
         const int i = item + 1;
         for (int j = 1; j <= ny; ++j)
           map.flags[size_t(i) * map.stride + j] =
-              int16_t(g.tabled ? rayTest<true>(g, grid.gridX[i], grid.gridY[j], g.w(i, j))
-                               : rayTest<false>(g, grid.gridX[i], grid.gridY[j], g.w(i, j)));
+              int16_t(g.tabled ? rayTest<true>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j)
+                               : rayTest<false>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j));
       },
       [&](int item, int) { progress.reached(item + 1, ny, nx, ny); });
 }
 
-PreparedRays::PreparedRays(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor)
-    : rays_(std::make_unique<RayGrid>(grid, view, heightFactor, nullptr)) {}
+PreparedRays::PreparedRays(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, int threads,
+                           RayKernel kernel)
+    : rays_(std::make_unique<RayGrid>(grid, view, heightFactor, nullptr)) {
+  rays_->scaleHeights(threads);
+  rays_->tabulate();
+  rays_->useVectorUnits(kernel);
+  rays_->findHeightsAhead(threads);
+}
 PreparedRays::~PreparedRays() = default;
 
 std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedRays& rays, const VisibilityMap& map,

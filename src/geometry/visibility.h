@@ -31,12 +31,22 @@ void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, fl
                           VisibilityMap& map, int threads = 0, const Progress& progress = {},
                           RayKernel kernel = RayKernel::Fastest);
 
-// The ray tests of one figure, prepared once for the many midpoints a
-// wireframe tests.
+class PreparedRays;
+// The same with the ray tests prepared by the caller, who may keep them for
+// the trimming; startProgress false when the caller has told the progress
+// that it started.
+void computeVisibilityMap(const PreparedRays& rays, VisibilityMap& map, int threads = 0,
+                          const Progress& progress = {}, bool startProgress = true);
+
+// The ray tests of one view of a grid, prepared once (on threads workers, 0
+// for every core) for its map and the many midpoints a wireframe tests: the
+// scaled heights and the heights still ahead of each ray. The grid must stay
+// as it is while this is kept.
 struct RayGrid;
 class PreparedRays {
  public:
-  PreparedRays(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor);
+  PreparedRays(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, int threads = 0,
+               RayKernel kernel = RayKernel::Fastest);
   ~PreparedRays();
   PreparedRays(const PreparedRays&) = delete;
   PreparedRays& operator=(const PreparedRays&) = delete;

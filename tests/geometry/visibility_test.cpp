@@ -1,6 +1,8 @@
 #include "geometry/visibility.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -191,6 +193,83 @@ TEST(VisibilityMap, VectorUnitsAndRaysLeftWhenClearGiveTheLiteralMap) {
     if (c.nx > 3 && c.ny > 3) {
       EXPECT_GT(hidden, 0) << c.nx << " by " << c.ny << " at " << c.azimuth;
     }
+  }
+}
+
+// Surfaces made to catch a ray that leaves too early: lone spikes a ray
+// passes beside or over by less than a cell, ground tilted so that rays run
+// along it within a few tolerances of it, and terraces; seen along the axes
+// and just off them, from low, from nearly straight above and from below, at
+// height factors that leave the tolerance positive, zero or negative.
+TEST(VisibilityMap, RaysEndedByTheHeightsAheadGiveTheLiteralMapOnAdversarialGrids) {
+  struct Surface {
+    const char* name;
+    std::function<float(float, float)> z;
+  };
+  auto noise = [](float x, float y) {
+    uint32_t h = uint32_t(x * 7919 + 13) * 2654435761u ^ uint32_t(y * 104729 + 7) * 2246822519u;
+    h ^= h >> 15;
+    h *= 2654435761u;
+    return float(h >> 8) / float(1 << 24);
+  };
+  const Surface surfaces[] = {
+      {"spikes", [&](float x, float y) { return noise(x, y) > 0.97f ? 30 * noise(y, x) : 0.1f * noise(x + 1, y); }},
+      {"skimming",
+       [&](float x, float y) {
+         // Rises towards the viewer at about the slope of a ray at elevation
+         // 20 from azimuth 30, with bumps of a few tolerances.
+         const float along = 0.5f * x + 0.866f * y;
+         return along * 0.364f + 0.004f * 40 * noise(x, y);
+       }},
+      {"terraces", [&](float x, float y) { return std::floor(std::sin(x * 0.21f) * 4 + std::cos(y * 0.17f) * 4); }},
+  };
+  const KernelCase views[] = {{48, 41, 1, 30, 20, 1},    {41, 48, 3, 30, 20, 2},    {45, 45, 1, 0, 25, 3},
+                              {45, 45, 1, 90.01f, 10, 1}, {45, 45, 2, 180, 89.99f, 4}, {40, 52, 1, -150, -25, 2},
+                              {52, 40, 1, 60, 3, 6},      {44, 44, 1, 30, 20, 0},    {44, 44, 1, 200, 35, -2},
+                              {50, 50, 1, 0.01f, 40, 1}};
+  for (const Surface& surface : surfaces) {
+    int64_t hiddenInAll = 0, pointsInAll = 0;
+    for (const KernelCase& c : views) {
+      FigureRig rig;
+      rig.params.stepX = rig.params.stepY = int16_t(c.step);
+      rig.makeGrid(c.nx * c.step, c.ny * c.step, surface.z);
+      rig.look(c.azimuth, c.elevation, c.heightFactor);
+      const SurfaceGrid& g = rig.grid;
+      for (RayKernel kernel : {RayKernel::OneSample, RayKernel::Fastest}) {
+        VisibilityMap map;
+        computeVisibilityMap(g, rig.view, c.heightFactor, map, 0, {}, kernel);
+        int differ = 0, hidden = 0;
+        for (int i = 1; i <= g.pointsX; ++i)
+          for (int j = 1; j <= g.pointsY; ++j) {
+            hidden += map.at(i, j) < 0;
+            differ += map.at(i, j) != literalRayTest(g, rig.view, c.heightFactor, c.step, c.step, g.gridX[i],
+                                                      g.gridY[j], scaleHeight(g.z(i, j), c.heightFactor));
+          }
+        EXPECT_EQ(differ, 0) << surface.name << " at " << c.azimuth << ", " << c.elevation << " h " << c.heightFactor;
+        hiddenInAll += hidden;
+        pointsInAll += int64_t(g.pointsX) * g.pointsY;
+      }
+      // Midpoints, as trimming tests them through the prepared rays.
+      const PreparedRays rays(g, rig.view, c.heightFactor);
+      VisibilityMap ends;
+      ends.stride = g.stride();
+      ends.flags.assign(g.heights.size(), 1);
+      int differ = 0;
+      for (int i = 1; i <= g.pointsX; ++i)
+        for (int j = 1; j < g.pointsY; ++j) {
+          ends.flags[size_t(i) * ends.stride + j + 1] = -1;
+          const SurfacePoint a{g.gridX[i], g.gridY[j], scaleHeight(g.z(i, j), c.heightFactor)};
+          const SurfacePoint b{g.gridX[i], g.gridY[j + 1], scaleHeight(g.z(i, j + 1), c.heightFactor)};
+          const auto part = visiblePart(rays, ends, i, j, i, j + 1, a, b, 1);
+          const float my = float((double(a.y) + b.y) / 2), mw = float((double(a.w) + b.w) / 2);
+          const bool midpointSeen = part->first.y != a.y;
+          differ += midpointSeen != (literalRayTest(g, rig.view, c.heightFactor, c.step, c.step, a.x, my, mw) > 0);
+          ends.flags[size_t(i) * ends.stride + j + 1] = 1;
+        }
+      EXPECT_EQ(differ, 0) << surface.name << " midpoints at " << c.azimuth << ", " << c.elevation;
+    }
+    EXPECT_GT(hiddenInAll, pointsInAll / 20) << surface.name;
+    EXPECT_LT(hiddenInAll, pointsInAll - pointsInAll / 20) << surface.name;
   }
 }
 
