@@ -56,7 +56,8 @@ void HeightsAhead::build(const SurfaceGrid& g, const float* scaled, float p, flo
       const double offset = x * offsetX_ + y * offsetY_;
       const int low = std::max(firstStrip, int(std::floor((offset - reach_ - offsetMin_) / offsetWidth_)));
       const int high = std::min(endStrip - 1, int(std::floor((offset + reach_ - offsetMin_) / offsetWidth_)));
-      const int piece = std::clamp(int(std::floor((x * alongX_ + y * alongY_ - alongMin_) / alongWidth_)), 0, pieces_ - 1);
+      const int piece =
+          std::clamp(int(std::floor((x * alongX_ + y * alongY_ - alongMin_) / alongWidth_)), 0, pieces_ - 1);
       for (int s = low; s <= high; ++s) {
         float& cell = table_[size_t(s) * size_t(pieces_) + size_t(piece)];
         cell = climbing ? std::max(cell, w) : std::min(cell, w);
@@ -89,7 +90,8 @@ void HeightsAhead::build(const SurfaceGrid& g, const float* scaled, float p, flo
     // Each piece takes the extreme of those after it.
     for (int s = firstStrip; s < endStrip; ++s) {
       float* strip = &table_[size_t(s) * size_t(pieces_)];
-      for (int k = pieces_ - 2; k >= 0; --k) strip[k] = climbing ? std::max(strip[k], strip[k + 1]) : std::min(strip[k], strip[k + 1]);
+      for (int k = pieces_ - 2; k >= 0; --k)
+        strip[k] = climbing ? std::max(strip[k], strip[k + 1]) : std::min(strip[k], strip[k + 1]);
     }
   };
   const int items = (strips_ + kStripsPerItem - 1) / kStripsPerItem;

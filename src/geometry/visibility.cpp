@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/ordered_work.h"
-#include "geometry/heights_ahead.h"
 #include "data/conditioning.h"
+#include "geometry/heights_ahead.h"
 
 namespace kolven {
 namespace {
@@ -134,8 +134,7 @@ struct RayGrid {
   // lines and height bounds to widen by.
   HeightsAhead ahead;
   void findHeightsAhead(int threads) {
-    if (tabled && scaled && bounded && r != 0 && (useDirX || useDirY))
-      ahead.build(grid, scaled, p, q, r > 0, threads);
+    if (tabled && scaled && bounded && r != 0 && (useDirX || useDirY)) ahead.build(grid, scaled, p, q, r > 0, threads);
   }
 
   void tabulate() {
@@ -247,8 +246,8 @@ struct PassStart {
 // point is known to be hidden. Tabled: the point lies on one of the lines and
 // the table holds the along-ray values.
 template <bool RowLines, bool UnitStep, bool Tabled>
-bool rayPass(const RayGrid& g, const LineFamily& family, RayState& st, float pLine, float pAcross, float pz,
-             int onLine, const HeightsAhead::Ray* ahead) {
+bool rayPass(const RayGrid& g, const LineFamily& family, RayState& st, float pLine, float pAcross, float pz, int onLine,
+             const HeightsAhead::Ray* ahead) {
   const std::vector<float>& lines = *family.lines;
   const std::vector<float>& across = *family.across;
   const int acrossCount = family.acrossCount;
@@ -331,8 +330,8 @@ KOLVEN_AVX2 float highest(__m128 v) {
 #undef KOLVEN_AVX2
 
 template <bool RowLines, bool UnitStep>
-__attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFamily& family, RayState& st,
-                                                float pLine, float pAcross, float pz, int onLine,
+__attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFamily& family, RayState& st, float pLine,
+                                                float pAcross, float pz, int onLine,
                                                 const HeightsAhead::Ray* aheadOfRay) {
   const float* across = family.across->data();
   const int acrossCount = family.acrossCount;
@@ -443,13 +442,13 @@ int rayTest(const RayGrid& g, float px, float py, float pz, int i = 0, int j = 0
 
 }  // namespace
 
-int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, float px,
-                    float py, float pz) {
+int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, float px, float py,
+                    float pz) {
   return rayTest<false>(RayGrid(grid, view, heightFactor, nullptr), px, py, pz);
 }
 
-void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
-                          VisibilityMap& map, int threads, const Progress& progress, RayKernel kernel) {
+void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, VisibilityMap& map,
+                          int threads, const Progress& progress, RayKernel kernel) {
   progress.started();
   computeVisibilityMap(PreparedRays(grid, view, heightFactor, threads, kernel), map, threads, progress, false);
 }
@@ -489,8 +488,8 @@ PreparedRays::PreparedRays(const SurfaceGrid& grid, const ViewTransform& view, f
 PreparedRays::~PreparedRays() = default;
 
 std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedRays& rays, const VisibilityMap& map,
-                                                                  int i1, int j1, int i2, int j2, SurfacePoint a,
-                                                                  SurfacePoint b, int trimSteps, uint8_t* path) {
+                                                                 int i1, int j1, int i2, int j2, SurfacePoint a,
+                                                                 SurfacePoint b, int trimSteps, uint8_t* path) {
   const int16_t fa = map.at(i1, j1);
   const int16_t fb = map.at(i2, j2);
   if (fa > 0 && fb > 0) return std::pair{a, b};

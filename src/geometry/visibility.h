@@ -17,8 +17,8 @@ struct SurfacePoint {
 
 // +1 when the surface point (grid coordinates, scaled height) is visible from
 // the viewer, -1 when hidden.
-int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
-                    float px, float py, float pz);
+int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, float px, float py,
+                    float pz);
 
 // How the map's ray tests run: one sample at a time, or several at once on
 // the machine's vector units where it has them. Both give the same map.
@@ -27,16 +27,15 @@ enum class RayKernel { OneSample, Fastest };
 // Fills the map for the grid and the height factor in force, with the progress
 // display shown and advanced column by column. threads 0 uses every core; the
 // map is the same for any number of threads and either kernel.
-void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor,
-                          VisibilityMap& map, int threads = 0, const Progress& progress = {},
-                          RayKernel kernel = RayKernel::Fastest);
+void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, VisibilityMap& map,
+                          int threads = 0, const Progress& progress = {}, RayKernel kernel = RayKernel::Fastest);
 
 class PreparedRays;
 // The same with the ray tests prepared by the caller, who may keep them for
 // the trimming; startProgress false when the caller has told the progress
 // that it started.
-void computeVisibilityMap(const PreparedRays& rays, VisibilityMap& map, int threads = 0,
-                          const Progress& progress = {}, bool startProgress = true);
+void computeVisibilityMap(const PreparedRays& rays, VisibilityMap& map, int threads = 0, const Progress& progress = {},
+                          bool startProgress = true);
 
 // The ray tests of one view of a grid, prepared once (on threads workers, 0
 // for every core) for its map and the many midpoints a wireframe tests: the
@@ -65,8 +64,8 @@ constexpr int kMaxRecordedTrimSteps = 7;
 // which midpoints were visible; when it holds them already, they are not tested
 // again and the part is the same.
 std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedRays& rays, const VisibilityMap& map,
-                                                                  int i1, int j1, int i2, int j2, SurfacePoint a,
-                                                                  SurfacePoint b, int trimSteps,
-                                                                  uint8_t* path = nullptr);
+                                                                 int i1, int j1, int i2, int j2, SurfacePoint a,
+                                                                 SurfacePoint b, int trimSteps,
+                                                                 uint8_t* path = nullptr);
 
 }  // namespace kolven

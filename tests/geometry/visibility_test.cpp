@@ -38,7 +38,7 @@ TEST(Visibility, RidgeHidesWhatLiesBehindItUnlessTheRayStaysUnderTheSurface) {
 
   rig.makeGrid(3, 12, [](float, float y) { return y >= 4 ? 10.0f : 0.0f; });
   rig.look(0, 10);
-  EXPECT_EQ(flagAt(rig, 1, 3), 1);  // the ray never comes out above the plateau
+  EXPECT_EQ(flagAt(rig, 1, 3), 1);   // the ray never comes out above the plateau
   EXPECT_EQ(flagAt(rig, 1, 0), -1);  // above the low ground first, then under the plateau
 }
 
@@ -159,9 +159,9 @@ struct KernelCase {
 // spaced with steps 1 and 3: samples taken several at a time, and rays left
 // once they are clear of every height, give the map of the literal test.
 TEST(VisibilityMap, VectorUnitsAndRaysLeftWhenClearGiveTheLiteralMap) {
-  const KernelCase cases[] = {{61, 47, 1, 30, 30, 8},  {47, 61, 1, -30, 20, 8}, {50, 50, 3, 200, 35, 4},
-                              {33, 70, 1, 90, 15, 2},  {70, 33, 1, 0, 15, 2},   {2, 2, 1, 30, 30, 1},
-                              {3, 40, 1, 120, 25, 5},  {40, 3, 3, -120, 25, 5}, {57, 57, 1, 30, 60, 20},
+  const KernelCase cases[] = {{61, 47, 1, 30, 30, 8},  {47, 61, 1, -30, 20, 8},  {50, 50, 3, 200, 35, 4},
+                              {33, 70, 1, 90, 15, 2},  {70, 33, 1, 0, 15, 2},    {2, 2, 1, 30, 30, 1},
+                              {3, 40, 1, 120, 25, 5},  {40, 3, 3, -120, 25, 5},  {57, 57, 1, 30, 60, 20},
                               {45, 52, 1, 30, -20, 6}, {52, 45, 2, 160, 30, -3}, {64, 64, 1, 45, 5, 30}};
   for (const KernelCase& c : cases) {
     FigureRig rig;
@@ -223,9 +223,9 @@ TEST(VisibilityMap, RaysEndedByTheHeightsAheadGiveTheLiteralMapOnAdversarialGrid
        }},
       {"terraces", [&](float x, float y) { return std::floor(std::sin(x * 0.21f) * 4 + std::cos(y * 0.17f) * 4); }},
   };
-  const KernelCase views[] = {{48, 41, 1, 30, 20, 1},    {41, 48, 3, 30, 20, 2},    {45, 45, 1, 0, 25, 3},
+  const KernelCase views[] = {{48, 41, 1, 30, 20, 1},     {41, 48, 3, 30, 20, 2},      {45, 45, 1, 0, 25, 3},
                               {45, 45, 1, 90.01f, 10, 1}, {45, 45, 2, 180, 89.99f, 4}, {40, 52, 1, -150, -25, 2},
-                              {52, 40, 1, 60, 3, 6},      {44, 44, 1, 30, 20, 0},    {44, 44, 1, 200, 35, -2},
+                              {52, 40, 1, 60, 3, 6},      {44, 44, 1, 30, 20, 0},      {44, 44, 1, 200, 35, -2},
                               {50, 50, 1, 0.01f, 40, 1}};
   for (const Surface& surface : surfaces) {
     int64_t hiddenInAll = 0, pointsInAll = 0;
@@ -243,7 +243,7 @@ TEST(VisibilityMap, RaysEndedByTheHeightsAheadGiveTheLiteralMapOnAdversarialGrid
           for (int j = 1; j <= g.pointsY; ++j) {
             hidden += map.at(i, j) < 0;
             differ += map.at(i, j) != literalRayTest(g, rig.view, c.heightFactor, c.step, c.step, g.gridX[i],
-                                                      g.gridY[j], scaleHeight(g.z(i, j), c.heightFactor));
+                                                     g.gridY[j], scaleHeight(g.z(i, j), c.heightFactor));
           }
         EXPECT_EQ(differ, 0) << surface.name << " at " << c.azimuth << ", " << c.elevation << " h " << c.heightFactor;
         hiddenInAll += hidden;
@@ -338,8 +338,7 @@ TEST(VisiblePart, TrimsTowardsTheVisibleEnd) {
   auto part = [&](int16_t fa, int16_t fb, SurfacePoint a = {1, 1, 2}, SurfacePoint b = {1, 2, 3}) {
     rig.visibility.flags[size_t(2) * rig.visibility.stride + 2] = fa;
     rig.visibility.flags[size_t(2) * rig.visibility.stride + 3] = fb;
-    return visiblePart(PreparedRays(rig.grid, rig.view, rig.params.heightFactor), rig.visibility, 2, 2, 2, 3, a, b,
-                       1);
+    return visiblePart(PreparedRays(rig.grid, rig.view, rig.params.heightFactor), rig.visibility, 2, 2, 2, 3, a, b, 1);
   };
   auto same = [](SurfacePoint p, SurfacePoint q) { return p.x == q.x && p.y == q.y && p.w == q.w; };
 
