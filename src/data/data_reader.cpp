@@ -79,13 +79,8 @@ void readGridFile(const ParameterSet& params, SurfaceGrid& grid) {
   if (params.nx > shape.columns || params.ny > shape.rows)
     throw failure(Failure::GridSmallerThanSizes, {std::to_string(shape.columns), std::to_string(shape.rows)});
   source->readKept(KeptPart{params.nx, params.ny, params.stepX, params.stepY}, grid);
-  for (int i = 1; i <= grid.pointsX && !grid.hasHoles; ++i)
-    for (int j = 1; j <= grid.pointsY; ++j)
-      if (std::isnan(grid.z(i, j))) {
-        grid.hasHoles = true;
-        break;
-      }
-  if (std::isnan(heightExtent(grid).highest)) throw failure(Failure::GridHasNoValue, {params.dataFileName});
+  if (grid.hasHoles && std::isnan(heightExtent(grid).highest))
+    throw failure(Failure::GridHasNoValue, {params.dataFileName});
 }
 
 }  // namespace

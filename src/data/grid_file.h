@@ -55,7 +55,7 @@ class GridSource {
   virtual ~GridSource() = default;
   virtual const GridShape& shape() const = 0;
   // Fills z(i, j) of every kept point of a grid prepareSurfaceGrid made for
-  // the part: the value, or NaN for a hole. Throws RunFailure for a value
+  // the part: the value, or NaN for a hole (and then sets hasHoles). Throws RunFailure for a value
   // single precision cannot hold, a file that cannot be read to the part's
   // end, or one found damaged on the way.
   virtual void readKept(const KeptPart& part, SurfaceGrid& grid) = 0;

@@ -21,17 +21,21 @@ float* KeptRows::row(int j) {
 
 void KeptRows::flush() {
   const size_t width = size_t(grid_.pointsX);
+  bool holes = false;
   for (int i = 1; i <= grid_.pointsX; ++i) {
     float* column = &grid_.z(i, first_);
     const float* from = &band_[size_t(i - 1)];
-    for (int t = 0; t < held_; ++t) column[t] = from[size_t(t) * width];
+    for (int t = 0; t < held_; ++t) {
+      const float z = from[size_t(t) * width];
+      holes |= z != z;
+      column[t] = z;
+    }
   }
+  grid_.hasHoles |= holes;
   held_ = 0;
 }
 
-float heightOf(double value, int32_t column, int32_t row) {
-  const float height = float(value);
-  if (std::isfinite(height) || std::isnan(value)) return height;
+void refuseValue(int32_t column, int32_t row) {
   throw failure(Failure::GridValueOutOfRange, {std::to_string(column + 1), std::to_string(row + 1)});
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,7 @@ class KeptRows {
 
   // Where the Nx kept values of kept row j go; rows are asked for from 1 upwards.
   float* row(int j);
-  // Puts the rows asked for so far into the grid.
+  // Puts the rows asked for so far into the grid, and notes a hole among them.
   void flush();
 
  private:
@@ -31,7 +32,13 @@ class KeptRows {
 // A file's value as a height: NaN stays a hole, a value single precision
 // cannot hold (or an infinity) refuses the run, naming its column and row
 // in the file (from 1, counted from the first corner).
-float heightOf(double value, int32_t column, int32_t row);
+[[noreturn]] void refuseValue(int32_t column, int32_t row);
+inline float heightOf(double value, int32_t column, int32_t row) {
+  const float height = float(value);
+  if (std::isfinite(height) || std::isnan(value)) [[likely]]
+    return height;
+  refuseValue(column, row);
+}
 
 // The file's column and row (from 0) of kept point (i, j).
 inline int32_t fileColumn(const KeptPart& part, int i) { return (i - 1) * part.stepX; }

@@ -109,6 +109,7 @@ class NpySource final : public GridSource {
     std::vector<char> bytes(size_t(along) * size_t(layout_.itemBytes));
     std::vector<double> values(static_cast<size_t>(kept));
     KeptRows rows(grid);
+    bool holes = false;
     for (int k = 1; k <= lines; ++k) {
       const int64_t line = byColumn ? fileColumn(part, k) : fileRow(part, k);
       const int64_t at = layout_.dataOffset + line * lineItems * layout_.itemBytes;
@@ -119,11 +120,14 @@ class NpySource final : public GridSource {
       float* into = byColumn ? &grid.z(k, 1) : rows.row(k);
       for (int n = 1; n <= kept; ++n) {
         const int32_t across = (n - 1) * step;
-        into[n - 1] = byColumn ? heightOf(values[size_t(n - 1)], int32_t(line), across)
-                               : heightOf(values[size_t(n - 1)], across, int32_t(line));
+        const float z = byColumn ? heightOf(values[size_t(n - 1)], int32_t(line), across)
+                                 : heightOf(values[size_t(n - 1)], across, int32_t(line));
+        holes |= z != z;  // the rows' own are noted as they are put in
+        into[n - 1] = z;
       }
     }
     if (!byColumn) rows.flush();
+    grid.hasHoles |= holes;
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "data/raster_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -104,7 +105,7 @@ class RasterSource final : public GridSource {
     band_ = gdal().GDALGetRasterBand(dataset_.get(), bandNumber);
     if (band_ == nullptr) throw failure(Failure::GridFileDamaged, {name});
 
-    const GDALDataType type = gdal().GDALGetRasterDataType(band_);
+    const GDALDataType type = type_ = gdal().GDALGetRasterDataType(band_);
     if (type == GDT_Unknown || gdal().GDALDataTypeIsComplex(type)) throw failure(Failure::GridTypeNotRead, {name});
     width_ = gdal().GDALGetRasterXSize(dataset_.get());
     height_ = gdal().GDALGetRasterYSize(dataset_.get());
@@ -143,28 +144,49 @@ class RasterSource final : public GridSource {
   const GridShape& shape() const override { return shape_; }
 
   void readKept(const KeptPart& part, SurfaceGrid& grid) override {
-    std::vector<double> row(size_t(part.nx));
+    // Single values as they are need no widening; every other type is read
+    // as doubles and scaled.
+    if (type_ == GDT_Float32 && scale_ == 1 && offset_ == 0)
+      readRows<float>(part, grid, GDT_Float32);
+    else
+      readRows<double>(part, grid, GDT_Float64);
+  }
+
+ private:
+  static constexpr int kRowsPerRead = 64;
+
+  // The kept rows a few at a time where the steps keep them all, one at a
+  // time where they skip some.
+  template <typename T>
+  void readRows(const KeptPart& part, SurfaceGrid& grid, GDALDataType as) {
+    const int perRead = part.stepY == 1 ? kRowsPerRead : 1;
+    std::vector<T> rows(size_t(perRead) * size_t(part.nx));
     const int xOffset = flipX_ ? width_ - part.nx : 0;
     KeptRows kept(grid);
-    for (int j = 1; j <= grid.pointsY; ++j) {
+    for (int j = 1; j <= grid.pointsY; j += perRead) {
+      const int count = std::min(perRead, grid.pointsY - j + 1);
       const int32_t r = fileRow(part, j);
-      const int rasterRow = flipY_ ? height_ - 1 - r : r;
-      if (gdal().GDALRasterIO(band_, GF_Read, xOffset, rasterRow, part.nx, 1, row.data(), part.nx, 1, GDT_Float64, 0, 0) !=
+      // The raster's rows run the other way when its first line is its top.
+      const int top = flipY_ ? height_ - r - count : r;
+      if (gdal().GDALRasterIO(band_, GF_Read, xOffset, top, part.nx, count, rows.data(), part.nx, count, as, 0, 0) !=
           CE_None)
         throw failure(Failure::CannotRead, {name_});
-      float* into = kept.row(j);
-      for (int i = 1; i <= grid.pointsX; ++i) {
-        const int32_t c = fileColumn(part, i);
-        const double raw = row[size_t(flipX_ ? part.nx - 1 - c : c)];
-        into[i - 1] = hasNoData_ && raw == noData_ ? NAN : heightOf(raw * scale_ + offset_, c, r);
+      for (int k = 0; k < count; ++k) {
+        const T* row = &rows[size_t(flipY_ ? count - 1 - k : k) * size_t(part.nx)];
+        float* into = kept.row(j + k);
+        for (int i = 1; i <= grid.pointsX; ++i) {
+          const int32_t c = fileColumn(part, i);
+          const T raw = row[size_t(flipX_ ? part.nx - 1 - c : c)];
+          into[i - 1] = hasNoData_ && double(raw) == noData_ ? NAN : heightOf(double(raw) * scale_ + offset_, c, r + k);
+        }
       }
     }
     kept.flush();
   }
 
- private:
   std::string name_;
   Dataset dataset_;
+  GDALDataType type_ = GDT_Unknown;
   GDALRasterBandH band_ = nullptr;
   int width_ = 0, height_ = 0;
   bool flipX_ = false, flipY_ = false;

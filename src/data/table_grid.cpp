@@ -16,7 +16,7 @@ namespace kolven {
 
 namespace {
 
-constexpr size_t kChunkBytes = 1 << 20;
+constexpr size_t kChunkBytes = 64 << 10;
 // A row of 32767 cells of long numbers fits in far less.
 constexpr size_t kMaxLineBytes = 16 << 20;
 // How far a coordinate may stand from its place on an even spacing, in cells:
@@ -190,6 +190,8 @@ class TableSource final : public GridSource {
       readLong(part, grid, false);
     else
       readMatrix(part, grid);
+    for (int i = 1; i <= grid.pointsX && !grid.hasHoles; ++i)
+      for (int j = 1; j <= grid.pointsY; ++j) grid.hasHoles |= std::isnan(grid.z(i, j));
   }
 
  private:

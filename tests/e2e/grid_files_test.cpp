@@ -113,4 +113,31 @@ TEST_F(GridFiles, AGeoreferencedRastersUnitsAndOriginReachTheTopView) {
   EXPECT_LE(y, 4100075);
 }
 
+// Choosing a grid at item 2 or reading a parameter file that names one
+// fills the sizes, rates and origin, and the entry line says where they came
+// from; a damaged one says that instead.
+TEST_F(GridFiles, TheMenuTakesTheSizesFromTheFileAndSaysSo) {
+  writeRaster(dir / "DEM.TIF", "GTiff", fractionGrid(), GDT_Float32, RasterPlace{1005, 2005, 10});
+  writeFile(dir / "DEM.CFG", parameterFile("DEM.TIF", 3, 2));
+  writeFile(dir / "BAD.NPY", "\x93NUMPY but no more");
+  struct Case {
+    std::string keys;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"2{Enter}*.TIF{Enter}{Down}{Enter}",
+       {"2|Data file name (*.DAT) DEM.TIF       L|Reduced rate (Y-axis)  10",
+        "4|Data number (Y-axis)   6             N|Real value of Y(0)     2005",
+        "5|Data number (X-axis)   9             O|Real value of X(0)     1005", "GRID 9 x 6 FROM THE FILE"}},
+      {"0{Enter}DEM.CFG{Enter}{Down}{Enter}1{Enter}",
+       {"4|Data number (Y-axis)   6", "5|Data number (X-axis)   9", "GRID 9 x 6 FROM THE FILE"}},
+      {"2{Enter}*.NPY{Enter}{Down}{Enter}", {"GRID FILE IS DAMAGED: BAD.NPY"}},
+  };
+  for (const Case& c : cases) {
+    writeFile(dir / "keys.txt", c.keys);
+    ASSERT_EQ(runProgram(dir, "--keys keys.txt --screen-text screen.txt </dev/null"), 0);
+    const std::string screen = readBytes(dir / "screen.txt");
+    for (const std::string& text : c.shown) EXPECT_NE(screen.find(text), std::string::npos) << c.keys << ": " << text << "\n" << screen;
+  }
+}
+
 }  // namespace
