@@ -11,6 +11,7 @@
 #include "app/command_settings.h"
 #include "app/complaint.h"
 #include "app/figure_pictures.h"
+#include "app/grid_start_values.h"
 #include "app/parameter_file.h"
 #include "app/terminal_progress.h"
 #include "core/failure_messages.h"
@@ -97,24 +98,6 @@ void findDataBeside(const std::string& parameterFile, ParameterSet& p) {
                 "looked for as " + beside + " beside the parameter file and in the current directory"};
 }
 
-// The start values with what a run needs to go through, for a grid given
-// without a parameter file; the sizes and the view come from --set.
-void gridStartValues(const std::string& grid, ParameterSet& p) {
-  p.dataFileName = grid;
-  const std::string onDisk = nameOnDisk(grid);
-  const std::string_view own = platform::lastPart(onDisk);
-  p.outputBaseName = std::string(own.substr(0, own.find('.')));
-  p.stepX = p.stepY = 1;
-  p.normalization = kNo;
-  p.dbTransform = kNo;
-  p.heightFactor = 1;
-  p.azimuthDeg = 30;
-  p.elevationDeg = 30;
-  p.contourSpacing = 1;
-  p.runMode = kFilesText;
-  p.hiddenLine = kYes;
-}
-
 // The settings of one input, as the menu would hold them for its run: the
 // parameter file read as item 1 reads it (or a grid's start values), then
 // --base and each --set as typed at their items.
@@ -124,6 +107,12 @@ struct PlannedRun {
   ParameterSet params;
   std::optional<Refusal> refused;  // reported when its turn comes
 };
+
+// True when --set gives the item a value.
+bool setsItem(const CommandLine& o, char key) {
+  return std::any_of(o.settings.begin(), o.settings.end(),
+                     [&](const std::string& text) { return parseCommandSetting(text).item->key == key; });
+}
 
 PlannedRun plannedRun(const std::string& input, const CommandLine& o) {
   PlannedRun run{input, inputOf(input), {}, {}};
@@ -152,8 +141,11 @@ PlannedRun plannedRun(const std::string& input, const CommandLine& o) {
     if (!o.baseName.empty()) applyCommandSettings({"3=" + o.baseName}, p);
     applyCommandSettings(o.settings, p);
     applyRefreshDefaults(p);
-    if (run.kind == Input::Grid && (p.nx < 1 || p.ny < 1))
-      throw Refusal{failure(Failure::DataNumberBelowOne), "give the grid's sizes with --set nx=N --set ny=N"};
+    if (run.kind == Input::Grid) {
+      if (p.nx < 1 || p.ny < 1)
+        throw Refusal{failure(Failure::DataNumberBelowOne), "give the grid's sizes with --set nx=N --set ny=N"};
+      fitViewToHeights(p, !setsItem(o, 'B'), !setsItem(o, 'E'));
+    }
   } catch (const RunFailure& refused) {
     run.refused = Refusal{refused, {}};
   } catch (const Refusal& refused) {

@@ -161,6 +161,11 @@ TEST_F(BatchScripting, AGridAloneRunsWithTheBaseNameOfItsOwnName) {
     for (size_t at; (at = renamed.find("RUN.XY")) != std::string::npos;) renamed.replace(at, 3, "Surface");
     EXPECT_EQ(made.at(ext), renamed) << ext;
   }
+  // Unless set, the height factor and contour space fit the heights (-1 to 4 over 4 grid steps):
+  // round numbers near a third of the long side over the span, and a fifteenth of the span.
+  ASSERT_EQ(run(dir, "--batch data/SURFACE.DAT --set ny=5 --set nx=5 --set azimuth=45 --save-cfg fit.cfg"), 0) << err();
+  EXPECT_EQ(lfLines(readBytes(dir / "fit.cfg")).at(0),
+            "\"data/SURFACE.DAT\",\"Surface\",5,5,1,1,\"N\",\"N\",0,.2,45,30,.2,\"S\",\"Y\"\r");
   // Without its sizes the grid cannot be read; the message says how to give them.
   EXPECT_EQ(run(dir, "--batch data/SURFACE.DAT"), 1);
   EXPECT_EQ(err(), "kolven: data/SURFACE.DAT: DATA NUMBER MUST BE 1 OR MORE (give the grid's sizes with --set nx=N "
