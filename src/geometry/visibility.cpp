@@ -107,6 +107,7 @@ struct RayGrid {
     tolerance = float((double(g.recordedMax) - g.recordedMin) * h / 10000);
     useDirX = std::fabs(p) >= kDirectionThreshold;
     useDirY = std::fabs(q) >= kDirectionThreshold;
+    if (g.hasHoles) findHoleHeight();
     findHeightBounds();
     xLines = {&g.gridX, g.pointsX, sortedX, &g.gridY, g.pointsY, stepY, p, q, &tableX};
     yLines = {&g.gridY, g.pointsY, sortedY, &g.gridX, g.pointsX, stepX, q, p, &tableY};
@@ -123,7 +124,10 @@ struct RayGrid {
         [&](int item, int) {
           const size_t from = size_t(item) * kColumnsPerItem * size_t(stride);
           const size_t to = std::min(scaledTable.size(), from + size_t(kColumnsPerItem) * size_t(stride));
-          for (size_t at = from; at < to; ++at) scaledTable[at] = scaleHeight(grid.heights[at], heightFactor);
+          if (!grid.hasHoles)
+            for (size_t at = from; at < to; ++at) scaledTable[at] = scaleHeight(grid.heights[at], heightFactor);
+          else
+            for (size_t at = from; at < to; ++at) scaledTable[at] = scaledOrHole(grid.heights[at]);
         },
         [](int, int) {});
     scaled = scaledTable.data();
@@ -155,6 +159,19 @@ struct RayGrid {
 #endif
   }
 
+  // A hole counts as lower than every height: a whole span of the scaled
+  // heights below the lowest of them (as low as the lowest where that span
+  // is beyond single precision).
+  float holeHeight = 0;
+  void findHoleHeight() {
+    const HeightExtent e = heightExtent(grid);
+    const double a = scaleHeight(e.lowest, heightFactor), b = scaleHeight(e.highest, heightFactor);
+    const double low = std::min(a, b);
+    const float below = float(low - std::max(std::fabs(b - a), 1.0));
+    holeHeight = std::isfinite(below) ? below : float(low);
+  }
+  float scaledOrHole(float z) const { return std::isnan(z) ? holeHeight : scaleHeight(z, heightFactor); }
+
   // Every height a sample can interpolate lies within [floor, ceiling]: the
   // scaled heights' range, widened by more than the interpolation can stray
   // (the cell index is nudged by 1E-5 of a cell) and than rounding can move.
@@ -167,6 +184,7 @@ struct RayGrid {
     const HeightExtent e = heightExtent(grid);
     double low = scaleHeight(e.lowest, heightFactor), high = scaleHeight(e.highest, heightFactor);
     if (low > high) std::swap(low, high);
+    if (grid.hasHoles) low = holeHeight;
     if (!(low <= high) || !std::isfinite(high - low)) return;
     margin = 1e-4 * (high - low) + 1e-6 * std::max(std::fabs(low), std::fabs(high));
     floor = low - margin;
@@ -194,7 +212,8 @@ struct RayGrid {
 
   float w(int i, int j) const {
     const size_t at = size_t(i) * stride + j;
-    return scaled ? scaled[at] : scaleHeight(grid.heights[at], heightFactor);
+    if (scaled) return scaled[at];
+    return grid.hasHoles ? scaledOrHole(grid.heights[at]) : scaleHeight(grid.heights[at], heightFactor);
   }
 };
 

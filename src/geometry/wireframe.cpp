@@ -82,6 +82,11 @@ void drawWireframe(const FigureContext& figure) {
     const platform::LineRaster raster = platform::lineRaster();
     const int colour = hidden ? kHiddenLineWireframeColour : kWireframeColour;
     auto point = [&](int i, int j) { return SurfacePoint{grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h)}; };
+    // No segment with an end at a hole is drawn.
+    const bool holes = grid.hasHoles;
+    auto touchesHole = [&](int i1, int j1, int i2, int j2) {
+      return holes && (std::isnan(grid.z(i1, j1)) || std::isnan(grid.z(i2, j2)));
+    };
 
     runInOrder(
         order.items(), threads, window,
@@ -98,6 +103,7 @@ void drawWireframe(const FigureContext& figure) {
           };
           if (hidden)
             order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
+              if (touchesHole(i1, j1, i2, j2)) return;
               const auto part = visiblePart(*rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2),
                                             figure.trimSteps, paths ? paths + index : nullptr);
               if (!part) return;
@@ -107,6 +113,7 @@ void drawWireframe(const FigureContext& figure) {
             });
           else
             order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t) {
+              if (touchesHole(i1, j1, i2, j2)) return;
               emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)});
             });
         },

@@ -26,8 +26,9 @@ struct GridFiles : ::testing::Test {
 
   // The seven files of a batch run of the data file (with the cfg's sizes
   // when it is text), made in a directory of their own.
-  std::map<std::string, std::string> run(const std::string& data, const Grid& g, const std::string& out) {
-    writeFile(dir / (out + ".CFG"), parameterFile(data, g.columns, g.rows));
+  std::map<std::string, std::string> run(const std::string& data, const Grid& g, const std::string& out,
+                                         const std::string& hidden = "Y") {
+    writeFile(dir / (out + ".CFG"), parameterFile(data, g.columns, g.rows, 1, 1, "\"N\",\"N\"", hidden));
     const int status = runProgram(dir, "--batch " + out + ".CFG --outdir " + out + " >/dev/null 2>" + out + ".err");
     EXPECT_EQ(status, 0) << data << ": " << readBytes(dir / (out + ".err"));
     std::map<std::string, std::string> files;
@@ -111,6 +112,77 @@ TEST_F(GridFiles, AGeoreferencedRastersUnitsAndOriginReachTheTopView) {
   EXPECT_LE(x, 500255);
   EXPECT_GE(y, 4099925);
   EXPECT_LE(y, 4100075);
+}
+
+// The points of a line-data file, after its three header lines.
+std::vector<std::pair<double, double>> points(const std::string& file) {
+  std::vector<std::pair<double, double>> all;
+  size_t at = 0;
+  for (int line = 0; at < file.size(); ++line) {
+    const size_t end = file.find("\r\n", at);
+    const std::string text = file.substr(at, end - at);
+    at = end + 2;
+    if (line < 3 || text.empty()) continue;
+    const size_t split = text.size() > 28 && text[13] != ' ' ? 28 : 14;
+    all.push_back({std::stod(text.substr(0, split)), std::stod(text.substr(split))});
+  }
+  return all;
+}
+
+size_t segments(const std::string& file) { return points(file).size() / 2; }
+
+// Holes inside, on an edge and in a corner: no segment ends at one, no
+// contour crosses a cell with one at a corner.
+TEST_F(GridFiles, NoSegmentTouchesAHoleAndNoContourCrossesItsCells) {
+  const Grid full = makeGrid(12, 10, [](int c, int r) { return std::sin(c / 2.0) * 4 + std::cos(r / 1.7) * 3 + c * 0.3; });
+  const std::vector<std::pair<int, int>> holes = {{5, 4}, {0, 6}, {11, 9}};
+  Grid holed = full;
+  for (auto [c, r] : holes) holed.values[size_t(r * holed.columns + c)] = NAN;
+  writeNpy(dir / "FULL.NPY", full, "<f4", false);
+  writeNpy(dir / "HOLED.NPY", holed, "<f4", false);
+  const auto whole = run("FULL.NPY", full, "WHOLE", "N");
+  const auto holey = run("HOLED.NPY", holed, "HOLEY", "N");
+
+  size_t expected = 0;
+  auto isHole = [&](int c, int r) { return std::isnan(holed.at(c, r)); };
+  for (int r = 0; r < holed.rows; ++r)
+    for (int c = 0; c < holed.columns; ++c) {
+      expected += c + 1 < holed.columns && !isHole(c, r) && !isHole(c + 1, r);
+      expected += r + 1 < holed.rows && !isHole(c, r) && !isHole(c, r + 1);
+    }
+  EXPECT_EQ(segments(whole.at("RUN.XYA")), size_t(12 * 9 + 10 * 11));
+  EXPECT_EQ(segments(holey.at("RUN.XYA")), expected);
+  EXPECT_EQ(segments(holey.at("RUN.XYB")), expected + segments(holey.at("RUN.XYC")));
+
+  // The top view is in grid units here: a point strictly inside a cell round
+  // a hole would be a contour through it.
+  auto nearHole = [&](double x, double y) {
+    for (auto [c, r] : holes)
+      if (std::fabs(x - c) < 1 && std::fabs(y - r) < 1) return true;
+    return false;
+  };
+  size_t nearWithout = 0, nearWith = 0;
+  for (auto [x, y] : points(whole.at("RUN.XY"))) nearWithout += nearHole(x, y);
+  for (auto [x, y] : points(holey.at("RUN.XY"))) nearWith += nearHole(x, y);
+  EXPECT_GT(nearWithout, 0u);
+  EXPECT_EQ(nearWith, 0u);
+  EXPECT_GT(segments(holey.at("RUN.XY")), 0u);
+}
+
+// A hole is lower than every height: a ridge hides what lies behind it,
+// the same ridge as holes hides nothing.
+TEST_F(GridFiles, AHoleHidesNothing) {
+  const Grid ridge = makeGrid(12, 12, [](int c, int r) { return r == 6 ? 30.0 : 0.2 * c + 0.1 * r; });
+  Grid gap = ridge;
+  for (int c = 0; c < gap.columns; ++c) gap.values[size_t(6 * gap.columns + c)] = NAN;
+  writeNpy(dir / "RIDGE.NPY", ridge, "<f8", true);
+  writeNpy(dir / "GAP.NPY", gap, "<f8", true);
+  EXPECT_LT(segments(run("RIDGE.NPY", ridge, "RH", "Y").at("RUN.XYA")),
+            segments(run("RIDGE.NPY", ridge, "RS", "N").at("RUN.XYA")));
+  const auto hidden = run("GAP.NPY", gap, "GH", "Y");
+  const auto shown = run("GAP.NPY", gap, "GS", "N");
+  EXPECT_EQ(segments(hidden.at("RUN.XYA")), size_t(12 * 11 - 2 * 12 + 11 * 11));
+  EXPECT_TRUE(hidden.at("RUN.XYA") == shown.at("RUN.XYA"));
 }
 
 // Choosing a grid at item 2 or reading a parameter file that names one

@@ -56,9 +56,10 @@ inline void writeTextData(const std::filesystem::path& file, const Grid& g) {
 
 // The two-record parameter file for a file-making run of the data file.
 inline std::string parameterFile(const std::string& data, int nx, int ny, int stepX = 1, int stepY = 1,
-                                 const std::string& scale = "\"N\",\"N\"") {
+                                 const std::string& scale = "\"N\",\"N\"", const std::string& hidden = "Y") {
   return "\"" + data + "\",\"RUN\"," + std::to_string(ny) + "," + std::to_string(nx) + "," + std::to_string(stepY) +
-         "," + std::to_string(stepX) + "," + scale + ",40,1,30,30,1,\"S\",\"Y\"\r\n\"NORTH\",\"EAST\",1,1,0,0\r\n";
+         "," + std::to_string(stepX) + "," + scale + ",40,1,30,30,1,\"S\",\"" + hidden +
+         "\"\r\n\"NORTH\",\"EAST\",1,1,0,0\r\n";
 }
 
 // A NumPy array of the grid: Z[row, column], in the type numpy spells descr.
