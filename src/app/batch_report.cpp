@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/failure_messages.h"
 #include "platform/host_io.h"
 
 namespace kolven {
@@ -96,7 +97,8 @@ void BatchReport::made(const std::string& hostPath, MadeKind kind, std::optional
   const std::string line = form_ == ReportForm::Json ? madeJson(hostPath, kind, lines, bytes)
                                                      : madeLine(hostPath, lines, bytes);
   std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  // A file no one hears of is not made: a closed or full output stops the run.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw failure(Failure::CannotWriteStandardOutput);
 }
 
 }  // namespace kolven

@@ -17,6 +17,7 @@
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/png_writer.h"
+#include "platform/process_start.h"
 #include "platform/renderer.h"
 #include "platform/screen_text.h"
 #include "platform/scripted_presenter.h"
@@ -53,6 +54,7 @@ bool writeDumps(const CommandLine& options, const platform::Machine& m, const pl
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::prepareProcess();
   CommandLine options;
   try {
     options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -69,7 +71,6 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  platform::removeTemporaryFilesOnSignals();
   auto m = std::make_unique<platform::Machine>();
   m->today = options.today.empty() ? platform::localDate() : options.today;
   if (!options.batchFiles.empty()) {

@@ -69,6 +69,7 @@ enum class Failure : uint8_t {
   TableUnevenX,
   TableUnevenY,
   RastersNeedGdal,
+  CannotWriteStandardOutput,
 };
 
 struct FailureForm {
@@ -134,6 +135,7 @@ inline constexpr std::array kFailureForms{
     FailureForm{Failure::TableUnevenX, "X NOT EVENLY SPACED: {name}"},
     FailureForm{Failure::TableUnevenY, "Y NOT EVENLY SPACED: {name}"},
     FailureForm{Failure::RastersNeedGdal, "RASTERS NEED THE GDAL LIBRARY"},
+    FailureForm{Failure::CannotWriteStandardOutput, "CANNOT WRITE TO STANDARD OUTPUT"},
 };
 
 // The failure to throw: the form with its blanks filled in order (names

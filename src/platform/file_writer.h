@@ -11,6 +11,10 @@
 // temporary file in the directory of the named file, which takes the name only
 // when commit() finds everything written; until then, and after any failure,
 // a file that had the name stays as it was, and nothing partial is left behind.
+// The temporary has no name at all where the file system allows, so that not
+// even a program killed outright leaves it; elsewhere its hidden name carries
+// the process id, and the first file written in a directory removes those of
+// processes that no longer run.
 namespace kolven::platform {
 
 class WriteBehind;
@@ -25,17 +29,28 @@ enum class AtName {
 
 // From then on, a signal that ends the program (interrupt, terminate, hang-up,
 // quit) first removes the temporary files being written; a signal the program
-// was started to ignore stays ignored. Called once, early in main.
-void removeTemporaryFilesOnSignals();
+// was started to ignore stays ignored. A closed pipe and the file-size limit
+// no longer end the program: the write they stop fails, and is reported as
+// any failed write. Called once, early in main.
+void takeOverSignals();
+
+// For tests: whether files are made unnamed where the system allows; when
+// not, they are written under hidden names of their own, as on a file
+// system that cannot make unnamed files.
+void allowUnnamedFiles(bool allowed);
 
 // A file written whole and on its way to its name: the descriptor and the
 // names, no bytes.
 struct FinishedFile {
   int fd = -1;
   std::string target;
-  std::string temporary;  // empty when written straight to a stream
+  bool unnamed = false;   // made without a name, linked in at the end
+  std::string temporary;  // the hidden name it is written under, if any
   int liveSlot = -1;      // where a signal handler finds the temporary name
   AtName atName = AtName::ReplaceFile;
+
+  // Written straight to a device or standard output.
+  bool streamed() const { return !unnamed && temporary.empty(); }
 };
 
 // Makes the file durable and puts it under its name. False when that fails;

@@ -78,7 +78,7 @@ class CommitQueueTest : public ::testing::Test {
 // before stays. (First in this program, so that the forked child starts the
 // committing thread itself.)
 void handThreeAndRaiseAtTheSecond(int signal) {
-  removeTemporaryFilesOnSignals();
+  takeOverSignals();
   setBeforeEachCommit([signal](const std::string& target) {
     if (fs::path(target).filename() == "B.PKA") ::raise(signal);
   });
@@ -115,7 +115,9 @@ TEST_F(CommitQueueTest, FilesTakeTheirNamesInTheOrderHandedAndNoneAfterAFailure)
   // Handed, not yet committed: the old files stand, and so do the queued ones.
   EXPECT_EQ(readBytes("A.XYA"), "old A.XYA");
   EXPECT_EQ(queue.state().committed, 0u);
-  EXPECT_EQ(entries().size(), 7u);
+  for (const std::string& name : entries())  // none under its name yet, new or half made
+    EXPECT_TRUE(name.rfind(".kolven-", 0) == 0 || name.size() == 5) << name;
+  EXPECT_EQ(readBytes("C.XYC"), "old C.XYC");
 
   // A file that could not be started is not queued at all.
   EXPECT_FALSE(w.create("NODIR\\D.PKC"));

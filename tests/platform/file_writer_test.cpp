@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -90,9 +92,7 @@ TEST_F(FileWriterTest, AnUnfinishedFileIsDroppedAndTheOldOneStays) {
 // leaves the old file as it was and nothing else behind.
 TEST_F(FileWriterTest, AFailedWriteKeepsTheOldFile) {
   put("RUN.XYA", "the good old file");
-  struct sigaction ignore {}, previous{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &previous);
+  takeOverSignals();  // as the program does: the limit does not end it
   struct rlimit old {};
   ::getrlimit(RLIMIT_FSIZE, &old);
   struct rlimit small = old;
@@ -124,7 +124,6 @@ TEST_F(FileWriterTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(entries(), std::set<std::string>{"RUN.XYA"});
 
   ::setrlimit(RLIMIT_FSIZE, &old);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 TEST_F(FileWriterTest, WhatCannotBeWritten) {
@@ -136,6 +135,10 @@ TEST_F(FileWriterTest, WhatCannotBeWritten) {
     fs::create_directory("locked");
     fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
     refused.push_back("LOCKED\\X.TXT");
+    // A file the user could not rewrite in place is not replaced by a rename either.
+    put("READONLY.XYA", "kept");
+    fs::permissions("READONLY.XYA", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    refused.push_back("READONLY.XYA");
   }
   for (const std::string& name : refused) {
     FileWriter w;
@@ -145,11 +148,19 @@ TEST_F(FileWriterTest, WhatCannotBeWritten) {
     EXPECT_TRUE(w.failed());
     EXPECT_FALSE(w.commit());
   }
+  // A dump named on the command line goes to a device, never to a FIFO,
+  // which would have it wait for a reader.
+  FileWriter dump;
+  EXPECT_FALSE(dump.createHost("PIPE.XYA", AtName::ReplaceOrStream));
   if (fs::exists("locked")) fs::permissions("locked", fs::perms::owner_all);
   EXPECT_TRUE(fs::is_directory("dir"));
   EXPECT_TRUE(fs::is_fifo("PIPE.XYA"));
   std::set<std::string> left{"dir", "PIPE.XYA"};
   if (fs::exists("locked")) left.insert("locked");
+  if (fs::exists("READONLY.XYA")) {
+    left.insert("READONLY.XYA");
+    EXPECT_EQ(readBytes("READONLY.XYA"), "kept");
+  }
   EXPECT_EQ(entries(), left);
 }
 
@@ -191,7 +202,8 @@ namespace {
 // A program ended by a signal while it writes leaves the old file and no
 // temporary one, and still ends by that signal.
 void writeTwoFilesAndRaise(int signal) {
-  removeTemporaryFilesOnSignals();
+  takeOverSignals();
+  allowUnnamedFiles(false);  // unnamed files need no taking away
   FileWriter first, second;
   first.create("OLD.XYA");
   first.writeLine("half of a new file");
@@ -209,6 +221,81 @@ TEST_F(FileWriterTest, EndingSignalTakesTheTemporaryFilesAway) {
     EXPECT_EQ(entries(), std::set<std::string>{"OLD.XYA"}) << signal;
     EXPECT_EQ(readBytes("OLD.XYA"), "old");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The directory's entries that are temporaries of the writer.
+std::set<std::string> temporaries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(".kolven-")) names.insert(name);
+  }
+  return names;
+}
+
+// A process id that no longer runs: a child that has ended and been waited for.
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+bool unnamedFilesHere() {
+  const int fd = ::open(".", O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// A program killed outright while it writes: where the file system makes
+// unnamed files, nothing of the file being written is left, ever.
+TEST_F(FileWriterTest, AKilledWriterLeavesNoTemporary) {
+  if (!unnamedFilesHere()) GTEST_SKIP() << "this file system makes no unnamed files";
+  put("OLD.XYA", "old");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    FileWriter w;
+    if (!w.create("OLD.XYA")) ::_exit(1);
+    w.writeLine("half of a new file");
+    w.writeBytes(std::string(3 << 20, 'x'));
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(entries(), std::set<std::string>{"OLD.XYA"});
+  EXPECT_EQ(readBytes("OLD.XYA"), "old");
+}
+
+// Where files cannot be made unnamed (and after a crash between naming and
+// renaming), the hidden temporaries of processes that ended are removed by
+// the first file written in their directory; those of running processes, of
+// other kinds and other names stay.
+TEST_F(FileWriterTest, TemporariesOfEndedProcessesAreRemoved) {
+  const std::string ended = std::to_string(endedProcess());
+  for (bool unnamed : {true, false}) {
+    allowUnnamedFiles(unnamed);
+    const fs::path dir = unnamed ? "first" : "second";
+    fs::create_directory(dir);
+    for (const std::string name : {".kolven-" + ended + "-0.tmp", ".kolven-" + ended + "-12.tmp",
+                                   std::string(".kolven-1-3.tmp"), ".kolven-" + ended + ".tmp", ".kolven-" + ended + "-x.tmp"})
+      put((dir / name).string(), "left");
+    fs::create_directory(dir / (".kolven-" + ended + "-5.tmp"));
+    FileWriter w;
+    ASSERT_TRUE(w.createHost((dir / "NEW.XYA").string()));
+    w.writeLine("new");
+    EXPECT_TRUE(w.commit());
+    EXPECT_EQ(temporaries(dir), (std::set<std::string>{".kolven-1-3.tmp", ".kolven-" + ended + ".tmp",
+                                                       ".kolven-" + ended + "-x.tmp", ".kolven-" + ended + "-5.tmp"}))
+        << unnamed;
+    EXPECT_EQ(readBytes(dir / "NEW.XYA"), "new\r\n");
+  }
+  allowUnnamedFiles(true);
 }
 
 }  // namespace

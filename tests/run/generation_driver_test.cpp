@@ -233,6 +233,11 @@ struct StopInFirstFile : platform::ScriptedPresenter {
 };
 
 TEST_F(Driver, StopLeavesTheOpenFileWithoutParameterFile) {
+  // Under hidden names of their own, the files being written show in the directory.
+  platform::allowUnnamedFiles(false);
+  struct Unnamed {
+    ~Unnamed() { platform::allowUnnamedFiles(true); }
+  } unnamedAgain;
   p.hiddenLine = "Y";
   StopInFirstFile stopper;
   machine.presenter = &stopper;
