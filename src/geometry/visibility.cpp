@@ -534,4 +534,229 @@ std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedR
   return std::pair{a, visibleEnd};
 }
 
+namespace {
+
+// Where, along a segment, the ray test of its points may change. A sample of
+// the ray from the point at the fraction l of the way from a to b, on a grid
+// line the rays cross, is f(l) = t r + w(l) - hs(s): t, s and w are straight
+// in l and the surface hs is straight between the line's grid points, so f is
+// straight in l between the fractions where the crossing meets a grid point
+// or an edge of the grid. The test's outcome depends only on which samples
+// are at or below -T and which at or above T; it can change only where some
+// sample crosses one of those, or appears or goes. Those fractions are found
+// line by line, in both families of lines, from the segment towards the
+// viewer. A family's walk ends where the band of rays leaves the grid or is
+// clear of every height still ahead (nothing further can be met), and the
+// whole search where every ray of the band is known to be both below and
+// above the surface somewhere (all of it hidden).
+struct Changes {
+  std::vector<double> at;
+  bool allHidden = false;
+};
+
+void findChanges(const RayGrid& g, SurfacePoint a, SurfacePoint b, Changes& out) {
+  out.at.clear();
+  out.allHidden = false;
+  const SurfaceGrid& grid = g.grid;
+  const double T = g.tolerance;
+  bool belowAll = false, aboveAll = false;
+  HeightsAhead::Ray aheadA{}, aheadB{};
+  const bool ahead = !g.ahead.empty();
+  if (ahead) {
+    aheadA = g.ahead.ray(a.x, a.y);
+    aheadB = g.ahead.ray(b.x, b.y);
+  }
+  for (const bool xLines : {true, false}) {
+    const std::vector<float>& lines = xLines ? grid.gridX : grid.gridY;
+    const std::vector<float>& across = xLines ? grid.gridY : grid.gridX;
+    const int lineCount = xLines ? grid.pointsX : grid.pointsY, acrossCount = xLines ? grid.pointsY : grid.pointsX;
+    const double dirLine = xLines ? g.p : g.q, dirAcross = xLines ? g.q : g.p;
+    if (!(xLines ? g.useDirX : g.useDirY) || acrossCount < 2) continue;
+    const double aLine = xLines ? a.x : a.y, bLine = xLines ? b.x : b.y;
+    const double aAcross = xLines ? a.y : a.x, bAcross = xLines ? b.y : b.x;
+    const double stepAcross = double(across[2]) - across[1];
+    const double lowEdge = across[1], highEdge = across[size_t(acrossCount)];
+    auto w = [&](int k, int c) { return double(xLines ? g.w(k, c) : g.w(c, k)); };
+    auto under = [&](int k, double s) {
+      const int c = std::clamp(int((s - lowEdge) / stepAcross) + 1, 1, acrossCount - 1);
+      return w(k, c) + (w(k, c + 1) - w(k, c)) * (s - across[size_t(c)]) / stepAcross;
+    };
+    // Lines ahead of both ends (t > 0 for every point of the segment), and the
+    // line through the farther end when the segment runs across the lines.
+    const int step = dirLine > 0 ? 1 : -1;
+    int k = 1;
+    {
+      const double nearest = dirLine > 0 ? std::max(aLine, bLine) : std::min(aLine, bLine);
+      while (k <= lineCount && lines[size_t(k)] < nearest) ++k;  // first line at or beyond the segment going up
+      if (dirLine > 0) {
+        if (aLine == bLine) ++k;  // the segment's own line: every sample there is its own point
+      } else {
+        k = k - 1;  // last line below
+        if (k + 1 <= lineCount && lines[size_t(k + 1)] == nearest && aLine != bLine) k = k + 1;
+      }
+    }
+    struct Point {
+      double l, f;
+    };
+    std::vector<Point> many;
+    for (; k >= 1 && k <= lineCount; k += step) {
+      const double line = lines[size_t(k)];
+      const double t0 = (line - aLine) / dirLine, t1 = (line - bLine) / dirLine;
+      const double s0 = aAcross + t0 * dirAcross, s1 = bAcross + t1 * dirAcross;
+      if ((s0 <= lowEdge && s1 <= lowEdge) || (s0 >= highEdge && s1 >= highEdge)) break;
+      // Break points: the ends and the grid points (edges included) the
+      // crossing meets between them; f is straight between two of them, and
+      // a stretch off the grid takes no sample.
+      many.clear();
+      auto value = [&](double l, int vertex) {
+        const double s = s0 + l * (s1 - s0);
+        const double t = t0 + l * (t1 - t0);
+        return t * g.r + (double(a.w) + l * (double(b.w) - a.w)) - (vertex ? w(k, vertex) : under(k, s));
+      };
+      auto onGrid = [&](double l) {
+        const double s = s0 + l * (s1 - s0);
+        return s > lowEdge && s < highEdge;
+      };
+      many.push_back({0, value(0, 0)});
+      const double sLow = std::min(s0, s1), sHigh = std::max(s0, s1);
+      if (sHigh > sLow) {
+        const int first = std::max(1, int(std::floor((sLow - lowEdge) / stepAcross)) + 1);
+        for (int c = first; c <= acrossCount && across[size_t(c)] < sHigh; ++c)
+          if (across[size_t(c)] > sLow) many.push_back({(double(across[size_t(c)]) - s0) / (s1 - s0), value(0, 0)});
+        for (Point& p : many)
+          if (p.l > 0) p.f = value(p.l, int(std::lround((s0 + p.l * (s1 - s0) - lowEdge) / stepAcross)) + 1);
+      }
+      many.push_back({1, value(1, 0)});
+      if (s1 < s0) std::sort(many.begin(), many.end(), [](const Point& x, const Point& y) { return x.l < y.l; });
+      bool bandBelow = true, bandAbove = true;
+      auto below = [&](double f) { return f <= -T; };
+      auto above = [&](double f) { return f >= T; };
+      bool wasOn = false;
+      for (size_t n = 0; n + 1 < many.size(); ++n) {
+        const Point& o = many[n];
+        const Point& p = many[n + 1];
+        const bool on = onGrid((o.l + p.l) / 2) || (o.l == p.l && onGrid(o.l));
+        if (!on) {
+          bandBelow = bandAbove = false;
+          if (wasOn && (below(o.f) || above(o.f))) out.at.push_back(o.l);
+          wasOn = false;
+          continue;
+        }
+        if (!wasOn && n > 0 && (below(o.f) || above(o.f))) out.at.push_back(o.l);
+        wasOn = true;
+        bandBelow = bandBelow && below(o.f) && below(p.f);
+        bandAbove = bandAbove && above(o.f) && above(p.f);
+        for (const double level : {-T, T}) {
+          const bool was = level < 0 ? below(o.f) : above(o.f), is = level < 0 ? below(p.f) : above(p.f);
+          if (was != is) out.at.push_back(o.l + (level - o.f) / (p.f - o.f) * (p.l - o.l));
+        }
+      }
+      belowAll = belowAll || bandBelow;
+      aboveAll = aboveAll || bandAbove;
+      if (belowAll && aboveAll && T > 0) {
+        out.allHidden = true;
+        return;
+      }
+      if (g.bounded && g.r != 0) {
+        const double up = std::min(t0, t1) * g.r, upHigh = std::max(t0, t1) * g.r;
+        const float tf = float(std::min(t0, t1));
+        if (g.r > 0 &&
+            up + std::min(a.w, b.w) - (ahead ? std::max(aheadA.at(tf), aheadB.at(tf)) + g.margin : g.ceiling) >
+                std::fabs(T) + g.margin)
+          break;
+        if (g.r < 0 &&
+            (ahead ? std::min(aheadA.at(tf), aheadB.at(tf)) - g.margin : g.floor) - (upHigh + std::max(a.w, b.w)) >
+                std::fabs(T) + g.margin)
+          break;
+      }
+    }
+  }
+  std::sort(out.at.begin(), out.at.end());
+}
+
+}  // namespace
+
+VisiblePieces visiblePieces(const PreparedRays& rays, const VisibilityMap& map, int i1, int j1, int i2, int j2,
+                            SurfacePoint a, SurfacePoint b, Trim trim, int trimSteps, uint8_t* path) {
+  VisiblePieces out;
+  if (trim == Trim::File) {
+    if (const auto part = visiblePart(rays, map, i1, j1, i2, j2, a, b, trimSteps, path)) {
+      out.pieces[0] = *part;
+      out.count = 1;
+    }
+    return out;
+  }
+  const RayGrid& g = rays.grid();
+  const int16_t fa = map.at(i1, j1), fb = map.at(i2, j2);
+  thread_local Changes changes;
+  thread_local std::vector<double> marks;
+  marks.clear();
+  marks.push_back(0);
+  if (g.tolerance > 0) {
+    findChanges(g, a, b, changes);
+    if (fa == fb && (changes.at.empty() || (fa < 0 && changes.allHidden))) {
+      if (fa > 0) out.pieces[out.count++] = {a, b};
+      return out;
+    }
+    for (double l : changes.at)
+      if (l > 0 && l < 1) marks.push_back(l);
+  } else {
+    // No tolerance to cross (a flat grid, a height factor of 0 or below):
+    // the quarters, where the flags differ.
+    if (fa == fb) {
+      if (fa > 0) out.pieces[out.count++] = {a, b};
+      return out;
+    }
+    for (int k = 1; k < kExactSamples; ++k) marks.push_back(double(k) / kExactSamples);
+  }
+  marks.push_back(1);
+  // The point at the fraction l of the way from a to b, and whether it is seen.
+  auto at = [&](double l) {
+    return SurfacePoint{float(double(a.x) + l * (double(b.x) - a.x)), float(double(a.y) + l * (double(b.y) - a.y)),
+                        float(double(a.w) + l * (double(b.w) - a.w))};
+  };
+  auto seen = [&](double l) {
+    const SurfacePoint m = at(l);
+    return rayTest<false>(g, m.x, m.y, m.w) > 0;
+  };
+  // Between two changes the outcome is the same: tested once in the middle
+  // of each stretch; where two stretches differ, the ray test is halved
+  // towards the change between their middles.
+  bool before = fa > 0;
+  double beforeAt = 0;
+  bool pieceOpen = before;
+  SurfacePoint pieceStart = a;
+  const size_t stretches = marks.size() - 1;
+  for (size_t k = 0; k < stretches; ++k) {
+    const double from = marks[k], to = marks[k + 1];
+    if (!(to > from) && k + 1 < stretches) continue;
+    const bool last = k + 1 == stretches;
+    const double middle = last ? 1.0 : (from + to) / 2;
+    const bool now = last ? fb > 0 : seen(middle);
+    if (k == 0 && !last) {
+      // The first stretch holds a, whose flag is known.
+      before = fa > 0;
+    }
+    if (now != before) {
+      double lo = beforeAt, hi = middle;
+      for (int step = 0; step < kExactHalvings; ++step) {
+        const double mid = (lo + hi) / 2;
+        (seen(mid) == before ? lo : hi) = mid;
+      }
+      if (before) {
+        if (out.count < kMaxVisiblePieces) out.pieces[out.count++] = {pieceStart, at(lo)};
+        pieceOpen = false;
+      } else {
+        pieceStart = at(hi);
+        pieceOpen = true;
+      }
+    }
+    before = now;
+    beforeAt = middle;
+  }
+  if (pieceOpen && out.count < kMaxVisiblePieces)
+    out.pieces[out.count++] = {pieceStart, b};  // open only when b is seen
+  return out;
+}
+
 }  // namespace kolven

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,5 +68,34 @@ std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedR
                                                                  int i1, int j1, int i2, int j2, SurfacePoint a,
                                                                  SurfacePoint b, int trimSteps,
                                                                  uint8_t* path = nullptr);
+
+// How a partly hidden segment is cut down. File: as the line-data files keep
+// it, trimSteps halvings towards the visible end, one part at most. Exact: to
+// where it meets the surface that hides it, in as many pieces as it shows,
+// including a segment hidden in its middle with both ends visible and one
+// seen in its middle with both ends hidden.
+enum class Trim { File, Exact };
+
+// Exact trimming tests the points of a segment where the surface under the
+// rays from it bends (see bendsAlong) and its quarters, then halves each
+// stretch between two tested points that differ this many times, so an end
+// of a piece lies within 1/4096 of a quarter of where the ray test changes.
+constexpr int kExactSamples = 4;
+constexpr int kExactHalvings = 10;
+// More changes than this along one segment are drawn as this many pieces.
+constexpr int kMaxVisiblePieces = 8;
+
+struct VisiblePieces {
+  int count = 0;
+  std::array<std::pair<SurfacePoint, SurfacePoint>, kMaxVisiblePieces> pieces{};
+  const std::pair<SurfacePoint, SurfacePoint>* begin() const { return pieces.data(); }
+  const std::pair<SurfacePoint, SurfacePoint>* end() const { return pieces.data() + count; }
+};
+
+// The pieces of a wireframe segment to draw (none when it is hidden). File:
+// the part visiblePart gives, its points in the same order. Exact: the pieces
+// in order from a to b, each from a towards b; trimSteps and path unused.
+VisiblePieces visiblePieces(const PreparedRays& rays, const VisibilityMap& map, int i1, int j1, int i2, int j2,
+                            SurfacePoint a, SurfacePoint b, Trim trim, int trimSteps = 1, uint8_t* path = nullptr);
 
 }  // namespace kolven

@@ -1,9 +1,11 @@
 #include "geometry/visibility.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -356,6 +358,116 @@ TEST(VisiblePart, TrimsTowardsTheVisibleEnd) {
   auto collapsed = part(1, -1, down, SurfacePoint{1, 2, -3});
   ASSERT_TRUE(collapsed);
   EXPECT_TRUE(same(collapsed->first, down) && same(collapsed->second, down));
+}
+
+// Exact trimming against a literal reference: every segment of small grids
+// sampled at 1/512 of its length with the literal ray test. A sample further
+// than 1/256 from a change of the reference must lie in a piece when it is
+// seen and outside every piece when it is hidden. The grids hold segments
+// hidden in their middles with both ends seen (behind a comb of spikes) and
+// seen in their middles with both ends hidden (through the notches of a wall).
+TEST(VisiblePieces, ExactTrimmingFollowsTheRayTestAlongEverySegment) {
+  struct Scene {
+    const char* name;
+    int nx, ny;
+    float azimuth, elevation, heightFactor;
+    std::function<float(float, float)> z;
+  };
+  const Scene scenes[] = {
+      {"comb", 24, 30, 10, 12, 1, [](float x, float y) { return y == 22 && int(x) % 3 == 1 ? 6.0f : 0.0f; }},
+      {"notched wall", 26, 30, -15, 20, 1,
+       [](float x, float y) { return y == 20 ? (int(x) % 4 == 2 ? 0.5f : 8.0f) : std::sin(x * 0.4f) * 0.5f; }},
+      {"bumps", 30, 26, 30, 25, 3,
+       [](float x, float y) {
+         return std::sin(x * 0.7f) * std::cos(y * 0.45f) + float(int(x * 7 + y * 13) % 11) * 0.1f;
+       }},
+      {"from below", 26, 26, 200, -30, 2, [](float x, float y) { return std::sin(x * 0.5f) * std::cos(y * 0.4f); }},
+  };
+  constexpr int kDense = 512;
+  int hiddenMiddles = 0, seenMiddles = 0;
+  for (const Scene& c : scenes) {
+    FigureRig rig;
+    rig.makeGrid(c.nx, c.ny, c.z);
+    rig.look(c.azimuth, c.elevation, c.heightFactor);
+    const SurfaceGrid& g = rig.grid;
+    computeVisibilityMap(g, rig.view, c.heightFactor, rig.visibility);
+    const PreparedRays rays(g, rig.view, c.heightFactor);
+    int wrong = 0, pieces = 0;
+    std::string firstWrong;
+    auto check = [&](int i1, int j1, int i2, int j2) {
+      const SurfacePoint a{g.gridX[i1], g.gridY[j1], scaleHeight(g.z(i1, j1), c.heightFactor)};
+      const SurfacePoint b{g.gridX[i2], g.gridY[j2], scaleHeight(g.z(i2, j2), c.heightFactor)};
+      const VisiblePieces found = visiblePieces(rays, rig.visibility, i1, j1, i2, j2, a, b, Trim::Exact);
+      pieces += found.count;
+      const bool alongX = i1 != i2;
+      auto fraction = [&](SurfacePoint m) { return alongX ? double(m.x) - a.x : double(m.y) - a.y; };
+      std::vector<bool> seen(kDense + 1);
+      for (int k = 0; k <= kDense; ++k) {
+        const double l = double(k) / kDense;
+        const float x = float(double(a.x) + l * (double(b.x) - a.x)), y = float(double(a.y) + l * (double(b.y) - a.y));
+        const float w = float(double(a.w) + l * (double(b.w) - a.w));
+        seen[size_t(k)] = literalRayTest(g, rig.view, c.heightFactor, 1, 1, x, y, w) > 0;
+      }
+      hiddenMiddles += seen[0] && seen[kDense] && std::count(seen.begin(), seen.end(), false) > 4;
+      seenMiddles += !seen[0] && !seen[kDense] && std::count(seen.begin(), seen.end(), true) > 4;
+      for (int k = 0; k <= kDense; ++k) {
+        const int near = kDense / 256;
+        bool changeNear = false;
+        for (int d = std::max(0, k - near); d < std::min(kDense, k + near); ++d)
+          changeNear |= seen[size_t(d)] != seen[size_t(d + 1)];
+        if (changeNear) continue;
+        const double l = double(k) / kDense;
+        bool covered = false;
+        for (const auto& [from, to] : found) {
+          const double f = fraction(from), t = fraction(to);
+          covered |= l >= std::min(f, t) - 1e-9 && l <= std::max(f, t) + 1e-9;
+          EXPECT_LE(f, t + 1e-9) << "pieces run from a to b";
+        }
+        wrong += covered != seen[size_t(k)];
+        if (covered != seen[size_t(k)] && firstWrong.empty()) {
+          // The segment, its reference along it (every eighth sample) and its pieces.
+          firstWrong = std::to_string(i1) + "," + std::to_string(j1) + "-" + std::to_string(i2) + "," +
+                       std::to_string(j2) + " at " + std::to_string(k) + ": ";
+          for (int q = 0; q <= kDense; q += 8) firstWrong += seen[size_t(q)] ? '+' : '.';
+          for (const auto& [from, to] : found)
+            firstWrong += " [" + std::to_string(fraction(from)) + " " + std::to_string(fraction(to)) + "]";
+        }
+      }
+    };
+    for (int i = 1; i <= g.pointsX; ++i)
+      for (int j = 1; j < g.pointsY; ++j) check(i, j, i, j + 1);
+    for (int j = 1; j <= g.pointsY; ++j)
+      for (int i = 1; i < g.pointsX; ++i) check(i, j, i + 1, j);
+    EXPECT_EQ(wrong, 0) << c.name << ", first " << firstWrong;
+    EXPECT_GT(pieces, 0) << c.name;
+  }
+  EXPECT_GT(hiddenMiddles, 0);
+  EXPECT_GT(seenMiddles, 0);
+}
+
+// File trimming is visiblePart's, point for point.
+TEST(VisiblePieces, FileTrimmingIsTheSpecifiedPart) {
+  FigureRig rig;
+  rig.makeGrid(30, 26, [](float x, float y) { return std::sin(x * 0.7f) * std::cos(y * 0.45f) * 3; });
+  rig.look(30, 25, 2);
+  const SurfaceGrid& g = rig.grid;
+  computeVisibilityMap(g, rig.view, 2, rig.visibility);
+  const PreparedRays rays(g, rig.view, 2);
+  int parts = 0;
+  auto same = [](SurfacePoint p, SurfacePoint q) { return p.x == q.x && p.y == q.y && p.w == q.w; };
+  for (int i = 1; i <= g.pointsX; ++i)
+    for (int j = 1; j < g.pointsY; ++j) {
+      const SurfacePoint a{g.gridX[i], g.gridY[j], scaleHeight(g.z(i, j), 2)};
+      const SurfacePoint b{g.gridX[i], g.gridY[j + 1], scaleHeight(g.z(i, j + 1), 2)};
+      const auto part = visiblePart(rays, rig.visibility, i, j, i, j + 1, a, b, 1);
+      const VisiblePieces pieces = visiblePieces(rays, rig.visibility, i, j, i, j + 1, a, b, Trim::File, 1);
+      ASSERT_EQ(pieces.count, part ? 1 : 0);
+      if (part) {
+        EXPECT_TRUE(same(pieces.pieces[0].first, part->first) && same(pieces.pieces[0].second, part->second));
+      }
+      parts += pieces.count;
+    }
+  EXPECT_GT(parts, 0);
 }
 
 }  // namespace
