@@ -1,0 +1,196 @@
+// Exact trimming against a depth-buffer drawing of the same mesh: the lines a
+// depth buffer shows and the pieces the trimming keeps, as pixels of a
+// picture 1600 pixels on its long side.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/data_reader.h"
+#include "geometry/figure_rig.h"
+#include "geometry/visibility.h"
+
+namespace kolven {
+namespace {
+
+using testing::FigureRig;
+
+constexpr int kPictureSide = 1600;
+
+struct Picture {
+  const SurfaceGrid& grid;
+  const ViewTransform& view;
+  float heightFactor;
+  int width = 0, height = 0;
+  double uMin = 0, vMax = 0, scale = 1;
+  std::vector<double> depth, slack;  // nearest depth per pixel, and how far it may stray within the pixel
+
+  Picture(const SurfaceGrid& g, const ViewTransform& v, float h) : grid(g), view(v), heightFactor(h) {
+    double uLow = INFINITY, uHigh = -INFINITY, vLow = INFINITY, vHigh = -INFINITY;
+    for (int i = 1; i <= g.pointsX; ++i)
+      for (int j = 1; j <= g.pointsY; ++j) {
+        const FigurePoint f = projectPoint(v, g.gridX[i], g.gridY[j], w(i, j));
+        uLow = std::min(uLow, double(f.u)), uHigh = std::max(uHigh, double(f.u));
+        vLow = std::min(vLow, double(f.v)), vHigh = std::max(vHigh, double(f.v));
+      }
+    scale = (kPictureSide - 1) / std::max(uHigh - uLow, vHigh - vLow);
+    uMin = uLow;
+    vMax = vHigh;
+    width = int((uHigh - uLow) * scale) + 2;
+    height = int((vHigh - vLow) * scale) + 2;
+    depth.assign(size_t(width) * height, -INFINITY);
+    slack.assign(depth.size(), 0);
+    for (int i = 1; i < g.pointsX; ++i)
+      for (int j = 1; j < g.pointsY; ++j) {
+        triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+        triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+      }
+  }
+
+  float w(int i, int j) const { return scaleHeight(grid.z(i, j), heightFactor); }
+  // Pixel position and depth (towards the viewer) of a surface point.
+  struct Point {
+    double x, y, depth;
+  };
+  Point place(SurfacePoint s) const {
+    const FigurePoint f = projectPoint(view, s.x, s.y, s.w);
+    return {(f.u - uMin) * scale, (vMax - f.v) * scale,
+            double(s.x) * view.p + double(s.y) * view.q + double(s.w) * view.r};
+  }
+  Point at(int i, int j) const { return place({grid.gridX[i], grid.gridY[j], w(i, j)}); }
+
+  void triangle(Point a, Point b, Point c) {
+    const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::fabs(area) < 1e-12) return;
+    // Depth as a plane over the pixels: its slope says how far it changes within one.
+    const double dx = ((b.depth - a.depth) * (c.y - a.y) - (c.depth - a.depth) * (b.y - a.y)) / area;
+    const double dy = ((c.depth - a.depth) * (b.x - a.x) - (b.depth - a.depth) * (c.x - a.x)) / area;
+    const double stray = std::fabs(dx) + std::fabs(dy);
+    const int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x})))),
+              x1 = std::min(width - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y})))),
+              y1 = std::min(height - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const double px = x + 0.5, py = y + 0.5;
+        const double l1 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
+        const double l2 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
+        const double l3 = 1 - l1 - l2;
+        if (l1 < 0 || l2 < 0 || l3 < 0) continue;
+        const double d = l1 * a.depth + l2 * b.depth + l3 * c.depth;
+        const size_t k = size_t(y) * width + x;
+        if (d > depth[k]) {
+          depth[k] = d;
+          slack[k] = stray;
+        }
+      }
+  }
+
+  // Calls pixel(k, sampleDepth) along the drawn line from s to e, four samples a pixel.
+  template <class F>
+  void along(SurfacePoint s, SurfacePoint e, F&& pixel) const {
+    const Point a = place(s), b = place(e);
+    const int n = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) * 4)));
+    for (int m = 0; m <= n; ++m) {
+      const double l = double(m) / n;
+      const int x = int(a.x + l * (b.x - a.x)), y = int(a.y + l * (b.y - a.y));
+      if (x < 0 || y < 0 || x >= width || y >= height) continue;
+      pixel(size_t(y) * width + x, a.depth + l * (b.depth - a.depth));
+    }
+  }
+};
+
+struct Agreement {
+  double missing, extra;  // shares of the depth buffer's line pixels
+};
+
+// The depth buffer's line pixels against the pixels of the pieces trim keeps.
+Agreement compare(const FigureRig& rig, Trim trim) {
+  const SurfaceGrid& g = rig.grid;
+  const float h = rig.params.heightFactor;
+  const Picture picture(g, rig.view, h);
+  VisibilityMap map;
+  computeVisibilityMap(g, rig.view, h, map);
+  const PreparedRays rays(g, rig.view, h);
+  std::vector<uint8_t> shown(picture.depth.size(), 0), kept(picture.depth.size(), 0);
+  auto segment = [&](int i1, int j1, int i2, int j2) {
+    const SurfacePoint a{g.gridX[i1], g.gridY[j1], picture.w(i1, j1)};
+    const SurfacePoint b{g.gridX[i2], g.gridY[j2], picture.w(i2, j2)};
+    picture.along(a, b, [&](size_t k, double d) {
+      if (d >= picture.depth[k] - 1.5 * picture.slack[k] - 1e-9 * (1 + std::fabs(d))) shown[k] = 1;
+    });
+    for (const auto& [from, to] : visiblePieces(rays, map, i1, j1, i2, j2, a, b, trim))
+      picture.along(from, to, [&](size_t k, double) { kept[k] = 1; });
+  };
+  for (int i = 1; i <= g.pointsX; ++i)
+    for (int j = 1; j < g.pointsY; ++j) segment(i, j, i, j + 1);
+  for (int j = 1; j <= g.pointsY; ++j)
+    for (int i = 1; i < g.pointsX; ++i) segment(i, j, i + 1, j);
+  int64_t lines = 0, missing = 0, extra = 0;
+  for (size_t k = 0; k < shown.size(); ++k) {
+    lines += shown[k];
+    missing += shown[k] && !kept[k];
+    extra += kept[k] && !shown[k];
+  }
+  return {double(missing) / double(lines), double(extra) / double(lines)};
+}
+
+struct Example {
+  const char* file;
+  int16_t ny, nx;
+  const char* normalization;
+  const char* decibels;
+  float cutoff, heightFactor, azimuth, elevation;
+  double mostExtra;
+};
+
+// The examples as their parameter files set them, and a 400 by 400 terrain:
+// exact trimming misses at most 0.2 % of the depth buffer's line pixels, and
+// adds at most 0.2 % but on the steep round lobes of APERTURE. There the ray
+// test, which meets the surface only on the grid lines, sees past crests
+// that the depth buffer's triangles (cut along one diagonal) raise between
+// them: the map's own flags add about as much (0.9 %; 2.4 % with the cells
+// cut along the other diagonal), so exact trimming is held to 1 % there.
+// The trimming the files keep misses more wherever lines pass behind an
+// outline.
+TEST(ExactTrimming, AgreesWithADepthBufferOnTheExamplesAndATerrain) {
+  const Example examples[] = {{"APERTURE.DAT", 73, 73, "MAX", "Y", -40, 25, 30, 30, 0.01},
+                              {"RIDGE.DAT", 50, 50, "N", "N", 0, 12, 20, 25, 0.002},
+                              {"COAST.DAT", 48, 64, "N", "N", 0, 0.08f, -35, 35, 0.002}};
+  for (const Example& e : examples) {
+    FigureRig rig;
+    rig.params.dataFileName = (std::filesystem::path(KOLVEN_SOURCE_DIR) / "examples" / e.file).string();
+    rig.params.ny = e.ny;
+    rig.params.nx = e.nx;
+    rig.params.normalization = e.normalization;
+    rig.params.dbTransform = e.decibels;
+    rig.params.lowerCutoffDb = e.cutoff;
+    loadSurfaceGrid(rig.params, rig.grid);
+    rig.look(e.azimuth, e.elevation, e.heightFactor);
+    const Agreement exact = compare(rig, Trim::Exact), file = compare(rig, Trim::File);
+    std::cout << e.file << ": exact trimming misses " << 100 * exact.missing << " %, adds " << 100 * exact.extra
+              << " %; file trimming misses " << 100 * file.missing << " %, adds " << 100 * file.extra << " %\n";
+    EXPECT_LE(exact.missing, 0.002) << e.file;
+    EXPECT_LE(exact.extra, e.mostExtra) << e.file;
+    EXPECT_LT(exact.missing, file.missing) << e.file;
+  }
+  FigureRig rig;
+  rig.makeGrid(400, 400, [](float x, float y) {
+    return 30 * std::sin(x * 0.013f) * std::cos(y * 0.017f) + 8 * std::sin(x * 0.061f + y * 0.043f) +
+           3 * std::cos(x * 0.17f - y * 0.23f) + 1.5f * std::sin(x * 0.41f) * std::sin(y * 0.37f);
+  });
+  rig.look(30, 30, 2);
+  const Agreement exact = compare(rig, Trim::Exact), file = compare(rig, Trim::File);
+  std::cout << "400 x 400 terrain: exact trimming misses " << 100 * exact.missing << " %, adds " << 100 * exact.extra
+            << " %; file trimming misses " << 100 * file.missing << " %, adds " << 100 * file.extra << " %\n";
+  EXPECT_LE(exact.missing, 0.002);
+  EXPECT_LE(exact.extra, 0.002);
+}
+
+}  // namespace
+}  // namespace kolven
