@@ -31,8 +31,6 @@
 
 namespace kolven {
 
-namespace {
-
 std::vector<PictureFormat> pictureFormats(const CommandLine& o) {
   std::vector<PictureFormat> formats;
   if (o.svg) formats.push_back(PictureFormat::Svg);
@@ -41,15 +39,14 @@ std::vector<PictureFormat> pictureFormats(const CommandLine& o) {
   return formats;
 }
 
-// The name with its last part spelt as the directory holds it, as item 0's
-// file chooser gives it (the host path keeps a part it finds no entry for as
-// typed).
 std::string nameOnDisk(const std::string& typed) {
   const std::string_view last = platform::lastPart(typed);
   if (last.empty() || last == "." || last == "..") return typed;
   const std::string host = platform::hostPath(typed);
   return typed.substr(0, size_t(last.data() - typed.data())) + host.substr(host.rfind('/') + 1);
 }
+
+namespace {
 
 // Where the settings of a batch run come from.
 enum class Input { ParameterFile, Stream, Grid };

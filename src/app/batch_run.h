@@ -1,8 +1,19 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "app/command_line.h"
 #include "platform/machine.h"
 
 namespace kolven {
+
+// The picture formats the command line asks for, in the order SVG, PDF, PNG.
+std::vector<PictureFormat> pictureFormats(const CommandLine& options);
+
+// A parameter file's name with its last part spelt as the directory holds
+// it, as item 0's file chooser gives it (the host path keeps a part it finds
+// no entry for as typed).
+std::string nameOnDisk(const std::string& typed);
 
 // The runs of --batch, one parameter file after the other, on the machine
 // (headless, with no keys). Prints one line per file made on standard output

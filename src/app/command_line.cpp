@@ -123,9 +123,12 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
                 ->type_name("DIR"));
   batchOnly(app.add_option("--base", line.baseName, "with --batch: the base name of the files instead of the file's")
                 ->type_name("NAME"));
-  CLI::Option* svg = batchOnly(app.add_flag("--svg", line.svg, "with --batch: each figure also as SVG"));
-  CLI::Option* pdf = batchOnly(app.add_flag("--pdf", line.pdf, "with --batch: each figure also as PDF"));
-  CLI::Option* png = batchOnly(app.add_flag("--png", line.png, "with --batch: each figure also as PNG"));
+  CLI::Option* svg = app.add_flag("--svg", line.svg, "with --batch: each figure also as SVG; with --view: S writes SVG");
+  CLI::Option* pdf = app.add_flag("--pdf", line.pdf, "with --batch: each figure also as PDF; with --view: S writes PDF");
+  CLI::Option* png = app.add_flag("--png", line.png, "with --batch: each figure also as PNG; with --view: S writes PNG");
+  app.add_option("--view", line.viewFile, "open the live view on a parameter file")
+                          ->type_name("CFG")
+                          ->excludes(batch);
   app.add_option("--png-size", line.pngLongSide, "with --png: their long side in pixels (default 1600)")
       ->type_name("N")
       ->needs(png)
@@ -183,8 +186,9 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
       "When a key script runs out the program ends as on F10.\n"
       "A FILE of \"-\" is standard input for --keys, standard output for the others.\n"
       "Key scripts: characters type themselves, line breaks are ignored, and\n"
-      "{Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {F10} {PrtSc} {Backspace}\n"
-      "{Esc} are keys; {{} types \"{\" and {}} types \"}\".\n"
+      "{Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Home} {F10} {PrtSc}\n"
+      "{Backspace} {Esc} are keys, {S-Up} {S-Down} {S-Left} {S-Right} with Shift;\n"
+      "{{} types \"{\" and {}} types \"}\".\n"
       "In the window F10 ends the program, PrtSc or F12 writes a hard copy of the\n"
       "screen as a PNG in the current directory.\n"
       "\n"
@@ -237,6 +241,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   // As typed at item 3.
   if (!line.baseName.empty() && !storableText(line.baseName))
     throw CommandLineError{"--base: a name without a double quote (see --help)"};
+  for (const auto& [flag, name] : {std::pair{line.svg, "--svg"}, std::pair{line.pdf, "--pdf"}, std::pair{line.png, "--png"}})
+    if (flag && line.batchFiles.empty() && line.viewFile.empty())
+      throw CommandLineError{std::string(name) + " requires --batch or --view (see --help)"};
   // One name for the files of several runs would have each run replace the last one's.
   if (line.batchFiles.size() > 1 && (!line.baseName.empty() || !line.overviewFile.empty()))
     throw CommandLineError{"--base and --overview take one parameter file (see --help)"};

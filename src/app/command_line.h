@@ -24,6 +24,7 @@ struct CommandLine {
   std::string baseName;         // "" for the parameter file's
   bool svg = false, pdf = false, png = false;
   int pngLongSide = kDefaultPngLongSide;  // pixels
+  std::string viewFile;  // the live view on this parameter file; "" for the menu
   std::string overviewFile;  // a PNG of the overview instead of the files
   bool copyLayout = false;
   // Menu items set after each parameter file is read, in order: "ITEM=VALUE".

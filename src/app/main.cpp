@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
     platform::ScopedMachine installed(*m);
     try {
       auto state = std::make_unique<ProgramState>();
-      runProgram(*state);
+      state->viewPictures = {pictureFormats(options), options.pngLongSide};
+      if (!options.viewFile.empty()) state->params.parameterFileName = nameOnDisk(options.viewFile);
+      runProgram(*state, options.viewFile.empty() ? StartScreen::Menu : StartScreen::View);
     } catch (const platform::StopSignal&) {
       // F10, a closed window or the end of the key script: the screen stays as it is.
     } catch (const std::exception& e) {

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "app/menu.h"
+#include "app/parameter_file.h"
 #include "app/screen_frame.h"
 #include "core/run_failure.h"
 #include "core/setting_choices.h"
 #include "run/generation_driver.h"
+#include "view/live_view.h"
 
 namespace kolven {
 
@@ -24,6 +26,11 @@ std::optional<EntryLine> filesMadeNote(const ParameterSet& params) {
   return EntryLine{EntryLine::Kind::Note, "7 FILES MADE: " + params.outputBaseName + ".*"};
 }
 
+void openView(ProgramState& state) {
+  applyRefreshDefaults(state.params);
+  runLiveView(state.params, state.driver.verticalScale, state.viewPictures);
+}
+
 // Acts on the key: the menu's own step, or the run it starts. This is the one
 // place where a refused action or run becomes the entry line's message; a run
 // that went through leaves its note.
@@ -37,6 +44,7 @@ MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<EntryLin
       startRun(state.params, state.driver);
       line = filesMadeNote(state.params);
     }
+    if (next == MenuNext::OpenView) openView(state);
   } catch (const RunFailure& failure) {
     line = EntryLine{EntryLine::Kind::Failure, failure.message};
   }
@@ -45,11 +53,20 @@ MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<EntryLin
 
 }  // namespace
 
-void runProgram(ProgramState& state) {
+void runProgram(ProgramState& state, StartScreen start) {
   state.driver.verticalScale = 0.75f;
   showMenuFrame(state);
 
   std::optional<EntryLine> line;
+  if (start == StartScreen::View) {
+    try {
+      readParameterFile(state.params);
+      openView(state);
+    } catch (const RunFailure& failure) {
+      line = EntryLine{EntryLine::Kind::Failure, failure.message};
+    }
+    showMenuFrame(state);
+  }
   for (;;) {
     refreshMenu(state);
     for (bool refresh = false; !refresh;) {
@@ -67,7 +84,8 @@ void runProgram(ProgramState& state) {
           refresh = true;
           break;
         case MenuNext::StartRun:
-          // However the run ended, the menu comes back on a fresh frame.
+        case MenuNext::OpenView:
+          // However the run or the view ended, the menu comes back on a fresh frame.
           showMenuFrame(state);
           refresh = true;
           break;

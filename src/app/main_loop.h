@@ -3,8 +3,13 @@
 
 namespace kolven {
 
+// Where the program starts: the menu, or the live view on the parameter file
+// named in the settings (read as item 1 reads it; a refusal shows on the
+// menu's entry line).
+enum class StartScreen { Menu, View };
+
 // Start-up and the main loop, on the installed machine. Returns when the user
 // ends the program with item Q; F10 ends it by StopSignal.
-void runProgram(ProgramState& state);
+void runProgram(ProgramState& state, StartScreen start = StartScreen::Menu);
 
 }  // namespace kolven

@@ -21,6 +21,10 @@ using platform::writeAt;
 
 namespace {
 
+// The key that opens the live view; no item has it.
+constexpr char kViewKey = 'V';
+constexpr int kMenuViewHintColumn = kMenuStopHintColumn + 10;
+
 void blank(int row, int firstColumn, int lastColumn) {
   writeAt(row, firstColumn, std::string(size_t(lastColumn - firstColumn + 1), ' '));
 }
@@ -188,6 +192,7 @@ void drawMenuItems(const ProgramState& state) {
     if (item.side == 0) draw(item);
   pf::setTextColour(kMenuStopColour);
   writeAt(kStopHintRow, kMenuStopHintColumn, "F10=STOP");
+  writeAt(kStopHintRow, kMenuViewHintColumn, std::string(1, kViewKey) + "=VIEW");
   for (const MenuItem& item : menuItems())
     if (item.side == 1) draw(item);
   outline(state.cursor, kSelectionColour);
@@ -203,6 +208,7 @@ Key waitMenuKey() {
 MenuNext handleMenuKey(ProgramState& state, Key key) {
   switch (key.kind) {
     case KeyKind::Character:
+      if (key.character == kViewKey) return MenuNext::OpenView;
       if (const MenuItem* item = itemForKey(key.character)) select(state, cursorOf(*item));
       return MenuNext::DrawItems;
     case KeyKind::Up:

@@ -12,6 +12,7 @@ enum class MenuNext {
   DrawItems,  // draw the items again, then wait
   Refresh,    // refresh the values, draw, wait
   StartRun,   // the screen is cleared: hand over to the run
+  OpenView,   // hand over to the live view (V)
   End,        // the screen is cleared: the program ends
 };
 

@@ -4,6 +4,7 @@
 #include "core/parameter_set.h"
 #include "files/file_chooser.h"
 #include "run/generation_driver.h"
+#include "view/live_view.h"
 
 namespace kolven {
 
@@ -23,6 +24,7 @@ struct ProgramState {
   DriverState driver;
   // A note an action leaves for the entry line (the sizes a grid file gave).
   std::string entryNote;
+  ViewPictureOptions viewPictures;  // what the live view's S key writes
 };
 
 }  // namespace kolven

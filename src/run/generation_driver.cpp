@@ -164,43 +164,10 @@ void prepareWireframe(Run& run) {
 // The label gives the spacing as set, before any scaling to the cut-off.
 float shownInterval(const ParameterSet& p, int multiple) { return float(double(p.contourSpacing) * multiple); }
 
-// The spacing of the contour levels, a multiple of the setting. With decibels
-// scaled to the cut-off the heights run from -1 to 0, so the spacing in
-// decibels becomes a spacing in those units.
-float contourInterval(const ParameterSet& p, int multiple) {
-  if (heightScaleOf(p) == HeightScale::DecibelsToCutoff)
-    return float(std::fabs(double(p.contourSpacing) / p.lowerCutoffDb) * multiple);
-  return shownInterval(p, multiple);
-}
-
 // The overview's wireframes at 1, 5 and 10 times the height factor, its
 // contour maps at 1, 2 and 4 times the interval.
 constexpr int kOverviewHeightMultiples[] = {1, 5, 10};
 constexpr int kOverviewIntervalMultiples[] = {1, 2, 4};
-
-// Refuses, before any file is made, a run whose figures would hold a number
-// single precision cannot: a height scaled beyond it, an interval beyond it,
-// or a real coordinate of the top view beyond it.
-void checkFigureNumbers(const ParameterSet& p, const SurfaceGrid& grid) {
-  const bool overview = runModeOf(p) == RunMode::Overview;
-  const HeightExtent e = heightExtent(grid);
-  for (int m : kOverviewHeightMultiples) {
-    const float factor = float(double(p.heightFactor) * m);
-    if (!std::isfinite(factor) || !std::isfinite(scaleHeight(e.highest, factor)) ||
-        !std::isfinite(scaleHeight(e.lowest, factor)))
-      throw failure(Failure::HeightFactorTooLarge);
-    if (!overview) break;
-  }
-  for (int m : kOverviewIntervalMultiples) {
-    if (!std::isfinite(shownInterval(p, m)) || !std::isfinite(contourInterval(p, m)))
-      throw failure(Failure::ContourSpaceTooLarge);
-    if (!overview) break;
-  }
-  if (overview) return;
-  const RealRange real = realRange(p);
-  if (!std::isfinite(real.x0) || !std::isfinite(real.xe)) throw failure(Failure::RealXRangeTooWide);
-  if (!std::isfinite(real.y0) || !std::isfinite(real.ye)) throw failure(Failure::RealYRangeTooWide);
-}
 
 void drawOverviewFigure(Run& run, int index, float userHeight) {
   ParameterSet& p = run.params;
@@ -394,6 +361,34 @@ void leaveFailedRun() {
 }
 
 }  // namespace
+
+
+float contourInterval(const ParameterSet& p, int multiple) {
+  if (heightScaleOf(p) == HeightScale::DecibelsToCutoff)
+    return float(std::fabs(double(p.contourSpacing) / p.lowerCutoffDb) * multiple);
+  return shownInterval(p, multiple);
+}
+
+void checkFigureNumbers(const ParameterSet& p, const SurfaceGrid& grid) {
+  const bool overview = runModeOf(p) == RunMode::Overview;
+  const HeightExtent e = heightExtent(grid);
+  for (int m : kOverviewHeightMultiples) {
+    const float factor = float(double(p.heightFactor) * m);
+    if (!std::isfinite(factor) || !std::isfinite(scaleHeight(e.highest, factor)) ||
+        !std::isfinite(scaleHeight(e.lowest, factor)))
+      throw failure(Failure::HeightFactorTooLarge);
+    if (!overview) break;
+  }
+  for (int m : kOverviewIntervalMultiples) {
+    if (!std::isfinite(shownInterval(p, m)) || !std::isfinite(contourInterval(p, m)))
+      throw failure(Failure::ContourSpaceTooLarge);
+    if (!overview) break;
+  }
+  if (overview) return;
+  const RealRange real = realRange(p);
+  if (!std::isfinite(real.x0) || !std::isfinite(real.xe)) throw failure(Failure::RealXRangeTooWide);
+  if (!std::isfinite(real.y0) || !std::isfinite(real.ye)) throw failure(Failure::RealYRangeTooWide);
+}
 
 void startRun(ParameterSet& params, DriverState& driver, const RunReports& reports) {
   SettingsGuard guard(params);

@@ -34,6 +34,16 @@ struct RunReports {
   std::function<void(const std::string& fileName, int64_t lines)> fileWritten;  // lines in the whole file
 };
 
+// The spacing of the contour levels, a multiple of the setting. With decibels
+// scaled to the cut-off the heights run from -1 to 0, so the spacing in
+// decibels becomes a spacing in those units.
+float contourInterval(const ParameterSet& p, int multiple);
+
+// Refuses, before any file is made, a run whose figures would hold a number
+// single precision cannot: a height scaled beyond it, an interval beyond it,
+// or a real coordinate of the top view beyond it.
+void checkFigureNumbers(const ParameterSet& p, const SurfaceGrid& grid);
+
 // Menu item I, after the menu has cleared the screen. Throws RunFailure for a
 // run that was refused or stopped, after clearing the screen. The settings are
 // as before however it ends.

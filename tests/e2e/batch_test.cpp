@@ -177,7 +177,7 @@ TEST_F(BatchRun, RefusalsAndBadArguments) {
       // The worst status of several; the good one still makes its files.
       {"--batch MISSING.CFG GOOD.CFG", 1, "kolven: MISSING.CFG: NO FILE: MISSING.CFG"},
       {"--batch", 2, "kolven: --batch: 1 required CFG... missing (see --help)"},
-      {"--svg", 2, "kolven: --svg requires --batch (see --help)"},
+      {"--svg", 2, "kolven: --svg requires --batch or --view (see --help)"},
       {"--batch GOOD.CFG --png-size 800", 2, "kolven: --png-size requires --png (see --help)"},
       {"--batch GOOD.CFG --png --png-size 399", 2,
        "kolven: --png-size: wants a whole number from 400 to 8000: 399 (see --help)"},

@@ -4,7 +4,7 @@
 # folders before it.
 set -euo pipefail
 src=${1:-$(dirname "$0")/../../src}
-order=(platform core data geometry contour output run files app)
+order=(platform core data geometry contour output run files view app)
 
 rank() {
   local k

@@ -1,0 +1,104 @@
+#include "view/live_view.h"
+
+#include "core/run_failure.h"
+#include "platform/platform.h"
+#include "view/view_frame.h"
+#include "view/view_pictures.h"
+#include "view/view_screen.h"
+#include "view/view_state.h"
+
+namespace kolven {
+
+namespace {
+
+// The pointer's drags and wheel come as keys while the view is open.
+class PointerInput {
+ public:
+  PointerInput() { platform::acceptPointer(true); }
+  ~PointerInput() { platform::acceptPointer(false); }
+  PointerInput(const PointerInput&) = delete;
+  PointerInput& operator=(const PointerInput&) = delete;
+};
+
+// A key's step, with the height factor's refusal when the heights would not
+// fit at the new one.
+ViewStep stepOf(ViewState& state, const platform::Key& key, const ViewSurface& surface) {
+  const ViewState before = state;
+  const ViewStep step = applyViewKey(state, key);
+  if (step == ViewStep::Redraw && !heightsFit(surface, state.now.heightFactor)) {
+    state = before;
+    return ViewStep::Refused;
+  }
+  return step;
+}
+
+bool leavesOrWrites(ViewStep step) {
+  return step == ViewStep::Keep || step == ViewStep::Drop || step == ViewStep::Pictures;
+}
+
+void drawAndShow(ViewSurface& surface, const ViewState& state) {
+  const int64_t start = platform::steadyMicroseconds();
+  drawViewFrame(surface, state);
+  const double ms = double(platform::steadyMicroseconds() - start) / 1000;
+  showViewPanel(state);
+  showStatus(state.now, ms, FrameDetail::Exact);
+  showViewNote("");
+  platform::showScreen();
+}
+
+std::string picturesNote(const std::vector<std::string>& names) {
+  std::string note = "PICTURES:";
+  for (const std::string& name : names) note += " " + name;
+  return note;
+}
+
+}  // namespace
+
+ViewExit runLiveView(ParameterSet& params, float verticalScale, const ViewPictureOptions& pictures) {
+  ViewSurface surface;
+  openViewSurface(params, verticalScale, surface);
+  ViewState state = openingState(params);
+  if (!heightsFit(surface, state.now.heightFactor)) state.now.heightFactor = state.opened.heightFactor;
+
+  platform::clearScreen();
+  platform::functionKeyLineOff();
+  const PointerInput pointer;
+  drawAndShow(surface, state);
+  for (;;) {
+    ViewStep step = stepOf(state, platform::waitKey(), surface);
+    // Keys that came in while the last frame was drawn are taken together and
+    // drawn once: the view follows the latest angle, never a queue of them.
+    bool redraw = step == ViewStep::Redraw;
+    bool refused = step == ViewStep::Refused;
+    while (!leavesOrWrites(step)) {
+      const std::optional<platform::Key> more = platform::pollKey();
+      if (!more) break;
+      step = stepOf(state, *more, surface);
+      redraw = redraw || step == ViewStep::Redraw;
+      refused = refused || step == ViewStep::Refused;
+    }
+    if (refused) platform::bell();
+    if (redraw) drawAndShow(surface, state);
+    switch (step) {
+      case ViewStep::Keep:
+        putAngles(state.now, params);
+        return ViewExit::Kept;
+      case ViewStep::Drop:
+        return ViewExit::Dropped;
+      case ViewStep::Pictures:
+        try {
+          showViewNote(picturesNote(writeViewPictures(surface, state, pictures)));
+        } catch (const RunFailure& failure) {
+          showViewNote(failure.message);
+          platform::bell();
+        }
+        showViewPanel(state);
+        platform::showScreen();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace kolven

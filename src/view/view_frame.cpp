@@ -1,0 +1,77 @@
+#include "view/view_frame.h"
+
+#include <cmath>
+#include <new>
+
+#include "contour/contour_generator.h"
+#include "core/failure_messages.h"
+#include "core/screen_layout.h"
+#include "core/setting_choices.h"
+#include "data/conditioning.h"
+#include "data/data_reader.h"
+#include "geometry/visibility.h"
+#include "geometry/wireframe.h"
+#include "platform/platform.h"
+#include "run/generation_driver.h"
+
+namespace kolven {
+
+void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurface& surface) {
+  ParameterSet& p = surface.params;
+  p = params;
+  surface.verticalScale = verticalScale;
+  if (p.stepX < 1 || p.stepY < 1) throw failure(Failure::StepBelowOne);
+  setRemainders(p);
+  loadSurfaceGrid(p, surface.grid);
+  checkFigureNumbers(p, surface.grid);
+  computePlotWindow(p, surface.window);
+  const size_t cells = size_t(surface.grid.pointsX + 1) * size_t(surface.grid.stride());
+  try {
+    surface.projected.stride = surface.visibility.stride = surface.grid.stride();
+    surface.projected.u.assign(cells, 0.0f);
+    surface.projected.v.assign(cells, 0.0f);
+    surface.visibility.flags.assign(cells, 0);
+  } catch (const std::bad_alloc&) {
+    throw failure(Failure::NotEnoughMemory);
+  }
+}
+
+bool heightsFit(const ViewSurface& surface, float heightFactor) {
+  const HeightExtent e = heightExtent(surface.grid);
+  return std::isfinite(heightFactor) && std::isfinite(scaleHeight(e.highest, heightFactor)) &&
+         std::isfinite(scaleHeight(e.lowest, heightFactor));
+}
+
+void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads) {
+  ParameterSet& p = surface.params;
+  putAngles(state.now, p);
+  p.hiddenLine = std::string(state.hiddenRemoved ? kYes : kNo);
+  computePlotWindow(p, surface.window);
+  computeView(p, surface.grid, surface.transform, surface.projected);
+  if (state.hiddenRemoved)
+    computeVisibilityMap(surface.grid, surface.transform, p.heightFactor, surface.visibility, threads);
+
+  platform::resetScreenWindow();
+  platform::fillBox(0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1, kEraseColour);
+  setViewport(fileViewport(surface.verticalScale));
+  selectFigureWindow(surface.window);
+  FigureContext figure{p,
+                       surface.grid,
+                       surface.transform,
+                       surface.projected,
+                       surface.window,
+                       surface.visibility,
+                       FigureKind::Contours,
+                       false,
+                       1,
+                       contourInterval(p, 1),
+                       nullptr,
+                       threads,
+                       nullptr};
+  if (state.contours) generateContours(figure);
+  figure.figureKind = FigureKind::Wireframe;
+  drawWireframe(figure);
+  platform::resetScreenWindow();
+}
+
+}  // namespace kolven

@@ -1,0 +1,38 @@
+#pragma once
+#include "core/parameter_set.h"
+#include "data/surface_grid.h"
+#include "geometry/figure_context.h"
+#include "geometry/plot_window.h"
+#include "geometry/view_transform.h"
+#include "view/view_state.h"
+
+namespace kolven {
+
+// The surface the live view turns: the grid read once with the settings as a
+// run reads it, and the tables every frame fills again (kept, so a frame
+// allocates nothing).
+struct ViewSurface {
+  ParameterSet params;  // the settings the view opened on, its angles put in per frame
+  SurfaceGrid grid;
+  ProjectedGrid projected;
+  VisibilityMap visibility;
+  PlotWindow window;
+  ViewTransform transform;
+  float verticalScale = 0.75f;  // as the run's figure: 1 in the copy layout
+};
+
+// Reads the data file for the settings and refuses what a run would refuse
+// before it draws (RunFailure, the run's message).
+void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurface& surface);
+
+// Whether the surface's heights stay within single precision at this height
+// factor (the height factor's own refusal).
+bool heightsFit(const ViewSurface& surface, float heightFactor);
+
+// Draws the frame of the state where a file-making run draws its wireframe
+// figure, with the run's viewport and window, on a cleared graphics plane:
+// the contour map on the base plane first when asked for, then the
+// wireframe. threads 0 uses every core.
+void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads = 0);
+
+}  // namespace kolven
