@@ -20,12 +20,11 @@ class PointerInput {
   PointerInput& operator=(const PointerInput&) = delete;
 };
 
-// A key's step, with the height factor's refusal when the heights would not
-// fit at the new one.
+// A key's step, refused when the surface cannot be drawn at the new angles.
 ViewStep stepOf(ViewState& state, const platform::Key& key, const ViewSurface& surface) {
   const ViewState before = state;
   const ViewStep step = applyViewKey(state, key);
-  if (step == ViewStep::Redraw && !heightsFit(surface, state.now.heightFactor)) {
+  if (step == ViewStep::Redraw && !viewFits(surface, state.now)) {
     state = before;
     return ViewStep::Refused;
   }
@@ -58,7 +57,6 @@ ViewExit runLiveView(ParameterSet& params, float verticalScale, const ViewPictur
   ViewSurface surface;
   openViewSurface(params, verticalScale, surface);
   ViewState state = openingState(params);
-  if (!heightsFit(surface, state.now.heightFactor)) state.now.heightFactor = state.opened.heightFactor;
 
   platform::clearScreen();
   platform::functionKeyLineOff();

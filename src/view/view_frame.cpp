@@ -5,6 +5,7 @@
 
 #include "contour/contour_generator.h"
 #include "core/failure_messages.h"
+#include "core/run_failure.h"
 #include "core/screen_layout.h"
 #include "core/setting_choices.h"
 #include "data/conditioning.h"
@@ -36,10 +37,20 @@ void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurfac
   }
 }
 
-bool heightsFit(const ViewSurface& surface, float heightFactor) {
+bool viewFits(const ViewSurface& surface, const ViewAngles& angles) {
   const HeightExtent e = heightExtent(surface.grid);
-  return std::isfinite(heightFactor) && std::isfinite(scaleHeight(e.highest, heightFactor)) &&
-         std::isfinite(scaleHeight(e.lowest, heightFactor));
+  const float h = angles.heightFactor;
+  if (!std::isfinite(h) || !std::isfinite(scaleHeight(e.highest, h)) || !std::isfinite(scaleHeight(e.lowest, h)))
+    return false;
+  ParameterSet p = surface.params;
+  putAngles(angles, p);
+  PlotWindow window;
+  try {
+    computePlotWindow(p, window);
+  } catch (const RunFailure&) {
+    return false;
+  }
+  return true;
 }
 
 void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads) {

@@ -25,9 +25,10 @@ struct ViewSurface {
 // before it draws (RunFailure, the run's message).
 void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurface& surface);
 
-// Whether the surface's heights stay within single precision at this height
-// factor (the height factor's own refusal).
-bool heightsFit(const ViewSurface& surface, float heightFactor);
+// Whether a frame can be drawn at these angles: the heights stay within
+// single precision at the height factor, and the plot window (which widens as
+// the azimuth nears 0 or 180 degrees) fits in 16 bits.
+bool viewFits(const ViewSurface& surface, const ViewAngles& angles);
 
 // Draws the frame of the state where a file-making run draws its wireframe
 // figure, with the run's viewport and window, on a cleared graphics plane:
