@@ -40,7 +40,7 @@ TEST_F(Menu, StartScreenShowsLabelsStartValuesAndHighlight) {
   EXPECT_EQ(row(17), framed(RowText{}.at(3, "E|Contour space (LN/DB)").at(28, "0")));
   EXPECT_EQ(row(18), framed(RowText{}.at(3, "F|6Figs/1Fig, Write(M/S)")));
   EXPECT_EQ(row(21), framed(RowText{}.at(3, "I|Overview/Make PK-files")));
-  EXPECT_EQ(row(22), framed(RowText{}.at(3, "Q|END").at(15, "F10=STOP")));
+  EXPECT_EQ(row(22), framed(RowText{}.at(3, "Q|END").at(15, "F10=STOP").at(25, "V=VIEW")));
 
   EXPECT_EQ(state.cursor, (MenuCursor{3, 0}));
   EXPECT_EQ(state.driver.verticalScale, 0.75f);
