@@ -1,6 +1,8 @@
 #include "app/batch_run.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "core/failure_messages.h"
 #include "core/file_names.h"
 #include "core/run_failure.h"
+#include "core/screen_layout.h"
 #include "core/setting_choices.h"
 #include "core/text_case.h"
 #include "data/grid_file.h"
@@ -38,6 +41,8 @@ std::vector<PictureFormat> pictureFormats(const CommandLine& o) {
   if (o.png) formats.push_back(PictureFormat::Png);
   return formats;
 }
+
+PictureOptions pictureOptions(const CommandLine& o) { return {o.dpi, o.pngLongSide, platform::today()}; }
 
 std::string nameOnDisk(const std::string& typed) {
   const std::string_view last = platform::lastPart(typed);
@@ -243,7 +248,7 @@ void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine
                BatchReport& report, const std::string& outputDirectory) {
   p.runMode = kFilesText;  // whatever the file says: the file-making run
   DriverState driver;
-  FigurePictures pictures(machine, pictureFormats(o), o.pngLongSide, p, driver);
+  FigurePictures pictures(machine, pictureFormats(o), pictureOptions(o), p, driver);
   report.beforeLine = [&] { bar.clear(); };
   RunReports reports;
   reports.map.advance = [&](int i, int j, int pointsX, int pointsY) { bar.map(i, j, pointsX, pointsY); };
@@ -262,26 +267,83 @@ void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine
   startRun(p, driver, reports);
 }
 
-// The overview's screen as the run leaves it at its question (or, for the copy
-// layout, at the copy pause), drawn into a PNG.
-void drawOverview(ParameterSet& p, const CommandLine& o, platform::Machine& machine) {
+// Runs the overview until it asks its question (or, for the copy layout,
+// pauses for the copy): the keys run out there.
+void runOverview(ParameterSet& p, DriverState& driver, platform::Machine& machine, bool copyLayout) {
   p.runMode = kOverviewText;
-  DriverState driver;
   platform::ScriptedPresenter keys;
-  if (o.copyLayout) {
+  if (copyLayout) {
     keys.type("Y");
     keys.push(platform::Key::of(platform::KeyKind::Enter));
   }
-  {
-    PresenterFor answering(machine, keys);
-    platform::clearScreen();
-    try {
-      startRun(p, driver);
-    } catch (const platform::StopSignal&) {
-      // The keys ran out where the overview waits for the user: the screen to copy.
-    }
+  PresenterFor answering(machine, keys);
+  platform::clearScreen();
+  try {
+    startRun(p, driver);
+  } catch (const platform::StopSignal&) {
+    // The keys ran out where the overview waits for the user.
   }
-  writeScreenPicture(platform::renderScreen(machine), o.scale, o.overviewFile);
+}
+
+// The overview's screen as the run leaves it at its question (or, for the copy
+// layout, at the copy pause), drawn into a PNG.
+void drawOverviewScreen(ParameterSet& p, const CommandLine& o, platform::Machine& machine) {
+  DriverState driver;
+  runOverview(p, driver, machine, o.copyLayout);
+  writeScreenPicture(platform::renderScreen(machine), o.scale, o.overviewScreenFile);
+}
+
+// The text of the screen from a cell to the next label or the row's end, as
+// the overview labels a figure.
+std::string screenLabel(const platform::Machine& machine, int row, int column, int end) {
+  std::string label;
+  for (int k = column; k < end; ++k) label += char(machine.text.at(row, k).code);
+  return std::string(trimBlanks(label));
+}
+
+// The six figures of the overview, each in a cell of a white page under the
+// label the screen gives it, framed to its own lines: nothing cut off, no
+// prompt, gauge or stop hint.
+void drawOverviewPage(ParameterSet& p, const CommandLine& o, platform::Machine& machine) {
+  PicturePage page;
+  page.columns = 3;
+  page.cellLongSide = 240;
+  page.figures.resize(6);
+  DriverState driver;
+  machine.lineObserver = [&](const platform::DrawnLine& line) {
+    for (int k = 0; k < 6; ++k) {
+      const PixelBox cell = overviewViewport(k, driver.verticalScale);
+      const platform::PixelRect& v = line.viewport;
+      if (v.left != cell.left || v.top != cell.top || v.right != cell.right || v.bottom != cell.bottom) continue;
+      // The screen draws a figure point (u, v) at (u, -v).
+      page.figures[size_t(k)].paths.add(line.x1, -line.y1, line.x2, -line.y2, line.colour);
+      return;
+    }
+  };
+  struct Unobserve {
+    platform::Machine& m;
+    ~Unobserve() { m.lineObserver = nullptr; }
+  } unobserve{machine};
+  runOverview(p, driver, machine, false);
+  machine.lineObserver = nullptr;
+  const int labelColumns[] = {5, 27, 49, 71};
+  for (size_t k = 0; k < page.figures.size(); ++k) {
+    FigurePicture& f = page.figures[k];
+    f.left = f.bottom = -INFINITY;
+    f.right = f.top = INFINITY;
+    frameToInk(f);
+    if (!std::isfinite(f.left) || !std::isfinite(f.right) || !std::isfinite(f.bottom) || !std::isfinite(f.top)) {
+      f.left = f.bottom = 0;  // nothing drawn: an empty cell
+      f.right = f.top = 1;
+    }
+    const int row = k < 3 ? 9 : driver.copyMode == CopyMode::Off ? 10 : 13;
+    f.title = screenLabel(machine, row, labelColumns[k % 3], labelColumns[k % 3 + 1] - 1);
+  }
+  page.caption = "overview  " + p.dataFileName + "  " + platform::today() + "\n" +
+                 figureSettingsText(p, FigureKind::None, p.heightFactor, p.contourSpacing);
+  const std::optional<PictureFormat> format =
+      o.overviewFile == "-" ? PictureFormat::Png : pictureFormatOf(o.overviewFile);
+  writePicturePageToHost(page, format.value_or(PictureFormat::Png), o.overviewFile, pictureOptions(o));
 }
 
 // Writes the settings the run uses as a parameter file (--save-cfg).
@@ -303,8 +365,11 @@ int runOne(PlannedRun& run, const CommandLine& o, platform::Machine& machine, Ba
   try {
     if (!o.savedParameterFile.empty()) saveSettings(p, o, report);
     if (!o.overviewFile.empty()) {
-      drawOverview(p, o, machine);
+      drawOverviewPage(p, o, machine);
       if (o.overviewFile != "-") report.made(o.overviewFile, MadeKind::Overview, std::nullopt);
+    } else if (!o.overviewScreenFile.empty()) {
+      drawOverviewScreen(p, o, machine);
+      if (o.overviewScreenFile != "-") report.made(o.overviewScreenFile, MadeKind::Overview, std::nullopt);
     } else {
       TerminalProgress bar(run.input, !o.quiet);
       makeFiles(p, o, machine, bar, report, outputDirectory);

@@ -9,6 +9,8 @@ namespace kolven {
 
 // The picture formats the command line asks for, in the order SVG, PDF, PNG.
 std::vector<PictureFormat> pictureFormats(const CommandLine& options);
+// How they are written: --dpi, --png-size and the clock's day.
+PictureOptions pictureOptions(const CommandLine& options);
 
 // A parameter file's name with its last part spelt as the directory holds
 // it, as item 0's file chooser gives it (the host path keeps a part it finds

@@ -18,6 +18,7 @@ constexpr int kLargestScale = 8;
 // Below this a caption no longer reads; above it the picture's pixels take
 // hundreds of megabytes.
 constexpr int kSmallestPngSide = 400, kLargestPngSide = 8000;
+constexpr int kSmallestDpi = 50, kLargestDpi = 600;
 
 bool allDigits(std::string_view s) {
   if (s.empty()) return false;
@@ -123,21 +124,43 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
                 ->type_name("DIR"));
   batchOnly(app.add_option("--base", line.baseName, "with --batch: the base name of the files instead of the file's")
                 ->type_name("NAME"));
-  CLI::Option* svg = app.add_flag("--svg", line.svg, "with --batch: each figure also as SVG; with --view: S writes SVG");
-  CLI::Option* pdf = app.add_flag("--pdf", line.pdf, "with --batch: each figure also as PDF; with --view: S writes PDF");
-  CLI::Option* png = app.add_flag("--png", line.png, "with --batch: each figure also as PNG; with --view: S writes PNG");
+  CLI::Option* svg = app.add_flag("--svg", line.svg, "each figure of a file-making run also as SVG; with --view: S writes SVG");
+  CLI::Option* pdf = app.add_flag("--pdf", line.pdf, "each figure of a file-making run also as PDF; with --view: S writes PDF");
+  CLI::Option* png = app.add_flag("--png", line.png, "each figure of a file-making run also as PNG; with --view: S writes PNG");
   app.add_option("--view", line.viewFile, "open the live view on a parameter file")
                           ->type_name("CFG")
                           ->excludes(batch);
-  app.add_option("--png-size", line.pngLongSide, "with --png: their long side in pixels (default 1600)")
+  app.add_option("--png-size", line.pngLongSide, "PNG pictures: their long side in pixels (default: the page at --dpi)")
       ->type_name("N")
-      ->needs(png)
       ->check(wholeNumberFrom(kSmallestPngSide, kLargestPngSide, 4));
+  app.add_option("--dpi", line.dpi, "PNG pictures: the density they are drawn at and carry, 50 to 600 (default 150)")
+      ->type_name("N")
+      ->check(wholeNumberFrom(kSmallestDpi, kLargestDpi, 3));
   CLI::Option* overview =
       batchOnly(app.add_option("--overview", line.overviewFile,
+                               "with --batch: only the overview, as a page of its six figures (.png, .svg, .pdf; "
+                               "\"-\" for a PNG on standard output)")
+                    ->type_name("FILE")
+                    ->check(CLI::Validator(
+                        [](std::string& name) {
+                          if (name == "-" || pictureFormatOf(name)) return std::string();
+                          return "wants a name ending in .png, .svg or .pdf, or \"-\": " + name;
+                        },
+                        "")));
+  CLI::Option* overviewScreen =
+      batchOnly(app.add_option("--overview-screen", line.overviewScreenFile,
                                "with --batch: only the overview, as a PNG of the screen at --scale")
-                    ->type_name("FILE.png"));
-  overview->excludes(svg)->excludes(pdf)->excludes(png)->excludes("--outdir")->excludes("--base");
+                    ->type_name("FILE.png")
+                    ->check(CLI::Validator(
+                        [](std::string& name) {
+                          if (name == "-" || pictureFormatOf(name) == PictureFormat::Png) return std::string();
+                          return "wants a name ending in .png, or \"-\": " + name;
+                        },
+                        "")));
+  for (CLI::Option* only : {overview, overviewScreen})
+    only->excludes(svg)->excludes(pdf)->excludes(png)->excludes("--outdir")->excludes("--base");
+  overview->excludes(overviewScreen);
+  app.add_flag("--copy-layout", line.copyLayout, "with --overview-screen: the taller copy layout")->needs(overviewScreen);
   batchOnly(app.add_option("--set", line.settings,
                            "with --batch: set a menu item after the parameter file is read, by its key or name")
                 ->type_name("ITEM=VALUE")
@@ -164,7 +187,6 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
       ->excludes(overview);
   CLI::Option* quiet = batchOnly(app.add_flag("--quiet", line.quiet, "with --batch: print nothing but errors"));
   batchOnly(app.add_flag("--json", line.json, "with --batch: one JSON object per file written"))->excludes(quiet);
-  app.add_flag("--copy-layout", line.copyLayout, "with --overview: the taller copy layout")->needs(overview);
   for (const char* screenOption : {"--keys", "--screen-text", "--screenshot", "--bell-log"})
     batch->excludes(screenOption);
   app.add_flag("-h,--help", line.help, "show this text")->disable_flag_override();
@@ -241,11 +263,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   // As typed at item 3.
   if (!line.baseName.empty() && !storableText(line.baseName))
     throw CommandLineError{"--base: a name without a double quote (see --help)"};
-  for (const auto& [flag, name] : {std::pair{line.svg, "--svg"}, std::pair{line.pdf, "--pdf"}, std::pair{line.png, "--png"}})
-    if (flag && line.batchFiles.empty() && line.viewFile.empty())
-      throw CommandLineError{std::string(name) + " requires --batch or --view (see --help)"};
+  // A size with no PNG to give it to is a mistake.
+  const bool pngOverview =
+      !line.overviewFile.empty() && (line.overviewFile == "-" || pictureFormatOf(line.overviewFile) == PictureFormat::Png);
+  if (app.count("--png-size") > 0 && !line.png && !pngOverview)
+    throw CommandLineError{"--png-size requires --png or a PNG --overview (see --help)"};
   // One name for the files of several runs would have each run replace the last one's.
-  if (line.batchFiles.size() > 1 && (!line.baseName.empty() || !line.overviewFile.empty()))
+  if (line.batchFiles.size() > 1 &&
+      (!line.baseName.empty() || !line.overviewFile.empty() || !line.overviewScreenFile.empty()))
     throw CommandLineError{"--base and --overview take one parameter file (see --help)"};
   if (line.batchFiles.size() > 1 && !line.savedParameterFile.empty())
     throw CommandLineError{"--save-cfg takes one parameter file (see --help)"};

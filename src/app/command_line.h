@@ -23,9 +23,11 @@ struct CommandLine {
   std::string outputDirectory;  // "" for the current directory
   std::string baseName;         // "" for the parameter file's
   bool svg = false, pdf = false, png = false;
-  int pngLongSide = kDefaultPngLongSide;  // pixels
+  int pngLongSide = 0;      // pixels; 0: the page at dpi
+  int dpi = kDefaultDpi;    // the PNGs' density
   std::string viewFile;  // the live view on this parameter file; "" for the menu
-  std::string overviewFile;  // a PNG of the overview instead of the files
+  std::string overviewFile;  // the overview as a page instead of the files: .png, .svg, .pdf or "-"
+  std::string overviewScreenFile;  // the overview's screen as a PNG instead of the files
   bool copyLayout = false;
   // Menu items set after each parameter file is read, in order: "ITEM=VALUE".
   std::vector<std::string> settings;

@@ -1,8 +1,12 @@
 #include "app/figure_pictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "core/number_format.h"
+#include "core/screen_layout.h"
+#include "core/setting_choices.h"
 #include "geometry/view_transform.h"
 #include "output/line_data_file.h"
 #include "platform/platform.h"
@@ -11,23 +15,109 @@ namespace kolven {
 
 namespace {
 
-// Real units of the top view: real = factor * figure coordinate + offset.
+// The last grid position reached by stepping, along X and along Y.
+double lastGridX(const ParameterSet& p) { return double(p.nx) - p.remainderX - 1; }
+double lastGridY(const ParameterSet& p) { return double(p.ny) - p.remainderY - 1; }
+
+// Real units of the top view, worked out in double from the settings: a
+// figure point u of the top view is grid position u + shift, and the real
+// value of grid position g is g * rate + X(0).
 void setRealAxes(FigurePicture& p, const ViewTransform& view, const ParameterSet& params) {
-  const FigurePoint origin = realPoint(view, params, {0, 0}), unit = realPoint(view, params, {1, 1});
+  const double shiftX = double(view.a) * view.xc + double(view.b) * view.yc;
+  const double shiftY = double(view.c) * view.xc + double(view.d) * view.yc;
   p.realAxes = true;
-  p.x = {double(unit.u) - origin.u, origin.u, params.titleX};
-  p.y = {double(unit.v) - origin.v, origin.v, params.titleY};
+  p.x = {double(params.reducedRateX), shiftX * params.reducedRateX + params.realX0, params.titleX};
+  p.y = {double(params.reducedRateY), shiftY * params.reducedRateY + params.realY0, params.titleY};
   // The frame is the kept grid, from the first to the last row and column.
-  const RealRange range = realRange(params);
-  const double x0 = p.x.figure(range.x0), xe = p.x.figure(range.xe);
-  const double y0 = p.y.figure(range.y0), ye = p.y.figure(range.ye);
-  p.left = std::min(x0, xe);
-  p.right = std::max(x0, xe);
-  p.bottom = std::min(y0, ye);
-  p.top = std::max(y0, ye);
+  p.left = std::min(-shiftX, lastGridX(params) - shiftX);
+  p.right = std::max(-shiftX, lastGridX(params) - shiftX);
+  p.bottom = std::min(-shiftY, lastGridY(params) - shiftY);
+  p.top = std::max(-shiftY, lastGridY(params) - shiftY);
 }
 
+std::string heightsUnit(const ParameterSet& params) {
+  switch (heightScaleOf(params)) {
+    case HeightScale::Decibels:
+    case HeightScale::DecibelsToCutoff:
+      return "dB";
+    case HeightScale::ToMaximum:
+      return "height / maximum";
+    case HeightScale::AsRead:
+      break;
+  }
+  return "height";
+}
+
+// The base frame's edges and the heights of a 3-D figure: the view's
+// projection (halved and moved as the half-size figure draws its parts),
+// real units from the reduced rates and real origin.
+SurfaceAxes surfaceAxes(const ViewTransform& view, const ParameterSet& params, const DriverState& driver,
+                        bool wireframe, std::optional<double> halfShift) {
+  SurfaceAxes s;
+  const double half = halfShift ? 0.5 : 1;
+  s.ux = half * view.a;
+  s.uy = half * view.b;
+  s.u0 = -half * (double(view.a) * view.xc + double(view.b) * view.yc);
+  s.vx = half * view.c;
+  s.vy = half * view.d;
+  s.vw = half * view.e;
+  s.v0 = -half * (double(view.c) * view.xc + double(view.d) * view.yc) + halfShift.value_or(0);
+  s.x1 = lastGridX(params);
+  s.y1 = lastGridY(params);
+  s.x = {double(params.reducedRateX), double(params.realX0), params.titleX};
+  s.y = {double(params.reducedRateY), double(params.realY0), params.titleY};
+  const double h = params.heightFactor;
+  if (!wireframe || h == 0) return s;
+  const double a = double(scaleHeight(driver.lowestHeight, params.heightFactor));
+  const double b = double(scaleHeight(driver.highestHeight, params.heightFactor));
+  s.low = std::min(a, b);
+  s.high = std::max(a, b);
+  s.base = s.low;
+  s.heightAxis = true;
+  const double unit = heightScaleOf(params) == HeightScale::DecibelsToCutoff ? std::fabs(double(params.lowerCutoffDb)) : 1;
+  s.height = {unit / h, 0, heightsUnit(params)};
+  return s;
+}
+
+std::string number(float value) { return bareForm(value); }
+
 }  // namespace
+
+std::string figureSettingsText(const ParameterSet& p, FigureKind kind, float heightFactor, float interval) {
+  std::string text;
+  auto item = [&](const std::string& part) { text += (text.empty() ? "" : ",  ") + part; };
+  if (kind == FigureKind::TopView)
+    item("seen from above");
+  else
+    item("azimuth " + number(p.azimuthDeg) + ", elevation " + number(p.elevationDeg));
+  // An overview (no kind) labels its own height factors and intervals.
+  const bool wireframe = kind == FigureKind::Wireframe || kind == FigureKind::HalfSize || kind == FigureKind::None;
+  const bool contours = kind == FigureKind::Contours || kind == FigureKind::HalfSize || kind == FigureKind::TopView;
+  if (wireframe && kind != FigureKind::None) item("height factor " + number(heightFactor));
+  switch (heightScaleOf(p)) {
+    case HeightScale::Decibels:
+      item("dB, cut-off " + number(p.lowerCutoffDb) + " dB");
+      break;
+    case HeightScale::DecibelsToCutoff:
+      item("normalised to the maximum, dB, cut-off " + number(p.lowerCutoffDb) + " dB");
+      break;
+    case HeightScale::ToMaximum:
+      item("normalised to the maximum");
+      break;
+    case HeightScale::AsRead:
+      item("heights as read");
+      break;
+  }
+  if (contours) {
+    if (dbTransformOf(p) == DbTransform::Linear)
+      item("contour interval " + number(interval));
+    else
+      item("contour interval " + number(interval) + " dB");
+  }
+  item("steps " + bareForm(p.stepX) + " x " + bareForm(p.stepY));
+  if (wireframe) item(hiddenLineOf(p) == HiddenLine::Removed ? "hidden lines removed" : "hidden lines drawn");
+  return text;
+}
 
 std::string_view figureKindName(FigureKind kind) {
   switch (kind) {
@@ -45,28 +135,32 @@ std::string_view figureKindName(FigureKind kind) {
   return "";
 }
 
-FigurePictures::FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, int pngLongSide,
+FigurePictures::FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, PictureOptions options,
                                const ParameterSet& params, const DriverState& driver)
-    : machine_(machine), formats_(std::move(formats)), pngLongSide_(pngLongSide), params_(params), driver_(driver) {}
+    : machine_(machine), formats_(std::move(formats)), options_(std::move(options)), params_(params), driver_(driver) {}
 
 FigurePictures::~FigurePictures() { machine_.lineObserver = nullptr; }
 
 void FigurePictures::figureStarts() {
-  segments_.clear();
+  parts_.assign(1, FigurePicture{});
   window_.reset();
   if (formats_.empty()) return;
   machine_.lineObserver = [this](const platform::DrawnLine& line) {
     if (!window_) window_ = line.window;
+    // The half-size figure draws its wireframe, then its contour map.
+    const bool contourInk = line.colour != kWireframeColour && line.colour != kHiddenLineWireframeColour;
+    if (driver_.figureKind == FigureKind::HalfSize && parts_.size() == 1 && contourInk && !parts_[0].paths.empty())
+      parts_.emplace_back();
     // The screen draws a figure point (u, v) at (u, -v).
-    segments_.push_back({line.x1, -line.y1, line.x2, -line.y2, line.colour});
+    parts_.back().paths.add(line.x1, -line.y1, line.x2, -line.y2, line.colour);
   };
 }
 
 void FigurePictures::figureEnds(const std::string& fileName) {
   if (formats_.empty()) return;
   machine_.lineObserver = nullptr;
-  waiting_.push_back({fileName, picture(fileName)});
-  segments_.clear();
+  waiting_.push_back({fileName, page(fileName)});
+  parts_.clear();
 }
 
 std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName) {
@@ -76,18 +170,22 @@ std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName
   std::vector<std::string> names;
   for (PictureFormat format : formats_) {
     names.push_back(fileName + "." + std::string(pictureExtension(format)));
-    writeFigurePicture(figure.picture, format, names.back(), pngLongSide_);
+    writePicturePage(figure.page, format, names.back(), options_);
   }
   return names;
 }
 
-FigurePicture FigurePictures::picture(const std::string& fileName) {
-  FigurePicture p;
-  p.segments = std::move(segments_);
+PicturePage FigurePictures::page(const std::string& fileName) {
+  PicturePage page;
+  page.figures = std::move(parts_);
   const FigureKind kind = driver_.figureKind;  // set by the run as the figure started
-  if (kind == FigureKind::TopView) {
-    setRealAxes(p, driver_.lastView, params_);
-  } else {
+  const ViewTransform& view = driver_.lastView;
+  for (size_t k = 0; k < page.figures.size(); ++k) {
+    FigurePicture& p = page.figures[k];
+    if (kind == FigureKind::TopView) {
+      setRealAxes(p, view, params_);
+      continue;
+    }
     if (window_) {
       const platform::WorldWindow& w = *window_;
       p.left = std::min(w.left, w.right);
@@ -101,9 +199,20 @@ FigurePicture FigurePictures::picture(const std::string& fileName) {
     }
     // The plot window holds room for any view; a picture shows the figure drawn.
     frameToInk(p);
+    const bool wireframe = kind == FigureKind::Wireframe || (kind == FigureKind::HalfSize && k == 0 &&
+                                                             hiddenLineOf(params_) != HiddenLine::Unknown);
+    std::optional<double> shift;
+    if (kind == FigureKind::HalfSize) {
+      const double lift = std::nearbyint(double(driver_.lastWindow.W) / 2);
+      shift = wireframe ? lift : -lift;
+      p.title = wireframe ? "wireframe" : "contour map";
+    }
+    p.surface = surfaceAxes(view, params_, driver_, wireframe, shift);
   }
-  p.caption = fileName + "  " + std::string(figureKindName(kind)) + "  " + params_.dataFileName + "  " + platform::today();
-  return p;
+  const float heightFactor = params_.heightFactor, interval = params_.contourSpacing;
+  page.caption = fileName + "  " + std::string(figureKindName(kind)) + "  " + params_.dataFileName + "  " +
+                 platform::today() + "\n" + figureSettingsText(params_, kind, heightFactor, interval);
+  return page;
 }
 
 }  // namespace kolven

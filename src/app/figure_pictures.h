@@ -15,12 +15,18 @@ namespace kolven {
 // "wireframe", "contour map", ...
 std::string_view figureKindName(FigureKind kind);
 
+// What shaped a figure, for its caption's second line: the view, the height
+// factor, the heights' scaling, the contour interval, the steps, the hidden
+// lines. heightFactor and interval are the figure's own; FigureKind::None
+// for the overview, whose figures carry their own.
+std::string figureSettingsText(const ParameterSet& params, FigureKind kind, float heightFactor, float interval);
+
 // Collects the lines each file-making figure draws, as the machine sees them,
 // and writes them as pictures beside the figure's line-data file once that
 // file is under its name.
 class FigurePictures {
  public:
-  FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, int pngLongSide,
+  FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, PictureOptions options,
                  const ParameterSet& params, const DriverState& driver);
   ~FigurePictures();
   FigurePictures(const FigurePictures&) = delete;
@@ -36,18 +42,19 @@ class FigurePictures {
 
  private:
   // Takes the segments collected.
-  FigurePicture picture(const std::string& fileName);
+  PicturePage page(const std::string& fileName);
 
   platform::Machine& machine_;
   std::vector<PictureFormat> formats_;
-  int pngLongSide_;
+  PictureOptions options_;
   const ParameterSet& params_;
   const DriverState& driver_;
-  std::vector<PictureSegment> segments_;
+  // The figure drawn so far; the half-size one's contour map starts a second.
+  std::vector<FigurePicture> parts_;
   std::optional<platform::WorldWindow> window_;  // in force for the figure's first line
   struct Waiting {
     std::string fileName;
-    FigurePicture picture;
+    PicturePage page;
   };
   std::deque<Waiting> waiting_;  // figures drawn whose files are not yet under their names
 };

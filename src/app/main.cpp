@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
     platform::ScopedMachine installed(*m);
     try {
       auto state = std::make_unique<ProgramState>();
-      state->viewPictures = {pictureFormats(options), options.pngLongSide};
+      state->viewPictures = {pictureFormats(options), pictureOptions(options)};
+      state->pictureFormats = pictureFormats(options);
+      state->pictureOptions = pictureOptions(options);
       if (!options.viewFile.empty()) state->params.parameterFileName = nameOnDisk(options.viewFile);
       runProgram(*state, options.viewFile.empty() ? StartScreen::Menu : StartScreen::View);
     } catch (const platform::StopSignal&) {

@@ -3,11 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "app/figure_pictures.h"
 #include "app/menu.h"
 #include "app/parameter_file.h"
 #include "app/screen_frame.h"
 #include "core/run_failure.h"
 #include "core/setting_choices.h"
+#include "platform/machine.h"
 #include "run/generation_driver.h"
 #include "view/live_view.h"
 
@@ -21,9 +23,28 @@ void showMenuFrame(ProgramState& state) {
 }
 
 // What the entry line says after a file-making run that went through.
-std::optional<EntryLine> filesMadeNote(const ParameterSet& params) {
+std::optional<EntryLine> filesMadeNote(const ParameterSet& params, size_t pictures) {
   if (runModeOf(params) == RunMode::Overview) return std::nullopt;
-  return EntryLine{EntryLine::Kind::Note, "7 FILES MADE: " + params.outputBaseName + ".*"};
+  const std::string made = pictures == 0 ? "7 FILES MADE: " : "7 FILES, " + std::to_string(pictures) + " PICTURES MADE: ";
+  return EntryLine{EntryLine::Kind::Note, made + params.outputBaseName + ".*"};
+}
+
+// The run of item I; a file-making one also writes the pictures asked for on
+// the command line. Returns the number of pictures made.
+size_t runWithPictures(ProgramState& state) {
+  if (state.pictureFormats.empty() || runModeOf(state.params) == RunMode::Overview) {
+    startRun(state.params, state.driver);
+    return 0;
+  }
+  FigurePictures pictures(platform::machine(), state.pictureFormats, state.pictureOptions, state.params,
+                          state.driver);
+  size_t made = 0;
+  RunReports reports;
+  reports.figureStarts = [&](FigureKind) { pictures.figureStarts(); };
+  reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
+  reports.fileWritten = [&](const std::string& name, int64_t) { made += pictures.fileWritten(name).size(); };
+  startRun(state.params, state.driver, reports);
+  return made;
 }
 
 void openView(ProgramState& state) {
@@ -41,8 +62,8 @@ MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<EntryLin
     next = handleMenuKey(state, key);
     if (!state.entryNote.empty()) line = EntryLine{EntryLine::Kind::Note, state.entryNote};
     if (next == MenuNext::StartRun) {
-      startRun(state.params, state.driver);
-      line = filesMadeNote(state.params);
+      const size_t pictures = runWithPictures(state);
+      line = filesMadeNote(state.params, pictures);
     }
     if (next == MenuNext::OpenView) openView(state);
   } catch (const RunFailure& failure) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/parameter_set.h"
 #include "files/file_chooser.h"
+#include "output/figure_picture.h"
 #include "run/generation_driver.h"
 #include "view/live_view.h"
 
@@ -25,6 +27,9 @@ struct ProgramState {
   // A note an action leaves for the entry line (the sizes a grid file gave).
   std::string entryNote;
   ViewPictureOptions viewPictures;  // what the live view's S key writes
+  // Pictures each file-making run writes beside its figures' files.
+  std::vector<PictureFormat> pictureFormats;
+  PictureOptions pictureOptions;
 };
 
 }  // namespace kolven

@@ -32,7 +32,7 @@ void writeCairoFile(std::string_view fileName, const std::function<bool(platform
 
 void writeCairoHostFile(const std::string& path, const std::function<bool(platform::FileWriter&)>& write) {
   platform::FileWriter writer;
-  fill(writer, writer.createHost(path), path, write);
+  fill(writer, writer.createHost(path, platform::AtName::ReplaceOrStream), path, write);
 }
 
 }  // namespace kolven

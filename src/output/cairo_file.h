@@ -29,7 +29,7 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
 // under its name. Throws RunFailure("CANNOT WRITE name") when any of it
 // fails; a file that had the name then stays as it was.
 void writeCairoFile(std::string_view fileName, const std::function<bool(platform::FileWriter&)>& write);
-// The same for a host path as given on the command line.
+// The same for a host path as given on the command line, "-" for standard output.
 void writeCairoHostFile(const std::string& path, const std::function<bool(platform::FileWriter&)>& write);
 
 }  // namespace kolven

@@ -9,9 +9,10 @@
 #include <cmath>
 
 #include "core/number_format.h"
-#include "platform/cp932.h"
 #include "output/cairo_file.h"
 #include "output/svg_text.h"
+#include "platform/cp932.h"
+#include "platform/png_writer.h"
 
 namespace kolven {
 
@@ -44,20 +45,27 @@ constexpr std::array<Ink, 16> kPaperInk = {{
 
 // A font with the Japanese glyphs of Shift-JIS titles as well as Latin ones.
 constexpr const char* kFontFamily = "IPAGothic";
-constexpr double kPlotLongSide = 480;  // points
-constexpr double kMargin = 24;
-constexpr double kCaptionSize = 10, kTickSize = 9, kTitleSize = 11;
-constexpr double kAxisLeft = 64, kAxisBelow = 44;  // room for the tick numbers and titles
+constexpr double kMargin = 24, kGap = 18;  // points: around the page, between cells
+constexpr double kCaptionSize = 10, kTickSize = 9, kTitleSize = 11, kFigureTitleSize = 11;
+constexpr double kAxisLeft = 64, kAxisBelow = 44;  // the top view's room for tick numbers and titles
+constexpr double kTickLength = 5, kLabelGap = 3;
+constexpr double kLineWidth = 0.6;
+// Polyline points closer than this to the last one drawn add nothing a
+// reader could see: a PNG draws them within a quarter pixel, SVG and PDF
+// within a fiftieth of a point.
+constexpr double kPngTolerancePixels = 0.25, kVectorTolerancePoints = 0.02;
+// Points stroked at once: the rasteriser's memory stays bounded.
+constexpr size_t kPointsPerStroke = 8192;
 
-// Where the figure lands on the page, in points.
-struct Layout {
-  double width, height;                  // the page
-  double plotLeft, plotTop, plotW, plotH;  // the figure's part
-  double scale;                          // points per figure unit
-
-  double pageX(double x, const FigurePicture& p) const { return plotLeft + (x - p.left) * scale; }
-  double pageY(double y, const FigurePicture& p) const { return plotTop + (p.top - y) * scale; }
-};
+std::string tickText(double value) {
+  // Beyond single precision's normal range its digits would mislead.
+  if (value != 0 && std::fabs(value) < 1e-37) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3G", value);
+    return text;
+  }
+  return bareForm(float(value));
+}
 
 void setInk(cairo_t* cr, int colour) {
   const Ink& ink = kPaperInk[size_t(colour & 15)];
@@ -69,177 +77,499 @@ void selectFont(cairo_t* cr, double size) {
   cairo_set_font_size(cr, size);
 }
 
-// Text at (x, y): anchor 0 left, 0.5 centre, 1 right of the text's width.
+// The size of a text as the pictures set it, measured once on a scratch surface.
+struct TextSize {
+  double width, ascent, descent;
+};
+
+class Measure {
+ public:
+  Measure() : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)), cr_(cairo_create(surface_.get())) {}
+  TextSize operator()(const std::string& utf8, double size) const {
+    selectFont(cr_.get(), size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr_.get(), utf8.c_str(), &extents);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr_.get(), &font);
+    return {extents.x_advance, font.ascent, font.descent};
+  }
+
+ private:
+  Surface surface_;
+  Context cr_;
+};
+
+// Text at (x, y) on the baseline: anchor 0 left, 0.5 centre, 1 right.
 void showText(cairo_t* cr, const std::string& utf8, double x, double y, double anchor) {
+  if (utf8.empty()) return;
   cairo_text_extents_t extents;
   cairo_text_extents(cr, utf8.c_str(), &extents);
   setText(cr, utf8, x - anchor * extents.x_advance, y);
 }
 
-// The width of a text as the pictures set it, measured on a scratch surface.
-double textWidth(const std::string& utf8, double size) {
-  Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
-  Context cr(cairo_create(scratch.get()));
-  selectFont(cr.get(), size);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr.get(), utf8.c_str(), &extents);
-  return extents.x_advance;
+struct Vec {
+  double x, y;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
+
+// A text placed in page coordinates, centred on a point.
+struct PlacedText {
+  std::string utf8;
+  double size;
+  Vec centre;
+  TextSize extent;
+  double left() const { return centre.x - extent.width / 2; }
+  double right() const { return centre.x + extent.width / 2; }
+  double top() const { return centre.y - (extent.ascent + extent.descent) / 2; }
+  double bottom() const { return centre.y + (extent.ascent + extent.descent) / 2; }
+};
+
+// The drawn parts of a figure's 3-D axes, relative to the figure's place on
+// the page: figure coordinates in, page offsets out.
+struct AxisMarks {
+  std::vector<std::array<Vec, 2>> lines;  // axis lines and ticks
+  std::vector<PlacedText> texts;
+};
+
+// How far a text of this extent reaches along the unit direction n from its centre.
+double reach(const TextSize& t, Vec n) {
+  return std::fabs(n.x) * t.width / 2 + std::fabs(n.y) * (t.ascent + t.descent) / 2;
 }
 
-Layout layoutFor(const FigurePicture& p) {
-  const double w = std::max(p.right - p.left, 1e-30), h = std::max(p.top - p.bottom, 1e-30);
-  Layout l{};
-  // The long side of the figure gets the full length; a very flat one is kept readable.
-  l.scale = kPlotLongSide / std::max(w, h);
-  l.plotW = std::max(w * l.scale, kPlotLongSide / 10);
-  l.plotH = std::max(h * l.scale, kPlotLongSide / 10);
-  const double axisLeft = p.realAxes ? kAxisLeft : 0, axisBelow = p.realAxes ? kAxisBelow : 0;
-  l.plotLeft = kMargin + axisLeft;
-  l.plotTop = kMargin;
-  // Wide enough for the caption under a narrow figure, which then stands in the middle.
-  const double captionWidth = textWidth(platform::cp932ToUtf8(p.caption), kCaptionSize);
-  l.plotLeft += std::max(0.0, (kMargin + captionWidth - (l.plotLeft + l.plotW)) / 2);
-  const double key = p.contours ? levelKeyWidth(p.contours->scale, kFontFamily) : 0;
-  l.width = std::max(l.plotLeft + l.plotW + key, kMargin + captionWidth) + kMargin;
-  l.height = l.plotTop + l.plotH + axisBelow + kMargin + kCaptionSize * 1.5;
-  return l;
-}
-
-std::string tickText(double value) { return bareForm(float(value)); }
-
-void drawSegments(cairo_t* cr, const FigurePicture& p, const Layout& l) {
-  cairo_save(cr);
-  cairo_rectangle(cr, l.plotLeft, l.plotTop, l.plotW, l.plotH);
-  cairo_clip(cr);
-  cairo_set_line_width(cr, 0.6);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  // Paths of one colour keep the files small; stroked in parts, so that the
-  // rasteriser's memory stays bounded on large figures.
-  constexpr int kSegmentsPerStroke = 4096;
-  for (int colour = 1; colour < 16; ++colour) {
-    setInk(cr, colour);
-    int inPath = 0;
-    for (const PictureSegment& s : p.segments) {
-      if ((s.colour & 15) != colour) continue;
-      cairo_move_to(cr, l.pageX(s.x1, p), l.pageY(s.y1, p));
-      cairo_line_to(cr, l.pageX(s.x2, p), l.pageY(s.y2, p));
-      if (++inPath == kSegmentsPerStroke) {
-        cairo_stroke(cr);
-        inPath = 0;
-      }
+// Ticks along a base edge from a to b (grid coordinates along the edge's own
+// axis go from g0 to g1), each with its real value, pointing away from the
+// base frame's centre; the title beyond them.
+void edgeAxis(AxisMarks& marks, const Measure& measure, Vec a, Vec b, double g0, double g1, const RealAxis& axis,
+              Vec centre) {
+  const Vec along = b - a;
+  const double length = std::hypot(along.x, along.y);
+  Vec n{0, 1};  // down the page where the edge has no direction of its own
+  if (length > 1e-9) {
+    n = {along.y / length, -along.x / length};
+    const Vec mid = (a + b) * 0.5;
+    if ((mid.x - centre.x) * n.x + (mid.y - centre.y) * n.y < 0) n = n * -1;
+  }
+  marks.lines.push_back({a, b});
+  double furthest = 0;
+  if (axis.factor != 0 && g1 != g0) {
+    for (double r : roundTicks(axis.real(g0), axis.real(g1))) {
+      const double t = (axis.figure(r) - g0) / (g1 - g0);
+      if (!(t >= -1e-9 && t <= 1 + 1e-9)) continue;
+      const Vec p = a + along * t;
+      marks.lines.push_back({p, p + n * kTickLength});
+      PlacedText text{tickText(r), kTickSize, {}, measure(tickText(r), kTickSize)};
+      const double d = kTickLength + kLabelGap + reach(text.extent, n);
+      text.centre = p + n * d;
+      // Where edges meet, a number that would run into another is left out.
+      const bool clear = std::none_of(marks.texts.begin(), marks.texts.end(), [&](const PlacedText& other) {
+        return text.left() < other.right() && other.left() < text.right() && text.top() < other.bottom() &&
+               other.top() < text.bottom();
+      });
+      if (!clear) continue;
+      furthest = std::max(furthest, d + reach(text.extent, n));
+      marks.texts.push_back(std::move(text));
     }
+  }
+  const std::string title = platform::cp932ToUtf8(axis.title);
+  if (title.empty()) return;
+  PlacedText text{title, kTitleSize, {}, measure(title, kTitleSize)};
+  text.centre = (a + b) * 0.5 + n * (std::max(furthest, kTickLength) + kLabelGap * 2 + reach(text.extent, n));
+  marks.texts.push_back(std::move(text));
+}
+
+// Where a figure lands on its page and what stands around it.
+struct Placed {
+  const FigurePicture* figure;
+  double left, right, bottom, top;  // the figure coordinates shown, axes included
+  double scale;                     // points per figure unit
+  double plotW, plotH;              // points
+  double marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+  double plotLeft = 0, plotTop = 0;  // on the page
+  AxisMarks marks;                   // offsets from the plot's top left
+
+  Vec page(double x, double y) const { return {plotLeft + (x - left) * scale, plotTop + (top - y) * scale}; }
+  Vec local(double x, double y) const { return {(x - left) * scale, (top - y) * scale}; }
+  double width() const { return marginLeft + plotW + marginRight; }
+  double height() const { return marginTop + plotH + marginBottom; }
+};
+
+Vec surfacePoint(const SurfaceAxes& s, double x, double y, double w) {
+  return {s.ux * x + s.uy * y + s.uw * w + s.u0, s.vx * x + s.vy * y + s.vw * w + s.v0};
+}
+
+// The base frame's two front edges (nothing of the surface lies beyond them
+// on the page) as the X and Y axes, and the heights at the leftmost corner.
+void surfaceMarks(Placed& f, const SurfaceAxes& s, const Measure& measure) {
+  struct Corner {
+    double x, y;
+    Vec at;
+  };
+  std::array<Corner, 4> corners = {{{s.x0, s.y0, {}}, {s.x1, s.y0, {}}, {s.x0, s.y1, {}}, {s.x1, s.y1, {}}}};
+  Vec centre{0, 0};
+  for (Corner& c : corners) {
+    const Vec p = surfacePoint(s, c.x, c.y, s.base);
+    c.at = f.local(p.x, p.y);
+    centre = centre + c.at * 0.25;
+  }
+  auto lowest = std::max_element(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
+    return a.at.y < b.at.y || (a.at.y == b.at.y && a.at.x > b.at.x);
+  });
+  auto cornerAt = [&](double x, double y) -> const Corner& {
+    for (const Corner& c : corners)
+      if (c.x == x && c.y == y) return c;
+    return corners[0];
+  };
+  const double otherX = lowest->x == s.x0 ? s.x1 : s.x0, otherY = lowest->y == s.y0 ? s.y1 : s.y0;
+  const Corner& alongX = cornerAt(otherX, lowest->y);
+  const Corner& alongY = cornerAt(lowest->x, otherY);
+  edgeAxis(f.marks, measure, lowest->at, alongX.at, lowest->x, alongX.x, s.x, centre);
+  edgeAxis(f.marks, measure, lowest->at, alongY.at, lowest->y, alongY.y, s.y, centre);
+  if (!s.heightAxis || !(s.high > s.low) || s.height.factor == 0) return;
+  const Corner& left = *std::min_element(corners.begin(), corners.end(),
+                                         [](const Corner& a, const Corner& b) { return a.at.x < b.at.x; });
+  const Vec lowPoint = surfacePoint(s, left.x, left.y, s.low), highPoint = surfacePoint(s, left.x, left.y, s.high);
+  const Vec a = f.local(lowPoint.x, lowPoint.y), b = f.local(highPoint.x, highPoint.y);
+  // Just outside the surface, which reaches this corner's line on the page.
+  const Vec out{-kTickLength, 0};
+  edgeAxis(f.marks, measure, a + out, b + out, s.low, s.high, s.height, a + Vec{1, 0});
+}
+
+// The base frame and the height axis at its leftmost corner.
+void widenTo(Placed& f, const SurfaceAxes& s) {
+  auto take = [&](Vec p) {
+    f.left = std::min(f.left, p.x);
+    f.right = std::max(f.right, p.x);
+    f.bottom = std::min(f.bottom, p.y);
+    f.top = std::max(f.top, p.y);
+  };
+  Vec leftmost{INFINITY, 0};
+  for (double x : {s.x0, s.x1})
+    for (double y : {s.y0, s.y1}) {
+      const Vec p = surfacePoint(s, x, y, s.base);
+      take(p);
+      if (p.x < leftmost.x) leftmost = {x, y};
+    }
+  if (s.heightAxis) {
+    take(surfacePoint(s, leftmost.x, leftmost.y, s.low));
+    take(surfacePoint(s, leftmost.x, leftmost.y, s.high));
+  }
+}
+
+Placed place(const FigurePicture& p, double cellLongSide, const Measure& measure) {
+  Placed f{&p, p.left, p.right, p.bottom, p.top, 1, 0, 0, 0, 0, 0, 0, 0, 0, {}};
+  if (p.surface) widenTo(f, *p.surface);
+  const double w = std::max(f.right - f.left, 1e-300), h = std::max(f.top - f.bottom, 1e-300);
+  // The long side gets the cell's length; a very flat figure is kept readable.
+  f.scale = cellLongSide / std::max(w, h);
+  f.plotW = std::max(w * f.scale, cellLongSide / 10);
+  f.plotH = std::max(h * f.scale, cellLongSide / 10);
+  if (p.realAxes) {
+    f.marginLeft = kAxisLeft;
+    f.marginBottom = kAxisBelow;
+  }
+  if (p.surface) {
+    surfaceMarks(f, *p.surface, measure);
+    for (const PlacedText& t : f.marks.texts) {
+      f.marginLeft = std::max(f.marginLeft, -t.left());
+      f.marginRight = std::max(f.marginRight, t.right() - f.plotW);
+      f.marginTop = std::max(f.marginTop, -t.top());
+      f.marginBottom = std::max(f.marginBottom, t.bottom() - f.plotH);
+    }
+  }
+  if (p.contours) f.marginRight += levelKeyWidth(p.contours->scale, kFontFamily);
+  if (!p.title.empty()) f.marginTop += kFigureTitleSize * 1.8;
+  return f;
+}
+
+// A page of figures in cells: each column as wide as its widest figure, each
+// row as tall as its tallest, the figures centred across them and at their top.
+struct PageLayout {
+  std::vector<Placed> figures;
+  double width = 0, height = 0;
+  double captionY = 0;  // the first line's baseline
+  std::vector<std::string> caption;  // UTF-8, a line each
+};
+
+constexpr double kCaptionLine = kCaptionSize * 1.4;
+
+PageLayout layoutPage(const std::vector<const FigurePicture*>& figures, int columns, double cellLongSide,
+                      const std::string& caption) {
+  const Measure measure;
+  PageLayout page;
+  for (size_t from = 0; from <= caption.size();) {
+    const size_t end = std::min(caption.find('\n', from), caption.size());
+    page.caption.push_back(platform::cp932ToUtf8(caption.substr(from, end - from)));
+    from = end + 1;
+  }
+  columns = std::max(1, std::min(columns, int(figures.size())));
+  const int rows = (int(figures.size()) + columns - 1) / columns;
+  std::vector<double> columnWidth(size_t(columns), 0), rowHeight(size_t(std::max(rows, 1)), 0);
+  for (size_t k = 0; k < figures.size(); ++k) {
+    page.figures.push_back(place(*figures[k], cellLongSide, measure));
+    const Placed& f = page.figures.back();
+    columnWidth[k % size_t(columns)] = std::max(columnWidth[k % size_t(columns)], f.width());
+    rowHeight[k / size_t(columns)] = std::max(rowHeight[k / size_t(columns)], f.height());
+  }
+  double gridWidth = 0, gridHeight = 0;
+  for (double w : columnWidth) gridWidth += w;
+  for (double h : rowHeight) gridHeight += h;
+  gridWidth += kGap * (columns - 1);
+  gridHeight += kGap * (rows - 1);
+  double captionWidth = 0;
+  for (const std::string& line : page.caption) captionWidth = std::max(captionWidth, measure(line, kCaptionSize).width);
+  page.width = std::max(gridWidth, captionWidth) + 2 * kMargin;
+  const double gridLeft = (page.width - gridWidth) / 2;
+  double y = kMargin;
+  for (int row = 0; row < rows; ++row) {
+    double x = gridLeft;
+    for (int column = 0; column < columns; ++column) {
+      const size_t k = size_t(row * columns + column);
+      if (k < page.figures.size()) {
+        Placed& f = page.figures[k];
+        f.plotLeft = x + (columnWidth[size_t(column)] - f.width()) / 2 + f.marginLeft;
+        // Titles in a row stand on one line.
+        f.plotTop = y + f.marginTop;
+      }
+      x += columnWidth[size_t(column)] + kGap;
+    }
+    y += rowHeight[size_t(row)] + kGap;
+  }
+  page.captionY = kMargin + gridHeight + kMargin + kCaptionSize;
+  page.height = page.captionY + kCaptionLine * double(page.caption.size() - 1) + kMargin;
+  return page;
+}
+
+// The polylines of one colour, stroked in batches. A point within the
+// tolerance of the last one drawn is left out, unless it ends its polyline.
+void drawPaths(cairo_t* cr, const Placed& f, double tolerance) {
+  const FigurePicture& p = *f.figure;
+  cairo_save(cr);
+  cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
+  cairo_clip(cr);
+  cairo_set_line_width(cr, kLineWidth);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  const double tolerance2 = tolerance * tolerance;
+  for (int colour = 1; colour < 16; ++colour) {
+    size_t inPath = 0;
+    setInk(cr, colour);
+    p.paths.forEach([&](int c, const PicturePoint* points, size_t count) {
+      if (c != colour) return;
+      Vec last = f.page(points[0].x, points[0].y);
+      cairo_move_to(cr, last.x, last.y);
+      for (size_t k = 1; k < count; ++k) {
+        const Vec q = f.page(points[k].x, points[k].y);
+        const double dx = q.x - last.x, dy = q.y - last.y;
+        if (k + 1 < count && dx * dx + dy * dy < tolerance2) continue;
+        cairo_line_to(cr, q.x, q.y);
+        last = q;
+        if (++inPath >= kPointsPerStroke && k + 1 < count) {
+          cairo_stroke(cr);
+          inPath = 0;
+          cairo_move_to(cr, q.x, q.y);
+        }
+      }
+      ++inPath;
+    });
     if (inPath > 0) cairo_stroke(cr);
   }
   cairo_restore(cr);
 }
 
-// The frame with ticks and round numbers in real units, and the axis titles.
-void drawRealAxes(cairo_t* cr, const FigurePicture& p, const Layout& l) {
+// The top view's frame with ticks and round numbers in real units, and the
+// axis titles.
+void drawRealAxes(cairo_t* cr, const Placed& f) {
+  const FigurePicture& p = *f.figure;
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, 0.8);
-  cairo_rectangle(cr, l.plotLeft, l.plotTop, l.plotW, l.plotH);
+  cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
   cairo_stroke(cr);
-  const double tick = 5;
   selectFont(cr, kTickSize);
-  const double bottom = l.plotTop + l.plotH;
+  const double bottom = f.plotTop + f.plotH;
   if (p.x.factor != 0) {
-    for (double r : roundTicks(p.x.real(p.left), p.x.real(p.right))) {
-      const double x = l.pageX(p.x.figure(r), p);
+    for (double r : roundTicks(p.x.real(f.left), p.x.real(f.right))) {
+      const double x = f.page(p.x.figure(r), 0).x;
       cairo_move_to(cr, x, bottom);
-      cairo_line_to(cr, x, bottom + tick);
+      cairo_line_to(cr, x, bottom + kTickLength);
       cairo_stroke(cr);
-      showText(cr, tickText(r), x, bottom + tick + kTickSize + 2, 0.5);
+      showText(cr, tickText(r), x, bottom + kTickLength + kTickSize + 2, 0.5);
     }
   }
   if (p.y.factor != 0) {
-    for (double r : roundTicks(p.y.real(p.bottom), p.y.real(p.top))) {
-      const double y = l.pageY(p.y.figure(r), p);
-      cairo_move_to(cr, l.plotLeft, y);
-      cairo_line_to(cr, l.plotLeft - tick, y);
+    for (double r : roundTicks(p.y.real(f.bottom), p.y.real(f.top))) {
+      const double y = f.page(0, p.y.figure(r)).y;
+      cairo_move_to(cr, f.plotLeft, y);
+      cairo_line_to(cr, f.plotLeft - kTickLength, y);
       cairo_stroke(cr);
-      showText(cr, tickText(r), l.plotLeft - tick - 3, y + kTickSize * 0.35, 1);
+      showText(cr, tickText(r), f.plotLeft - kTickLength - 3, y + kTickSize * 0.35, 1);
     }
   }
   selectFont(cr, kTitleSize);
-  showText(cr, platform::cp932ToUtf8(p.x.title), l.plotLeft + l.plotW / 2, bottom + tick + kTickSize + kTitleSize + 12,
-           0.5);
+  showText(cr, platform::cp932ToUtf8(p.x.title), f.plotLeft + f.plotW / 2,
+           bottom + kTickLength + kTickSize + kTitleSize + 12, 0.5);
   cairo_save(cr);
-  cairo_translate(cr, l.plotLeft - kAxisLeft + kTitleSize, l.plotTop + l.plotH / 2);
+  cairo_translate(cr, f.plotLeft - kAxisLeft + kTitleSize, f.plotTop + f.plotH / 2);
   cairo_rotate(cr, -M_PI / 2);
   showText(cr, platform::cp932ToUtf8(p.y.title), 0, 0, 0.5);
   cairo_restore(cr);
 }
 
 // The contour lines labelled, clear of the figure's other ink, and their key.
-void drawContours(cairo_t* cr, const FigurePicture& p, const Layout& l) {
-  const PictureContours& c = *p.contours;
-  const PagePlacement placement{p.left, p.top, l.plotLeft, l.plotTop, l.scale};
+void drawContours(cairo_t* cr, const Placed& f) {
+  const PictureContours& c = *f.figure->contours;
+  const PagePlacement placement{f.left, f.top, f.plotLeft, f.plotTop, f.scale};
   std::vector<PageSegment> ink;
-  for (const PictureSegment& s : p.segments)
-    if ((s.colour & 15) != 0) ink.push_back({placement.page({s.x1, s.y1}), placement.page({s.x2, s.y2})});
-  const PageArea area{l.plotLeft, l.plotTop, l.plotLeft + l.plotW, l.plotTop + l.plotH};
+  f.figure->paths.forEach([&](int, const PicturePoint* points, size_t count) {
+    for (size_t k = 1; k < count; ++k)
+      ink.push_back({placement.page({points[k - 1].x, points[k - 1].y}), placement.page({points[k].x, points[k].y})});
+  });
+  for (const auto& line : f.marks.lines) {
+    const Vec a = Vec{f.plotLeft, f.plotTop} + line[0], b = Vec{f.plotLeft, f.plotTop} + line[1];
+    ink.push_back({{a.x, a.y}, {b.x, b.y}});
+  }
+  const PageArea area{f.plotLeft, f.plotTop, f.plotLeft + f.plotW, f.plotTop + f.plotH};
   const LevelMap map = layOutLevels(c, placement, area, ink, kFontFamily);
   cairo_save(cr);
-  cairo_rectangle(cr, l.plotLeft, l.plotTop, l.plotW, l.plotH);
+  cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
   cairo_clip(cr);
   drawLevelMap(cr, map, c.scale, kFontFamily);
   cairo_restore(cr);
-  drawLevelKey(cr, c.scale, kFontFamily, l.plotLeft + l.plotW, l.plotTop, l.plotH);
+  drawLevelKey(cr, c.scale, kFontFamily, f.plotLeft + f.plotW + f.marginRight - levelKeyWidth(c.scale, kFontFamily),
+               f.plotTop, f.plotH);
 }
 
-void draw(cairo_t* cr, const FigurePicture& p, const Layout& l) {
+void drawMarks(cairo_t* cr, const Placed& f) {
+  const Vec origin{f.plotLeft, f.plotTop};
+  cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+  cairo_set_line_width(cr, 0.7);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  for (const auto& line : f.marks.lines) {
+    const Vec a = origin + line[0], b = origin + line[1];
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+  }
+  cairo_stroke(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  for (const PlacedText& t : f.marks.texts) {
+    selectFont(cr, t.size);
+    showText(cr, t.utf8, origin.x + t.centre.x, origin.y + t.centre.y + (t.extent.ascent - t.extent.descent) / 2,
+             0.5);
+  }
+}
+
+void draw(cairo_t* cr, const PageLayout& page, double tolerance) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  drawSegments(cr, p, l);
-  if (p.contours) drawContours(cr, p, l);
-  if (p.realAxes) drawRealAxes(cr, p, l);
+  for (const Placed& f : page.figures) {
+    // Axes first: the figure's lines go over them.
+    drawMarks(cr, f);
+    drawPaths(cr, f, tolerance);
+    if (f.figure->contours) drawContours(cr, f);
+    if (f.figure->realAxes) drawRealAxes(cr, f);
+    if (!f.figure->title.empty()) {
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      selectFont(cr, kFigureTitleSize);
+      showText(cr, platform::cp932ToUtf8(f.figure->title), f.plotLeft + f.plotW / 2,
+               f.plotTop - f.marginTop + kFigureTitleSize, 0.5);
+    }
+  }
   cairo_set_source_rgb(cr, 0, 0, 0);
   selectFont(cr, kCaptionSize);
-  showText(cr, platform::cp932ToUtf8(p.caption), kMargin, l.height - kMargin, 0);
+  for (size_t k = 0; k < page.caption.size(); ++k)
+    showText(cr, page.caption[k], kMargin, page.captionY + kCaptionLine * double(k), 0);
 }
 
-
 // Draws on the surface; false when Cairo failed.
-bool drawOn(cairo_surface_t* surface, const FigurePicture& p, const Layout& l, double scale) {
+bool drawOn(cairo_surface_t* surface, const PageLayout& page, double scale, double tolerance) {
   Context cr(cairo_create(surface));
   cairo_scale(cr.get(), scale, scale);
-  draw(cr.get(), p, l);
+  draw(cr.get(), page, tolerance);
   return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
-bool writeTo(platform::FileWriter& writer, const FigurePicture& p, PictureFormat format, double pngLongSide) {
-  const Layout l = layoutFor(p);
-  if (format == PictureFormat::Png) {
-    const double scale = pngLongSide / std::max(l.width, l.height);
-    // Rounding must not add a pixel to the long side.
-    auto pixels = [&](double points) { return std::max(1, int(std::ceil(points * scale - 1e-6))); };
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels(l.width), pixels(l.height)));
-    if (!drawOn(surface.get(), p, l, scale)) return false;
-    return cairo_surface_write_to_png_stream(surface.get(), writeToFile, &writer) == CAIRO_STATUS_SUCCESS;
-  }
+// The PDF's dates: the day the clock gives, so that a run gives the same bytes.
+void setPdfDates(cairo_surface_t* surface, const std::string& date) {
+  if (date.empty()) return;
+  const std::string stamp = date + "T00:00:00Z";
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, stamp.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, stamp.c_str());
+}
+
+bool writePng(platform::FileWriter& writer, const PageLayout& page, const PictureOptions& options) {
+  const double longSide = std::max(page.width, page.height);
+  const double scale = options.pngLongSide > 0 ? options.pngLongSide / longSide : options.dpi / 72.0;
+  // Rounding must not add a pixel to the long side.
+  auto pixels = [&](double points) { return std::max(1, int(std::ceil(points * scale - 1e-6))); };
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels(page.width), pixels(page.height)));
+  if (!drawOn(surface.get(), page, scale, kPngTolerancePixels / scale)) return false;
+  cairo_surface_flush(surface.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  platform::PngImage image;
+  image.width = cairo_image_surface_get_width(surface.get());
+  image.height = cairo_image_surface_get_height(surface.get());
+  image.dotsPerInch = options.dpi;
+  image.row = [&](int y, unsigned char* rgb) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int x = 0; x < image.width; ++x) {
+      rgb[3 * x] = uint8_t(row[x] >> 16);
+      rgb[3 * x + 1] = uint8_t(row[x] >> 8);
+      rgb[3 * x + 2] = uint8_t(row[x]);
+    }
+  };
+  return platform::writePng(writer, image);
+}
+
+bool writeTo(platform::FileWriter& writer, const PageLayout& page, PictureFormat format,
+             const PictureOptions& options) {
+  if (format == PictureFormat::Png) return writePng(writer, page, options);
   if (format == PictureFormat::Svg) {
     // Cairo draws the lines; the texts are added as text.
     std::string svg;
-    Surface surface(cairo_svg_surface_create_for_stream(appendToString, &svg, l.width, l.height));
+    Surface surface(cairo_svg_surface_create_for_stream(appendToString, &svg, page.width, page.height));
     SvgTextLayer texts;
     {
       Context cr(cairo_create(surface.get()));
       texts.attach(cr.get());
-      draw(cr.get(), p, l);
+      draw(cr.get(), page, kVectorTolerancePoints);
       if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
     }
     cairo_surface_finish(surface.get());
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
-    const std::string page = svgWithText(svg, texts.texts());
-    return writer.append(page.data(), page.size());
+    const std::string text = svgWithText(svg, texts.texts());
+    return writer.append(text.data(), text.size());
   }
-  Surface surface(cairo_pdf_surface_create_for_stream(writeToFile, &writer, l.width, l.height));
-  if (!drawOn(surface.get(), p, l, 1)) return false;
+  Surface surface(cairo_pdf_surface_create_for_stream(writeToFile, &writer, page.width, page.height));
+  setPdfDates(surface.get(), options.date);
+  if (!drawOn(surface.get(), page, 1, kVectorTolerancePoints)) return false;
   cairo_surface_finish(surface.get());
   return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
 }
 
+PageLayout layoutOf(const PicturePage& page) {
+  std::vector<const FigurePicture*> figures;
+  for (const FigurePicture& f : page.figures) figures.push_back(&f);
+  return layoutPage(figures, page.columns, page.cellLongSide, page.caption);
+}
+
 }  // namespace
+
+void PicturePaths::add(double x1, double y1, double x2, double y2, int colour) {
+  colour &= 15;
+  if (colour == 0) return;
+  const PicturePoint a{float(x1), float(y1)}, b{float(x2), float(y2)};
+  if (!runs_.empty() && runs_.back().colour == uint32_t(colour) && runs_.back().count < kLongestRun &&
+      points_.back().x == a.x && points_.back().y == a.y) {
+    points_.push_back(b);
+    ++runs_.back().count;
+    return;
+  }
+  points_.push_back(a);
+  points_.push_back(b);
+  runs_.push_back({2, uint32_t(colour)});
+}
 
 std::string_view pictureExtension(PictureFormat format) {
   switch (format) {
@@ -253,18 +583,33 @@ std::string_view pictureExtension(PictureFormat format) {
   return "png";
 }
 
+std::optional<PictureFormat> pictureFormatOf(std::string_view fileName) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string extension(fileName.substr(dot + 1));
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (PictureFormat format : {PictureFormat::Svg, PictureFormat::Pdf, PictureFormat::Png})
+    if (extension == pictureExtension(format)) return format;
+  return std::nullopt;
+}
+
 void frameToInk(FigurePicture& p) {
   double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
-  auto ink = [&](double x1, double y1, double x2, double y2) {
-    left = std::min({left, x1, x2});
-    right = std::max({right, x1, x2});
-    bottom = std::min({bottom, y1, y2});
-    top = std::max({top, y1, y2});
+  auto ink = [&](double x, double y) {
+    left = std::min(left, x);
+    right = std::max(right, x);
+    bottom = std::min(bottom, y);
+    top = std::max(top, y);
   };
-  for (const PictureSegment& s : p.segments)
-    if ((s.colour & 15) != 0) ink(s.x1, s.y1, s.x2, s.y2);  // the page's own colour is no ink
+  p.paths.forEach([&](int, const PicturePoint* points, size_t count) {
+    for (size_t k = 0; k < count; ++k) ink(points[k].x, points[k].y);
+  });
   if (p.contours)
-    for (const LevelSegment& s : p.contours->segments) ink(s.a.x, s.a.y, s.b.x, s.b.y);
+    for (const LevelSegment& s : p.contours->segments) {
+      ink(s.a.x, s.a.y);
+      ink(s.b.x, s.b.y);
+    }
   // What the screen's window cuts off is not shown either.
   left = std::max(left, p.left);
   right = std::min(right, p.right);
@@ -279,10 +624,22 @@ void frameToInk(FigurePicture& p) {
   p.top = std::min(top + margin, p.top);
 }
 
+void writePicturePage(const PicturePage& page, PictureFormat format, std::string_view fileName,
+                      const PictureOptions& options) {
+  const PageLayout layout = layoutOf(page);
+  writeCairoFile(fileName, [&](platform::FileWriter& writer) { return writeTo(writer, layout, format, options); });
+}
+
+void writePicturePageToHost(const PicturePage& page, PictureFormat format, const std::string& path,
+                            const PictureOptions& options) {
+  const PageLayout layout = layoutOf(page);
+  writeCairoHostFile(path, [&](platform::FileWriter& writer) { return writeTo(writer, layout, format, options); });
+}
+
 void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName,
-                        int pngLongSide) {
-  writeCairoFile(fileName,
-                 [&](platform::FileWriter& writer) { return writeTo(writer, picture, format, pngLongSide); });
+                        const PictureOptions& options) {
+  const PageLayout layout = layoutPage({&picture}, 1, 480, picture.caption);
+  writeCairoFile(fileName, [&](platform::FileWriter& writer) { return writeTo(writer, layout, format, options); });
 }
 
 std::vector<double> roundTicks(double from, double to) {
@@ -295,7 +652,10 @@ std::vector<double> roundTicks(double from, double to) {
   std::vector<double> ticks;
   // A tick on an edge stays, though rounding puts it a hair outside.
   const double slack = step * 1e-9;
-  for (double k = std::ceil((from - slack) / step); k * step <= to + slack; ++k) ticks.push_back(k * step);
+  const double first = std::ceil((from - slack) / step);
+  // Beyond this the tick numbers no longer tell one tick from the next.
+  if (!(std::fabs(first) < 1e15)) return {from};
+  for (double k = first; k * step <= to + slack; ++k) ticks.push_back(k * step);
   return ticks;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -6,16 +7,46 @@
 
 #include "output/level_drawing.h"
 
-// A figure of a file-making run as a picture on a white page: its own segments
-// in colours that read on paper, aspect kept, with a caption; the top view with
-// a frame, ticks and titles in real units.
+// Figures of a run as pictures on a white page: their own segments in colours
+// that read on paper, aspect kept, each titled, with a caption; the top view
+// framed with ticks in real units, the 3-D figures on axes of their base frame
+// and a height axis. A page holds one figure, the two halves of the half-size
+// figure, or the six of the overview.
 namespace kolven {
 
-// One segment in figure coordinates (y grows upward), with the screen colour
-// it was drawn in.
-struct PictureSegment {
-  double x1, y1, x2, y2;
-  int colour;
+struct PicturePoint {
+  float x, y;
+};
+
+// A figure's segments in figure coordinates (y grows upward), joined into
+// polylines where a segment starts where the last one of its colour ended:
+// the visible parts along a grid line take a point each, not two.
+class PicturePaths {
+ public:
+  // Colour 0, the screen's background, draws nothing and is not kept.
+  void add(double x1, double y1, double x2, double y2, int colour);
+  bool empty() const { return runs_.empty(); }
+  size_t pointCount() const { return points_.size(); }
+  size_t polylineCount() const { return runs_.size(); }
+
+  // f(colour, points, count) for each polyline, in the order they were added.
+  template <class F>
+  void forEach(F&& f) const {
+    size_t first = 0;
+    for (const Run& run : runs_) {
+      f(int(run.colour), points_.data() + first, size_t(run.count));
+      first += run.count;
+    }
+  }
+
+ private:
+  struct Run {
+    uint32_t count : 28;
+    uint32_t colour : 4;
+  };
+  static constexpr uint32_t kLongestRun = (1u << 28) - 1;
+  std::vector<PicturePoint> points_;
+  std::vector<Run> runs_;
 };
 
 // Real units of an axis: real = factor * figure coordinate + offset.
@@ -27,33 +58,76 @@ struct RealAxis {
   double figure(double value) const { return (value - offset) / factor; }
 };
 
+// The axes of a 3-D figure: where a point of the grid (grid coordinates x and
+// y, scaled height w) lands in figure coordinates, the base frame's extent,
+// and the real units of its edges and of the heights.
+struct SurfaceAxes {
+  // u = ux x + uy y + uw w + u0, v = vx x + vy y + vw w + v0
+  double ux = 1, uy = 0, uw = 0, u0 = 0;
+  double vx = 0, vy = 1, vw = 0, v0 = 0;
+  double x0 = 0, x1 = 1, y0 = 0, y1 = 1;  // the base frame in grid coordinates
+  double base = 0;                         // the scaled height of the base plane
+  bool heightAxis = false;                 // a wireframe: heights from low to high
+  double low = 0, high = 0;                // scaled heights
+  RealAxis x, y;                           // real = factor * grid coordinate + offset
+  RealAxis height;                         // real = factor * scaled height + offset
+};
+
+// One figure (or one half of the half-size figure).
 struct FigurePicture {
-  std::vector<PictureSegment> segments;
+  PicturePaths paths;
   double left = 0, right = 1, bottom = 0, top = 1;  // the part of the figure shown
-  std::string caption;                              // code-page bytes
+  std::string title;                                // above it; code-page bytes
+  std::string caption;                              // code-page bytes; a page's own on a page
   bool realAxes = false;                            // frame, ticks and titles
   RealAxis x, y;
+  std::optional<SurfaceAxes> surface;
   std::optional<PictureContours> contours;  // a contour map's lines, labelled, with their key
 };
 
-// Narrows the part shown to the extent of the segments' ink within it, with a
-// margin of a fiftieth of the ink's long side, so that the figure fills the
-// page. The part shown never grows; it stays as it is when no ink lies in it
+// Figures side by side in rows, each scaled into a cell of the same size, with
+// one caption under them.
+struct PicturePage {
+  std::vector<FigurePicture> figures;
+  int columns = 1;
+  double cellLongSide = 480;  // points: the most a figure's long side gets
+  std::string caption;        // code-page bytes
+};
+
+// Narrows the part shown to the extent of the figure's ink within it, with a
+// margin of a fiftieth of the ink's long side, so that the figure fills its
+// place. The part shown never grows; it stays as it is when no ink lies in it
 // or the ink is a single point.
 void frameToInk(FigurePicture& picture);
 
 enum class PictureFormat { Svg, Pdf, Png };
 
-// The long side of a PNG picture, in pixels, unless asked otherwise.
-constexpr int kDefaultPngLongSide = 1600;
+// The density a PNG is drawn at and says it is meant for, unless asked otherwise.
+constexpr int kDefaultDpi = 150;
+
+// How the pictures are written.
+struct PictureOptions {
+  int dpi = kDefaultDpi;  // PNG: the density, and the pixels per inch of the page
+  int pngLongSide = 0;    // PNG: the long side in pixels instead; 0 for the page at dpi
+  std::string date;       // yyyy-mm-dd: the PDF's dates
+};
 
 // "svg", "pdf", "png".
 std::string_view pictureExtension(PictureFormat format);
+// The format an output name asks for by its extension (".svg", ".pdf",
+// ".png", in any case); nothing for any other.
+std::optional<PictureFormat> pictureFormatOf(std::string_view fileName);
 
-// Writes the picture to the named file, a PNG pngLongSide pixels on its long
-// side. Throws RunFailure("CANNOT WRITE name") when it cannot.
+// Writes the page to the file, a name as the program names it. Throws
+// RunFailure("CANNOT WRITE name") when it cannot.
+void writePicturePage(const PicturePage& page, PictureFormat format, std::string_view fileName,
+                      const PictureOptions& options);
+// The same for a host path as given on the command line ("-": standard output).
+void writePicturePageToHost(const PicturePage& page, PictureFormat format, const std::string& path,
+                            const PictureOptions& options);
+// A page of the one figure, under its caption.
 void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName,
-                        int pngLongSide = kDefaultPngLongSide);
+                        const PictureOptions& options = {});
 
 // Round tick values covering [from, to], about six of them.
 std::vector<double> roundTicks(double from, double to);

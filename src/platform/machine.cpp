@@ -62,7 +62,7 @@ void drawLines(const LineBatch& batch) {
   Machine& m = machine();
   if (m.lineObserver) {
     for (const BatchLine& l : batch.lines())
-      m.lineObserver({l.x1, l.y1, l.x2, l.y2, l.colour & 15, m.graphics.window});
+      m.lineObserver({l.x1, l.y1, l.x2, l.y2, l.colour & 15, m.graphics.window, m.graphics.viewport});
   }
   drawBatch(m.graphics, batch);
 }

@@ -9,11 +9,12 @@
 namespace kolven::platform {
 
 // A line as the program draws it: world coordinates before clipping, in the
-// world window in force.
+// world window and viewport in force.
 struct DrawnLine {
   double x1, y1, x2, y2;
   int colour;
   WorldWindow window;
+  PixelRect viewport;
 };
 
 // The one model of the machine the program runs on. The presenters show it; the

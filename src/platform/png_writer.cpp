@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 #include "platform/file_writer.h"
@@ -19,7 +21,8 @@ void flushNothing(png_structp) {}
 
 }  // namespace
 
-bool writePng(FileWriter& file, const Picture& picture) {
+bool writePng(FileWriter& file, const PngImage& image) {
+  if (image.width <= 0 || image.height <= 0 || !image.row) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -27,21 +30,35 @@ bool writePng(FileWriter& file, const Picture& picture) {
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
-  std::vector<png_const_bytep> rows(kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) rows[y] = picture.rgb.data() + size_t(y) * kScreenWidth * 3;
-  // libpng reports errors by longjmp; nothing with a destructor is created below.
+  std::vector<unsigned char> row(size_t(image.width) * 3);
+  // libpng reports errors by longjmp; what has a destructor lives above.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
   png_set_write_fn(png, &file, appendToWriter, flushNothing);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (image.dotsPerInch > 0) {
+    // The chunk counts pixels per metre.
+    const auto perMetre = png_uint_32(std::lround(image.dotsPerInch / 0.0254));
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  }
   png_write_info(png, info);
-  png_write_rows(png, const_cast<png_bytepp>(rows.data()), kScreenHeight);
+  for (int y = 0; y < image.height; ++y) {
+    image.row(y, row.data());
+    png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return !file.failed();
+}
+
+bool writePng(FileWriter& file, const Picture& picture) {
+  PngImage image{kScreenWidth, kScreenHeight, 0, [&](int y, unsigned char* rgb) {
+                   std::memcpy(rgb, picture.rgb.data() + size_t(y) * kScreenWidth * 3, size_t(kScreenWidth) * 3);
+                 }};
+  return writePng(file, image);
 }
 
 bool writePng(const std::string& path, const Picture& picture) {

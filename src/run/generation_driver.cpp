@@ -291,6 +291,11 @@ void runFromStart(Run& run) {
   setRemainders(p);
   loadSurfaceGrid(p, run.grid);
   checkFigureNumbers(p, run.grid);
+  {
+    const HeightExtent heights = heightExtent(run.grid);
+    d.lowestHeight = heights.lowest;
+    d.highestHeight = heights.highest;
+  }
   computePlotWindow(p, run.window());
   const int stride = run.grid.stride();
   const size_t cells = size_t(run.grid.pointsX + 1) * size_t(stride);

@@ -21,6 +21,7 @@ struct DriverState {
   int16_t trimSteps = 1;
   PlotWindow lastWindow;
   ViewTransform lastView;
+  float lowestHeight = 0, highestHeight = 0;  // of the last run's grid, as kept
 };
 
 // What a run tells whoever started it besides the screen (a batch run): the

@@ -7,10 +7,10 @@
 namespace kolven {
 
 // What the view's S key writes: the formats given on the command line (SVG
-// when none), PNGs of this long side.
+// when none), written as the command line asks.
 struct ViewPictureOptions {
   std::vector<PictureFormat> formats;
-  int pngLongSide = kDefaultPngLongSide;
+  PictureOptions picture;
 };
 
 enum class ViewExit { Kept, Dropped };

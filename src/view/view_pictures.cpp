@@ -26,7 +26,7 @@ std::vector<std::string> writeViewPictures(ViewSurface& surface, const ViewState
   FigurePicture picture;
   platform::Machine& m = platform::machine();
   m.lineObserver = [&](const platform::DrawnLine& line) {
-    picture.segments.push_back({line.x1, -line.y1, line.x2, -line.y2, line.colour});
+    picture.paths.add(line.x1, -line.y1, line.x2, -line.y2, line.colour);
   };
   try {
     drawViewFrame(surface, state);
@@ -46,7 +46,7 @@ std::vector<std::string> writeViewPictures(ViewSurface& surface, const ViewState
   std::vector<std::string> names;
   for (PictureFormat format : formats) {
     names.push_back(stem + "." + std::string(pictureExtension(format)));
-    writeFigurePicture(picture, format, names.back(), options.pngLongSide);
+    writeFigurePicture(picture, format, names.back(), options.picture);
   }
   return names;
 }

@@ -1,10 +1,13 @@
-// The pictures of a batch run: each format opens, the ink lies on the page,
-// the top view's axes carry the titles, and the overview is the screen.
+// The pictures of a batch run and of the menu: each format opens, the ink lies
+// on the page, the top view's axes carry the titles, the half-size pair fills
+// its page, the same run gives the same bytes, the overview page holds its six
+// figures whole and the overview screen is the screen.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -65,6 +68,57 @@ Box figureInk(const Image& image) {
     for (int x = 0; x < image.width; ++x)
       if (image.inked(x, row)) ink = {std::min(ink.left, x), std::min(ink.top, row), std::max(ink.right, x), row};
   return ink;
+}
+
+// The figure's lines are in colour; frame, ticks and text in greys.
+bool coloured(uint32_t rgb) {
+  const int r = int(rgb >> 16 & 255), g = int(rgb >> 8 & 255), b = int(rgb & 255);
+  return std::max({r, g, b}) - std::min({r, g, b}) > 40;
+}
+
+Box colouredInk(const Image& image) {
+  Box ink{image.width, image.height, -1, -1};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (coloured(image.at(x, y)))
+        ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
+  return ink;
+}
+
+struct PageSize {
+  double width = 0, height = 0;
+};
+
+PageSize mediaBox(const std::string& pdf) {
+  const size_t at = pdf.find("/MediaBox [");
+  if (at == std::string::npos) return {};
+  double x0, y0, x1, y1;
+  if (std::sscanf(pdf.c_str() + at + 11, "%lf %lf %lf %lf", &x0, &y0, &x1, &y1) != 4) return {};
+  return {x1 - x0, y1 - y0};
+}
+
+// The horizontal density of a PNG's pHYs chunk in pixels per metre; -1 without one.
+long pixelsPerMetre(const std::string& png) {
+  const size_t at = png.find("pHYs");
+  if (at == std::string::npos || at + 13 > png.size() || png[at + 12] != 1) return -1;
+  long value = 0;
+  for (size_t k = 0; k < 4; ++k) value = value << 8 | (unsigned char)png[at + 4 + k];
+  return value;
+}
+
+// The rows holding coloured ink, as bands of consecutive rows.
+std::vector<std::pair<int, int>> colouredBands(const Image& image) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < image.height; ++y) {
+    bool any = false;
+    for (int x = 0; x < image.width && !any; ++x) any = coloured(image.at(x, y));
+    if (!any) continue;
+    if (!bands.empty() && bands.back().second == y - 1)
+      bands.back().second = y;
+    else
+      bands.push_back({y, y});
+  }
+  return bands;
 }
 
 // The width over the height of the points of a line-data file.
@@ -162,15 +216,20 @@ TEST_F(BatchPictures, EachFigureInEachFormatOnAWhitePage) {
     EXPECT_EQ(pages, 1u);
 
     const Image png = load(base + ".png");
-    EXPECT_GE(std::max(png.width, png.height), 1600);
+    // The page at 150 dots per inch, and the density said in the file.
+    const PageSize page = mediaBox(pdf);
+    EXPECT_EQ(png.width, int(std::ceil(page.width * 150 / 72 - 1e-6)));
+    EXPECT_EQ(png.height, int(std::ceil(page.height * 150 / 72 - 1e-6)));
+    EXPECT_EQ(pixelsPerMetre(readBytes(base + ".png")), 5906);
     // Antialiased: shades between the page and the inks.
     std::set<uint32_t> colours;
     for (int y = 0; y < png.height; y += 2)
       for (int x = 0; x < png.width; x += 2) colours.insert(png.at(x, y));
     EXPECT_GT(colours.size(), 32u);
-    // Framed to the figure's own segments, aspect kept; the top view to its grid.
-    if (std::string(figure) != "RUN.XY") {
-      const Box ink = figureInk(png);
+    // Framed to the figure's own segments, aspect kept; the top view to its
+    // grid, the half-size pair to each of its parts.
+    if (std::string(figure) == "RUN.XYA" || std::string(figure) == "RUN.XYC") {
+      const Box ink = colouredInk(png);
       EXPECT_NEAR(ink.width() / ink.height() / segmentAspect(readBytes(base)), 1, 0.02);
     }
   }
@@ -212,7 +271,7 @@ TEST_F(BatchPictures, TheTopViewsAxesCarryTheTitles) {
   EXPECT_TRUE(plain.inkIn(0.1, 0.3, 0.2, 0.31));
 }
 
-TEST_F(BatchPictures, TheOverviewIsTheScreenOfTheSameRunHeadless) {
+TEST_F(BatchPictures, TheOverviewScreenIsTheScreenOfTheSameRunHeadless) {
   std::string cfg = kolven::testing::kHiddenDbCfg;
   cfg.replace(cfg.find(",\"S\","), 5, ",\"M\",");
   writeBytes(dir / "RUN1.CFG", cfg);
@@ -224,8 +283,8 @@ TEST_F(BatchPictures, TheOverviewIsTheScreenOfTheSameRunHeadless) {
     SCOPED_TRACE(c.layout);
     writeBytes(dir / "keys.txt", std::string("0{Enter}RUN1.CFG{Enter}{Down}{Enter}1{Enter}I{Enter}") + c.keysAfterRun);
     ASSERT_EQ(run("--keys keys.txt --screenshot screen.png"), 0);
-    ASSERT_EQ(run(std::string("--batch RUN1.CFG --overview one.png --scale 1") + c.layout), 0);
-    ASSERT_EQ(run(std::string("--batch RUN1.CFG --overview two.png") + c.layout), 0);
+    ASSERT_EQ(run(std::string("--batch RUN1.CFG --overview-screen one.png --scale 1") + c.layout), 0);
+    ASSERT_EQ(run(std::string("--batch RUN1.CFG --overview-screen two.png") + c.layout), 0);
     const Image screen = load(dir / "screen.png");
     EXPECT_TRUE(samePixels(screen, load(dir / "one.png"), 1));
     EXPECT_TRUE(samePixels(screen, load(dir / "two.png"), 2));
@@ -239,6 +298,115 @@ TEST_F(BatchPictures, TheOverviewIsTheScreenOfTheSameRunHeadless) {
   for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"GRID.DAT", "RUN1.CFG", "keys.txt", "screen.png", "one.png", "two.png",
                                           "out.txt", "err.txt"}));
+}
+
+TEST_F(BatchPictures, TheHalfSizePairStandsOnOnePageWithoutAnEmptyBand) {
+  writeCfg("RUN1.CFG", "\"Y\",\"X\"");
+  ASSERT_EQ(run("--batch RUN1.CFG --png"), 0) << readBytes(dir / "err.txt");
+  const Image png = load(dir / "RUN.XYB.png");
+  const std::vector<std::pair<int, int>> bands = colouredBands(png);
+  ASSERT_GE(bands.size(), 2u);
+  // The wireframe above, the contour map below, and between them no white
+  // band wider than a title's room.
+  int widestWhite = 0, white = 0;
+  for (int y = bands.front().first; y <= bands.back().second; ++y) {
+    white = png.rowInked(y) ? 0 : white + 1;
+    widestWhite = std::max(widestWhite, white);
+  }
+  EXPECT_LT(widestWhite, png.height / 20) << widestWhite << " of " << png.height;
+  EXPECT_GT(bands.back().second - bands.front().first, png.height * 0.7);
+}
+
+TEST_F(BatchPictures, TheSameRunGivesTheSameBytesAndTheDensityAsked) {
+  writeCfg("RUN1.CFG", "\"Y\",\"X\"");
+  const fs::path first = dir / "first", second = dir / "second";
+  for (const fs::path& out : {first, second})
+    ASSERT_EQ(run("--batch RUN1.CFG --svg --pdf --png --dpi 300 --outdir " + out.filename().string()), 0)
+        << readBytes(dir / "err.txt");
+  ASSERT_EQ(run("--batch RUN1.CFG --overview first.pdf"), 0);
+  ASSERT_EQ(run("--batch RUN1.CFG --overview second.pdf"), 0);
+  EXPECT_EQ(readBytes(dir / "first.pdf"), readBytes(dir / "second.pdf"));
+  // The PDF's dates are the clock's day.
+  EXPECT_NE(readBytes(dir / "first.pdf").find("/CreationDate (20260101000000Z)"), std::string::npos);
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(first)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readBytes(entry.path()), readBytes(second / name));
+    ++compared;
+    if (name.ends_with(".png")) {
+      EXPECT_EQ(pixelsPerMetre(readBytes(entry.path())), 11811);  // 300 per inch
+    }
+  }
+  EXPECT_EQ(compared, 7 + 12);
+}
+
+TEST_F(BatchPictures, TheOverviewPageHoldsItsSixFiguresWholeInTheirCells) {
+  std::string cfg = kolven::testing::kHiddenDbCfg;
+  // A tall surface: on the screen its wireframes at 5 and 10 times run off the top.
+  cfg.replace(cfg.find(",0.8,"), 5, ",4,");
+  writeBytes(dir / "RUN1.CFG", cfg);
+  for (const char* name : {"over.png", "over.svg", "over.pdf"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run(std::string("--batch RUN1.CFG --overview ") + name), 0) << readBytes(dir / "err.txt");
+    EXPECT_TRUE(readBytes(dir / "out.txt").starts_with(std::string(name) + " ")) << readBytes(dir / "out.txt");
+  }
+  EXPECT_TRUE(readBytes(dir / "over.pdf").starts_with("%PDF-"));
+  EXPECT_NE(readBytes(dir / "over.svg").find("<svg"), std::string::npos);
+  ASSERT_EQ(run("--batch RUN1.CFG --overview -"), 0);
+  EXPECT_TRUE(readBytes(dir / "out.txt") == readBytes(dir / "over.png"));
+  EXPECT_FALSE(fs::exists(dir / "-"));
+
+  const Image page = load(dir / "over.png");
+  ASSERT_GT(page.width, 0);
+  // Two rows of figures: bands of coloured rows with white between them.
+  const std::vector<std::pair<int, int>> rows = colouredBands(page);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& [top, bottom] : rows) {
+    // Three figures across each row, none touching the page's edge.
+    std::vector<std::pair<int, int>> columns;
+    for (int x = 0; x < page.width; ++x) {
+      bool any = false;
+      for (int y = top; y <= bottom && !any; ++y) any = coloured(page.at(x, y));
+      if (!any) continue;
+      if (!columns.empty() && columns.back().second >= x - 2)
+        columns.back().second = x;
+      else
+        columns.push_back({x, x});
+    }
+    EXPECT_EQ(columns.size(), 3u);
+    EXPECT_GT(columns.front().first, page.width / 100);
+    EXPECT_LT(columns.back().second, page.width - page.width / 100);
+    EXPECT_GT(top, page.height / 100);
+  }
+  // The screen's prompt, gauge and stop hint are not on the page: nothing in
+  // the right fifth beside the figures but white, below the rows nothing but
+  // the caption in grey.
+  for (int y = rows.back().second + 1; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) ASSERT_FALSE(coloured(page.at(x, y))) << x << "," << y;
+}
+
+TEST_F(BatchPictures, ATopViewOfALargeOriginAndATinyRateIsDrawn) {
+  std::string cfg = kolven::testing::kHiddenDbCfg;
+  cfg.replace(cfg.find("2,.5,100,-5"), 11, "1E-45,1E-45,1E7,1E9");
+  writeBytes(dir / "RUN1.CFG", cfg);
+  ASSERT_EQ(run("--batch RUN1.CFG --svg --png"), 0) << readBytes(dir / "err.txt");
+  EXPECT_EQ(readBytes(dir / "err.txt"), "");
+  const Image png = load(dir / "RUN.XY.png");
+  EXPECT_TRUE(png.inkIn(0.2, 0.2, 0.8, 0.7));
+  EXPECT_GT(renderSvg(dir / "RUN.XY.svg").width, 0);
+}
+
+TEST_F(BatchPictures, AMenuRunWritesThePicturesAskedOnTheCommandLine) {
+  writeCfg("RUN1.CFG", "\"Y\",\"X\"");
+  writeBytes(dir / "keys.txt", "0{Enter}RUN1.CFG{Enter}{Down}{Enter}1{Enter}I{Enter}");
+  ASSERT_EQ(run("--keys keys.txt --png --svg --screen-text screen.txt"), 0) << readBytes(dir / "err.txt");
+  EXPECT_NE(readBytes(dir / "screen.txt").find("7 FILES, 8 PICTURES MADE: RUN.*"), std::string::npos)
+      << readBytes(dir / "screen.txt");
+  for (const char* figure : {"RUN.XYA", "RUN.XYC", "RUN.XYB", "RUN.XY"}) {
+    EXPECT_GT(load(dir / (std::string(figure) + ".png")).width, 0) << figure;
+    EXPECT_TRUE(fs::exists(dir / (std::string(figure) + ".svg"))) << figure;
+  }
 }
 
 }  // namespace

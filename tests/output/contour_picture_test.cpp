@@ -70,7 +70,10 @@ FigurePicture terrainMap(const std::string& unit) {
   p.x = {0.25, 0, "East (km)"};
   p.y = {0.25, 0, "\x96\x6b (km)"};  // "North" in Shift-JIS
   p.caption = "TERRAIN.XY  top view";
-  p.segments = {{0, 0, 60, 0, 8}, {60, 0, 60, 40, 8}, {60, 40, 0, 40, 8}, {0, 40, 0, 0, 8}};
+  p.paths.add(0, 0, 60, 0, 8);
+  p.paths.add(60, 0, 60, 40, 8);
+  p.paths.add(60, 40, 0, 40, 8);
+  p.paths.add(0, 40, 0, 0, 8);
   p.contours = PictureContours{contourSegments(levels), levelScale(levels, unit)};
   return p;
 }

@@ -32,9 +32,13 @@ TEST(FrameToInk, TheFiguresInkWithAMarginInsideTheWindow) {
   struct Frame {
     double left, right, bottom, top;
   };
+  struct Segment {
+    double x1, y1, x2, y2;
+    int colour;
+  };
   struct Case {
     const char* what;
-    std::vector<PictureSegment> segments;
+    std::vector<Segment> segments;
     Frame frame;
   };
   constexpr int kGreen = 2, kBackground = 0;
@@ -54,7 +58,7 @@ TEST(FrameToInk, TheFiguresInkWithAMarginInsideTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FigurePicture p;
-    p.segments = c.segments;
+    for (const Segment& s : c.segments) p.paths.add(s.x1, s.y1, s.x2, s.y2, s.colour);
     p.left = window.left;
     p.right = window.right;
     p.bottom = window.bottom;
@@ -65,6 +69,42 @@ TEST(FrameToInk, TheFiguresInkWithAMarginInsideTheWindow) {
     EXPECT_NEAR(p.bottom, c.frame.bottom, 1e-9);
     EXPECT_NEAR(p.top, c.frame.top, 1e-9);
   }
+}
+
+TEST(PicturePaths, SegmentsThatMeetBecomeOnePolyline) {
+  PicturePaths paths;
+  // A grid line's visible parts: two runs of joined segments with a gap.
+  paths.add(0, 0, 1, 0, 2);
+  paths.add(1, 0, 2, 0.5, 2);
+  paths.add(2, 0.5, 3, 0, 2);
+  paths.add(4, 0, 5, 0, 2);
+  paths.add(5, 0, 6, 0, 3);  // another colour starts another polyline
+  paths.add(6, 0, 7, 0, 0);  // the background draws nothing
+  struct Line {
+    int colour;
+    std::vector<double> xs;
+  };
+  std::vector<Line> got;
+  paths.forEach([&](int colour, const PicturePoint* points, size_t count) {
+    Line line{colour, {}};
+    for (size_t k = 0; k < count; ++k) line.xs.push_back(points[k].x);
+    got.push_back(line);
+  });
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].colour, 2);
+  EXPECT_EQ(got[0].xs, (std::vector<double>{0, 1, 2, 3}));
+  EXPECT_EQ(got[1].xs, (std::vector<double>{4, 5}));
+  EXPECT_EQ(got[2].colour, 3);
+  EXPECT_EQ(got[2].xs, (std::vector<double>{5, 6}));
+  EXPECT_EQ(paths.pointCount(), 8u);
+}
+
+TEST(PictureFormatOf, TheExtensionInAnyCase) {
+  EXPECT_EQ(pictureFormatOf("a/OVER.SVG"), PictureFormat::Svg);
+  EXPECT_EQ(pictureFormatOf("over.pdf"), PictureFormat::Pdf);
+  EXPECT_EQ(pictureFormatOf("x.y.Png"), PictureFormat::Png);
+  EXPECT_EQ(pictureFormatOf("over.txt"), std::nullopt);
+  EXPECT_EQ(pictureFormatOf("png"), std::nullopt);
 }
 
 }  // namespace
