@@ -26,6 +26,10 @@ void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurfac
   loadSurfaceGrid(p, surface.grid);
   checkFigureNumbers(p, surface.grid);
   computePlotWindow(p, surface.window);
+  sizeViewTables(surface);
+}
+
+void sizeViewTables(ViewSurface& surface) {
   const size_t cells = size_t(surface.grid.pointsX + 1) * size_t(surface.grid.stride());
   try {
     surface.projected.stride = surface.visibility.stride = surface.grid.stride();

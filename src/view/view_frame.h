@@ -24,6 +24,8 @@ struct ViewSurface {
 // Reads the data file for the settings and refuses what a run would refuse
 // before it draws (RunFailure, the run's message).
 void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurface& surface);
+// Sizes the frame's tables for the grid in hand (done by openViewSurface).
+void sizeViewTables(ViewSurface& surface);
 
 // Whether a frame can be drawn at these angles: the heights stay within
 // single precision at the height factor, and the plot window (which widens as

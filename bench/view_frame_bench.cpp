@@ -1,0 +1,66 @@
+// The live view's frame: from a new angle to the finished screen (the map,
+// the trimming and the pixels of the wireframe), over a turn of 36 azimuths
+// at three elevations, on every core and on 2 threads. Counters: the median
+// and the 90th percentile frame in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/machine.h"
+#include "ridge_surface.h"
+#include "support/surface_grids.h"
+#include "view/view_frame.h"
+
+namespace kolven {
+namespace {
+
+constexpr float kElevations[] = {20, 35, 60};
+
+void viewFrames(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const int threads = int(state.range(1));
+  platform::Machine machine;
+  platform::ScopedMachine scope{machine};
+  ViewSurface surface;
+  ParameterSet& p = surface.params;
+  p.nx = p.ny = int16_t(n);
+  p.stepX = p.stepY = 1;
+  p.contourSpacing = 1;
+  p.reducedRateX = p.reducedRateY = 1;
+  p.hiddenLine = "Y";
+  testing::makeSurfaceGrid(p, surface.grid, [n](float x, float y) { return float(ridgeHeight(int(x), int(y), n)); });
+  sizeViewTables(surface);
+
+  ViewState view;
+  view.hiddenRemoved = true;
+  std::vector<double> frames;
+  for (auto _ : state) {
+    for (float elevation : kElevations)
+      for (int k = 0; k < 36; ++k) {
+        view.now = {float(10 * k), elevation, 8};
+        const auto start = std::chrono::steady_clock::now();
+        drawViewFrame(surface, view, threads);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        frames.push_back(took.count());
+        state.SetIterationTime(took.count() / 1000);
+      }
+  }
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["p90_ms"] = frames[std::min(frames.size() - 1, frames.size() * 9 / 10)];
+  state.counters["frames"] = double(frames.size());
+}
+
+BENCHMARK(viewFrames)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{100, 200, 400, 1000}, {0, 2}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kolven
+
+BENCHMARK_MAIN();
