@@ -7,59 +7,13 @@ set -u
 binary=${1:?usage: window_test.sh PATH-TO-KOLVEN}
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 0
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-kolven_pid=
-cleanup() {
-  [ -n "$kolven_pid" ] && kill "$kolven_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/kolven.err" ] && sed 's/^/  kolven: /' "$work/kolven.err"
-  exit 1
-}
-
-# A free display number: the first without a lock file.
-display=
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    display=:$n
-    break
-  fi
-done
-[ -n "$display" ] || fail "no free X display number"
-
-Xvfb "$display" -screen 0 1400x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do
-  xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+source "$(dirname "$0")/virtual_display.bash"
 
 cd "$work" || exit 1
-# Under the leak checker, the X and D-Bus client libraries leave allocations
-# behind that are not ours to free; the headless tests check our own.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 SDL_AUDIODRIVER=dummy "$binary" --today 2026-05-06 >"$work/kolven.out" 2>"$work/kolven.err" &
 kolven_pid=$!
 
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^KOLVEN$' 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no KOLVEN window appeared"
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.5
+await_window
 
 xdotool key --delay 100 Down Down
 xdotool key F12
@@ -117,17 +71,6 @@ PY
 fi
 
 xdotool key F10
-status=
-for _ in $(seq 50); do
-  if ! kill -0 "$kolven_pid" 2>/dev/null; then
-    wait "$kolven_pid"
-    status=$?
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$status" ] || fail "the program did not end within 5 seconds of F10"
-kolven_pid=
-[ "$status" = 0 ] || fail "the program ended with status $status"
+await_end
 
 echo "PASS: window opened, drew the screen (${lit:-?} lit pixels), ended on F10"
