@@ -383,6 +383,8 @@ int runOne(PlannedRun& run, const CommandLine& o, platform::Machine& machine, Ba
 
 }  // namespace
 
+bool isGridInput(const std::string& name) { return inputOf(name) == Input::Grid; }
+
 int runBatch(const CommandLine& options, platform::Machine& machine) {
   // An existing directory is found without regard to case, as names read are.
   const std::string outputDirectory =

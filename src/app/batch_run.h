@@ -17,6 +17,10 @@ PictureOptions pictureOptions(const CommandLine& options);
 // no entry for as typed).
 std::string nameOnDisk(const std::string& typed);
 
+// Whether a name given on the command line is a grid rather than a
+// parameter file, as --batch tells them apart.
+bool isGridInput(const std::string& name);
+
 // The runs of --batch, one parameter file after the other, on the machine
 // (headless, with no keys). Prints one line per file made on standard output
 // and each refusal on standard error. Returns the exit status: 0 when every

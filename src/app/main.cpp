@@ -128,8 +128,15 @@ int main(int argc, char** argv) {
       state->viewPictures = {pictureFormats(options), pictureOptions(options)};
       state->pictureFormats = pictureFormats(options);
       state->pictureOptions = pictureOptions(options);
-      if (!options.viewFile.empty()) state->params.parameterFileName = nameOnDisk(options.viewFile);
-      runProgram(*state, options.viewFile.empty() ? StartScreen::Menu : StartScreen::View);
+      StartScreen start = StartScreen::Menu;
+      if (!options.viewFile.empty() && isGridInput(options.viewFile)) {
+        state->params.dataFileName = options.viewFile;
+        start = StartScreen::ViewOfGrid;
+      } else if (!options.viewFile.empty()) {
+        state->params.parameterFileName = nameOnDisk(options.viewFile);
+        start = StartScreen::ViewOfParameterFile;
+      }
+      runProgram(*state, start);
     } catch (const platform::StopSignal&) {
       // F10, a closed window or the end of the key script: the screen stays as it is.
     } catch (const std::exception& e) {

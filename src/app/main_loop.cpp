@@ -4,11 +4,13 @@
 #include <string>
 
 #include "app/figure_pictures.h"
+#include "app/grid_start_values.h"
 #include "app/menu.h"
 #include "app/parameter_file.h"
 #include "app/screen_frame.h"
 #include "core/run_failure.h"
 #include "core/setting_choices.h"
+#include "data/grid_file.h"
 #include "platform/machine.h"
 #include "run/generation_driver.h"
 #include "view/live_view.h"
@@ -79,9 +81,17 @@ void runProgram(ProgramState& state, StartScreen start) {
   showMenuFrame(state);
 
   std::optional<EntryLine> line;
-  if (start == StartScreen::View) {
+  if (start != StartScreen::Menu) {
     try {
-      readParameterFile(state.params);
+      if (start == StartScreen::ViewOfGrid) {
+        const std::string grid = state.params.dataFileName;
+        gridStartValues(grid, state.params);
+        takeGridShape(state.params);
+        applyRefreshDefaults(state.params);
+        fitViewToHeights(state.params, true, true);
+      } else {
+        readParameterFile(state.params);
+      }
       openView(state);
     } catch (const RunFailure& failure) {
       line = EntryLine{EntryLine::Kind::Failure, failure.message};

@@ -124,3 +124,26 @@ TEST_F(LiveView, SWritesTheViewAsPicturesNamedAfterTheAngles) {
 
 }  // namespace
 }  // namespace kolven::testing
+
+namespace kolven::testing {
+namespace {
+
+TEST_F(LiveView, OpensOnAGridAloneWithTheViewABatchRunGivesIt) {
+  std::string table;
+  for (int row = 0; row < 20; ++row) {
+    for (int column = 0; column < 30; ++column) table += (column ? "," : "") + std::to_string((row * column) % 7);
+    table += "\n";
+  }
+  writeBytes(scratch.path() / "T.csv", table);
+  for (const platform::Key& k : platform::parseKeyScript("{Right}{Enter}")) keys.push(k);
+  state.params.dataFileName = "T.csv";
+  EXPECT_THROW(runProgram(state, StartScreen::ViewOfGrid), platform::StopSignal);
+  EXPECT_EQ(keys.frames, 2);
+  EXPECT_EQ(state.params.nx, 30);  // the grid's sizes, taken from the file
+  EXPECT_EQ(state.params.ny, 20);
+  EXPECT_EQ(state.params.azimuthDeg, 35);
+  EXPECT_EQ(state.params.elevationDeg, 30);
+}
+
+}  // namespace
+}  // namespace kolven::testing

@@ -81,7 +81,7 @@ struct ViewFixture : ::testing::Test {
     for (const platform::Key& k : platform::parseKeyScript(script)) keys.push(k);
     state.params.parameterFileName = "V.CFG";
     try {
-      runProgram(state, StartScreen::View);
+      runProgram(state, StartScreen::ViewOfParameterFile);
       return true;
     } catch (const platform::StopSignal&) {
       return false;
