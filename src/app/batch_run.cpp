@@ -78,7 +78,9 @@ struct Refusal {
   RunFailure failure;
   std::string hint;  // "" for none
 
-  std::string message() const { return hint.empty() ? failure.message : failure.message + " (" + hint + ")"; }
+  std::string message() const {
+    return hint.empty() ? failure.wholeMessage() : failure.wholeMessage() + " (" + hint + ")";
+  }
 };
 
 // A relative data file name of a parameter file in another directory is
@@ -143,6 +145,10 @@ PlannedRun plannedRun(const std::string& input, const CommandLine& o) {
     if (!o.baseName.empty()) applyCommandSettings({"3=" + o.baseName}, p);
     applyCommandSettings(o.settings, p);
     applyRefreshDefaults(p);
+    // The files go below --outdir, not beside it: a name that would leave it is refused.
+    if (!o.outputDirectory.empty() && o.overviewFile.empty() && !staysBelowDirectory(p.outputBaseName))
+      throw Refusal{failure(Failure::BaseNameLeavesOutputDirectory, {p.outputBaseName}),
+                    "with --outdir a base name has no drive, no leading \\ or / and no .. part"};
     if (run.kind == Input::Grid) {
       if (p.nx < 1 || p.ny < 1)
         throw Refusal{failure(Failure::DataNumberBelowOne), "give the grid's sizes with --set nx=N --set ny=N"};
@@ -376,7 +382,7 @@ int runOne(PlannedRun& run, const CommandLine& o, platform::Machine& machine, Ba
     }
     return 0;
   } catch (const RunFailure& refused) {
-    complain(run.input + ": " + refused.message);
+    complain(run.input + ": " + wholeMessageMadeIn(refused, o.outputDirectory));
   }
   return 1;
 }

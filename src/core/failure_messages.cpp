@@ -30,10 +30,30 @@ std::string filled(Failure which, std::initializer_list<std::string_view> fills)
   return text;
 }
 
+// The messages whose name is that of a file the run makes.
+bool namesMadeFile(Failure which) {
+  return which == Failure::CannotWrite || which == Failure::FigureOutOfMemory ||
+         which == Failure::NumberOutOfRangeIn;
+}
+
 }  // namespace
 
 RunFailure failure(Failure which, std::initializer_list<std::string_view> fills) {
-  return RunFailure{entryMessage(filled(which, fills))};
+  std::string whole = filled(which, fills);
+  RunFailure made{entryMessage(whole)};
+  if (whole != made.message) made.whole = std::move(whole);
+  if (namesMadeFile(which) && fills.size() == 1) made.madeFile = trimTrailingBlanks(*fills.begin());
+  return made;
+}
+
+std::string wholeMessageMadeIn(const RunFailure& failure, std::string_view directory) {
+  const std::string& whole = failure.wholeMessage();
+  if (directory.empty() || failure.madeFile.empty()) return whole;
+  const size_t at = whole.rfind(failure.madeFile);
+  if (at == std::string::npos) return whole;
+  std::string shown = whole;
+  shown.insert(at, std::string(directory) + "/");
+  return shown;
 }
 
 RunFailure dataEndsEarly(int64_t read, int64_t wanted) {

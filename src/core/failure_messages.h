@@ -70,6 +70,7 @@ enum class Failure : uint8_t {
   TableUnevenY,
   RastersNeedGdal,
   CannotWriteStandardOutput,
+  BaseNameLeavesOutputDirectory,
 };
 
 struct FailureForm {
@@ -136,11 +137,17 @@ inline constexpr std::array kFailureForms{
     FailureForm{Failure::TableUnevenY, "Y NOT EVENLY SPACED: {name}"},
     FailureForm{Failure::RastersNeedGdal, "RASTERS NEED THE GDAL LIBRARY"},
     FailureForm{Failure::CannotWriteStandardOutput, "CANNOT WRITE TO STANDARD OUTPUT"},
+    FailureForm{Failure::BaseNameLeavesOutputDirectory, "OUTSIDE THE OUTPUT DIRECTORY: {name}"},
 };
 
 // The failure to throw: the form with its blanks filled in order (names
 // without the blanks a chosen name is padded with), fitted to the entry line.
 RunFailure failure(Failure which, std::initializer_list<std::string_view> fills = {});
+
+// The failure's whole message, not cut to the entry line, with the name of a
+// file the run makes shown where it was made ("out/RUN.XYA" for RUN.XYA made
+// in the directory out), as a batch run reports it.
+std::string wholeMessageMadeIn(const RunFailure& failure, std::string_view directory);
 
 // "DATA ENDS AFTER k OF n VALUES", or the short form when the counts are too
 // long for the entry line.

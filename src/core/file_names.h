@@ -15,6 +15,16 @@ void refuseControlCharacters(std::string_view name);
 // holds no wildcard.
 bool namesOutputFiles(std::string_view baseName);
 
+// True when a name made below a directory stays below it: no drive letter,
+// no separator in front, no ".." part.
+bool staysBelowDirectory(std::string_view name);
+
+// The base name a parameter file gives the files of a run that names none:
+// its directory part, then its own name up to that name's first "."
+// ("SUB\RUN1.CFG" and "./SUB/RUN1.CFG" give "SUB\RUN1" and "./SUB/RUN1");
+// "" for a name with nothing before that dot.
+std::string baseNameOf(std::string_view parameterFileName);
+
 // A typed output name as the menu stores it: its own name (the last part)
 // upper-cased, the drive and directory part as typed, so that an existing
 // directory is found as the user spelt it.

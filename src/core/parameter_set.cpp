@@ -13,11 +13,7 @@ void applyRefreshDefaults(ParameterSet& p) {
   // A directory pattern held while the user walks the tree (SUB\*.*) names no
   // file: a base name taken from it would stay and name the output "*".
   const bool wildcard = holdsWildcard(p.parameterFileName);
-  if (p.outputBaseName.empty() && !p.parameterFileName.empty() && p.parameterFileName[0] != '.' && !wildcard) {
-    // Up to the first "." keeps any drive and directory in front of the name;
-    // the blanks a chosen name is padded with are no part of it.
-    p.outputBaseName = trimTrailingBlanks(p.parameterFileName.substr(0, p.parameterFileName.find('.')));
-  }
+  if (p.outputBaseName.empty() && !wildcard) p.outputBaseName = baseNameOf(p.parameterFileName);
 }
 
 void setRemainders(ParameterSet& p) {

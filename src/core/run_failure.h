@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace kolven {
 
@@ -9,6 +10,13 @@ namespace kolven {
 // entry line's message.
 struct RunFailure {
   std::string message;
+  // The message before it was fitted to the entry line, and the file name it
+  // names when that is a file the run makes (batch runs show it whole, with
+  // the name where it was made); empty when the message is whole already.
+  std::string whole = {};
+  std::string madeFile = {};
+
+  const std::string& wholeMessage() const { return whole.empty() ? message : whole; }
 };
 
 }  // namespace kolven

@@ -188,6 +188,18 @@ bool isControlCharacter(char c) { return uint8_t(c) < 0x20 || c == 0x7F; }
 bool holdsControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), isControlCharacter); }
 
 size_t lastSeparator(std::string_view name) { return lastOf(name, "\\/"); }
+std::vector<std::string_view> nameParts(std::string_view name) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i < name.size(); i += characterLength(name, i)) {
+    if (!isSeparator(name[i])) continue;
+    parts.push_back(name.substr(start, i - start));
+    start = i + 1;
+  }
+  parts.push_back(name.substr(start));
+  return parts;
+}
+
 size_t lastDirectoryCut(std::string_view name) { return lastOf(name, "\\/:"); }
 
 std::string_view lastPart(std::string_view name) {

@@ -31,6 +31,8 @@ bool holdsControlCharacter(std::string_view text);
 // The second byte of a double-byte character is never a separator, though
 // 0x5C is the code of "\".
 size_t lastSeparator(std::string_view name);
+// The parts of a name between its separators, in order (empty ones too).
+std::vector<std::string_view> nameParts(std::string_view name);
 // Where the directory part of a name ends: its last separator or drive colon,
 // npos when it has neither.
 size_t lastDirectoryCut(std::string_view name);

@@ -39,8 +39,12 @@ TEST(ParameterSet, BaseNameFromParameterFileName) {
       {"A:\\DATA\\RUN1.CFG", "A:\\DATA\\RUN1"},
       {"RUN1", "RUN1"},
       {"RUN1.CFG.BAK", "RUN1"},
-      {"DIR.X\\RUN1.CFG", "DIR"},  // the first "." counts, even in a directory
-      {"..\\RUN1.CFG", ""},
+      // The first "." of the file's own name counts, not one of its directories.
+      {"DIR.X\\RUN1.CFG", "DIR.X\\RUN1"},
+      {"..\\RUN1.CFG", "..\\RUN1"},
+      {"./sub/Run1.cfg", "./sub/Run1"},
+      {"sub/./Run1.cfg", "sub/./Run1"},
+      {"SUB\\.CFG", ""},
       {".CFG", ""},
       {"", ""},
       {"NOEXT         ", "NOEXT"},  // a chosen name's padding is no part of it
