@@ -169,6 +169,16 @@ TEST_F(GridFileTest, NamesSelectABandOrAVariable) {
   EXPECT_EQ(grid.z(1, 1), 0);
   EXPECT_EQ(grid.z(9, 6), -13);
   EXPECT_EQ(refusal("TWO.TIF:3"), "NO SUCH BAND OR VARIABLE: " + path("TWO.TIF:3").substr(0, 12));
+
+  // The first 2-D variable, or the one named, without regard to case.
+  writeNetcdfVariables(dir / "FIELD.NC", {{"height", one}, {"temp", two}});
+  load("FIELD.NC");
+  EXPECT_EQ(grid.z(2, 1), float(one.at(1, 0)));
+  EXPECT_EQ(grid.z(9, 6), float(one.at(8, 5)));
+  load("FIELD.NC:TEMP");
+  EXPECT_EQ(grid.z(2, 1), float(two.at(1, 0)));
+  EXPECT_EQ(grid.z(9, 6), float(two.at(8, 5)));
+  EXPECT_EQ(refusal("FIELD.NC:wind").substr(0, 26), "NO SUCH BAND OR VARIABLE: ");
 }
 
 TEST_F(GridFileTest, HolesStayHolesAndTheValuesThereSetTheExtremes) {

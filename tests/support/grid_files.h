@@ -146,6 +146,38 @@ inline void writeRaster(const std::filesystem::path& file, const char* driverNam
   GDALClose(ds);
 }
 
+// A netCDF file of several variables, made through GDAL's multidimensional
+// API: a 3-D variable "cube" of two layers first, then the 2-D ones named,
+// each Z[y, x] as its grid's rows.
+inline void writeNetcdfVariables(const std::filesystem::path& file,
+                                 const std::vector<std::pair<std::string, Grid>>& variables) {
+  GDALAllRegister();
+  GDALDatasetH ds = GDALCreateMultiDimensional(GDALGetDriverByName("netCDF"), file.c_str(), nullptr, nullptr);
+  if (!ds) throw std::runtime_error("cannot create " + file.string());
+  GDALGroupH root = GDALDatasetGetRootGroup(ds);
+  const Grid& first = variables.front().second;
+  GDALDimensionH dims[3] = {
+      GDALGroupCreateDimension(root, "layer", nullptr, nullptr, 2, nullptr),
+      GDALGroupCreateDimension(root, "y", nullptr, nullptr, GUInt64(first.rows), nullptr),
+      GDALGroupCreateDimension(root, "x", nullptr, nullptr, GUInt64(first.columns), nullptr)};
+  GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float64);
+  auto write = [&](const char* name, size_t rank, GDALDimensionH* d, const std::vector<double>& values) {
+    GDALMDArrayH array = GDALGroupCreateMDArray(root, name, rank, d, type, nullptr);
+    std::vector<GUInt64> start(rank, 0);
+    std::vector<size_t> count = {2, size_t(first.rows), size_t(first.columns)};
+    if (rank == 2) count.erase(count.begin());
+    if (!array || !GDALMDArrayWrite(array, start.data(), count.data(), nullptr, nullptr, type, values.data(), nullptr, 0))
+      throw std::runtime_error("cannot write " + std::string(name));
+    GDALMDArrayRelease(array);
+  };
+  write("cube", 3, dims, std::vector<double>(size_t(2 * first.rows * first.columns), 7.0));
+  for (const auto& [name, g] : variables) write(name.c_str(), 2, dims + 1, g.values);
+  GDALExtendedDataTypeRelease(type);
+  for (GDALDimensionH d : dims) GDALDimensionRelease(d);
+  GDALGroupRelease(root);
+  GDALClose(ds);
+}
+
 // An ESRI ASCII grid, its first cell's centre at (0, 0), cells of 1.
 inline void writeAsc(const std::filesystem::path& file, const Grid& g) {
   std::string text = "ncols " + std::to_string(g.columns) + "\nnrows " + std::to_string(g.rows) +
