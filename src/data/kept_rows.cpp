@@ -31,7 +31,7 @@ void KeptRows::flush() {
       column[t] = z;
     }
   }
-  grid_.hasHoles |= holes;
+  holes_ |= holes;
   held_ = 0;
 }
 

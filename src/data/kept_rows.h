@@ -19,14 +19,18 @@ class KeptRows {
 
   // Where the Nx kept values of kept row j go; rows are asked for from 1 upwards.
   float* row(int j);
-  // Puts the rows asked for so far into the grid, and notes a hole among them.
+  // Puts the rows asked for so far into the grid, noting a hole among them.
   void flush();
+  // True once a flushed row held a hole (the grid's hasHoles is the caller's
+  // to set: bands may be put in on several threads at once).
+  bool holes() const { return holes_; }
 
  private:
   SurfaceGrid& grid_;
   std::vector<float> band_;
   int first_ = 1;  // kept row of band row 0
   int held_ = 0;   // rows in the band
+  bool holes_ = false;
 };
 
 // A file's value as a height: NaN stays a hole, a value single precision

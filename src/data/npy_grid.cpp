@@ -1,11 +1,14 @@
 #include "data/npy_grid.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "core/failure_messages.h"
+#include "core/ordered_work.h"
+#include "core/run_failure.h"
 #include "data/kept_rows.h"
 #include "data/npy_header.h"
 #include "platform/files.h"
@@ -99,38 +102,73 @@ class NpySource final : public GridSource {
 
   void readKept(const KeptPart& part, SurfaceGrid& grid) override {
     // Row order holds each row whole, column order each column: the one that
-    // is whole is read a line at a time, every step-th value of it kept.
+    // is whole is read a line at a time, every step-th value of it kept. Runs
+    // of lines go to every core; each fills its own part of the grid, and the
+    // first fault in the file's order is the one reported.
+    const bool byColumn = layout_.fortranOrder;
+    const int lines = byColumn ? grid.pointsX : grid.pointsY;
+    const int items = (lines + kLinesPerItem - 1) / kLinesPerItem;
+    const int threads = std::min(workerCount(0), items);
+    const int window = 2 * threads;
+    std::vector<Slot> slots(size_t(std::max(window, 1)));
+    runInOrder(
+        items, threads, window,
+        [&](int item, int slot) {
+          Slot& s = slots[size_t(slot)];
+          s.fault.reset();
+          try {
+            readLines(part, grid, 1 + item * kLinesPerItem, std::min(lines, (item + 1) * kLinesPerItem), s);
+          } catch (const RunFailure& fault) {
+            s.fault = fault;
+          }
+        },
+        [&](int, int slot) {
+          const Slot& s = slots[size_t(slot)];
+          if (s.fault) throw *s.fault;
+          grid.hasHoles |= s.holes;
+        });
+  }
+
+ private:
+  static constexpr int kLinesPerItem = 64;
+
+  struct Slot {
+    std::optional<RunFailure> fault;
+    bool holes = false;
+    std::vector<char> bytes;
+    std::vector<double> values;
+  };
+
+  void readLines(const KeptPart& part, SurfaceGrid& grid, int first, int last, Slot& s) {
     const bool byColumn = layout_.fortranOrder;
     const int along = byColumn ? part.ny : part.nx;
     const int step = byColumn ? part.stepY : part.stepX;
     const int kept = byColumn ? grid.pointsY : grid.pointsX;
-    const int lines = byColumn ? grid.pointsX : grid.pointsY;
     const int64_t lineItems = byColumn ? layout_.rows : layout_.columns;
-    std::vector<char> bytes(size_t(along) * size_t(layout_.itemBytes));
-    std::vector<double> values(static_cast<size_t>(kept));
+    s.bytes.resize(size_t(along) * size_t(layout_.itemBytes));
+    s.values.resize(size_t(kept));
     KeptRows rows(grid);
     bool holes = false;
-    for (int k = 1; k <= lines; ++k) {
+    for (int k = first; k <= last; ++k) {
       const int64_t line = byColumn ? fileColumn(part, k) : fileRow(part, k);
       const int64_t at = layout_.dataOffset + line * lineItems * layout_.itemBytes;
-      const std::optional<size_t> got = file_.readAt(at, bytes.data(), bytes.size());
+      const std::optional<size_t> got = file_.readAt(at, s.bytes.data(), s.bytes.size());
       if (!got) throw failure(Failure::CannotRead, {name_});
-      if (*got != bytes.size()) throw failure(Failure::GridFileDamaged, {name_});
-      decode(layout_, bytes.data(), step, kept, values.data());
+      if (*got != s.bytes.size()) throw failure(Failure::GridFileDamaged, {name_});
+      decode(layout_, s.bytes.data(), step, kept, s.values.data());
       float* into = byColumn ? &grid.z(k, 1) : rows.row(k);
       for (int n = 1; n <= kept; ++n) {
         const int32_t across = (n - 1) * step;
-        const float z = byColumn ? heightOf(values[size_t(n - 1)], int32_t(line), across)
-                                 : heightOf(values[size_t(n - 1)], across, int32_t(line));
+        const float z = byColumn ? heightOf(s.values[size_t(n - 1)], int32_t(line), across)
+                                 : heightOf(s.values[size_t(n - 1)], across, int32_t(line));
         holes |= z != z;  // the rows' own are noted as they are put in
         into[n - 1] = z;
       }
     }
     if (!byColumn) rows.flush();
-    grid.hasHoles |= holes;
+    s.holes = holes || rows.holes();
   }
 
- private:
   std::string name_;
   platform::FileReader file_;
   NpyLayout layout_;

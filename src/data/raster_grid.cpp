@@ -182,6 +182,7 @@ class RasterSource final : public GridSource {
       }
     }
     kept.flush();
+    grid.hasHoles |= kept.holes();
   }
 
   std::string name_;

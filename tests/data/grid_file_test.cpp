@@ -232,6 +232,13 @@ TEST_F(GridFileTest, DamagedAndHostileFilesEndInAMessage) {
   const double noData = -9999;
   writeRaster(dir / "NAN.TIF", "GTiff", holes, GDT_Float32, {}, &noData);
   writeNpy(dir / "BIG.NPY", makeGrid(2, 2, [](int c, int) { return c ? 1e39 : 0; }), "<f8", false);
+  // A grid far beyond memory, its values all there (a sparse file).
+  writeFile(dir / "VAST.NPY", npy("{'descr': '<f4', 'fortran_order': False, 'shape': (30000, 30000), }"));
+  fs::resize_file(dir / "VAST.NPY", uint64_t(30000) * 30000 * 4 + 256);
+  GDALAllRegister();
+  GDALClose(GDALCreate(GDALGetDriverByName("GTiff"), path("WIDE.TIF").c_str(), 40000, 1, 1, GDT_Byte, nullptr));
+  writeAsc(dir / "GOOD.ASC", g);
+  const std::string asc = readBytes(dir / "GOOD.ASC");
 
   struct Case {
     const char* name;
@@ -256,6 +263,11 @@ TEST_F(GridFileTest, DamagedAndHostileFilesEndInAMessage) {
       {"CUT.TIF", tif.substr(0, tif.size() / 2), "CANNOT READ "},
       {"JUNK.TIF", "not a raster at all\n", "GRID FILE IS DAMAGED: "},
       {"NAN.TIF", "", "NO VALUE IN THE GRID: "},
+      {"VAST.NPY", "", "DATA GRID TOO LARGE FOR MEMORY"},
+      {"WIDE.TIF", "", "GRID TOO LARGE: AT MOST 32767 x 32767"},
+      {"CUT.ASC", asc.substr(0, asc.size() - 20), "CANNOT READ "},
+      {"HEAD.ASC", "ncols 3\nnrows\n1 2 3\n", "GRID FILE IS DAMAGED: "},
+      {"HUGE.ASC", "ncols 99999\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n", "GRID TOO LARGE: "},
       {"NAN.CSV", "", "NO VALUE IN THE GRID: "},
       {"EMPTY.CSV", "\n# nothing\n", "EMPTY FILE: "},
       {"UNEVEN.CSV", "1,2,3,4\n5,6,7\n", "LINE 2: 3 CELLS, NOT 4"},
