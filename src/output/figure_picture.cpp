@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/number_format.h"
+#include "core/ordered_work.h"
 #include "output/cairo_file.h"
 #include "output/svg_text.h"
 #include "platform/cp932.h"
@@ -51,9 +52,10 @@ constexpr double kAxisLeft = 64, kAxisBelow = 44;  // the top view's room for ti
 constexpr double kTickLength = 5, kLabelGap = 3;
 constexpr double kLineWidth = 0.6;
 // Polyline points closer than this to the last one drawn add nothing a
-// reader could see: a PNG draws them within a quarter pixel, SVG and PDF
-// within a fiftieth of a point.
-constexpr double kPngTolerancePixels = 0.25, kVectorTolerancePoints = 0.02;
+// reader could see: a PNG draws them within a pixel's line, SVG and PDF
+// within a fiftieth of a point. A grid denser than the PNG's pixels then
+// costs about what its pixels cost.
+constexpr double kPngTolerancePixels = 0.7, kVectorTolerancePoints = 0.02;
 // Points stroked at once: the rasteriser's memory stays bounded.
 constexpr size_t kPointsPerStroke = 8192;
 
@@ -188,6 +190,7 @@ struct Placed {
   double marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
   double plotLeft = 0, plotTop = 0;  // on the page
   AxisMarks marks;                   // offsets from the plot's top left
+  std::optional<LevelMap> levels;    // a contour map's lines and labels, laid out once
 
   Vec page(double x, double y) const { return {plotLeft + (x - left) * scale, plotTop + (top - y) * scale}; }
   Vec local(double x, double y) const { return {(x - left) * scale, (top - y) * scale}; }
@@ -258,7 +261,7 @@ void widenTo(Placed& f, const SurfaceAxes& s) {
 }
 
 Placed place(const FigurePicture& p, double cellLongSide, const Measure& measure) {
-  Placed f{&p, p.left, p.right, p.bottom, p.top, 1, 0, 0, 0, 0, 0, 0, 0, 0, {}};
+  Placed f{&p, p.left, p.right, p.bottom, p.top, 1, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}};
   if (p.surface) widenTo(f, *p.surface);
   const double w = std::max(f.right - f.left, 1e-300), h = std::max(f.top - f.bottom, 1e-300);
   // The long side gets the cell's length; a very flat figure is kept readable.
@@ -281,6 +284,22 @@ Placed place(const FigurePicture& p, double cellLongSide, const Measure& measure
   if (p.contours) f.marginRight += levelKeyWidth(p.contours->scale, kFontFamily);
   if (!p.title.empty()) f.marginTop += kFigureTitleSize * 1.8;
   return f;
+}
+
+// Where a contour map's lines and labels go, clear of the figure's other ink.
+LevelMap layOutContours(const Placed& f) {
+  const PagePlacement placement{f.left, f.top, f.plotLeft, f.plotTop, f.scale};
+  std::vector<PageSegment> ink;
+  f.figure->paths.forEach([&](int, const PicturePoint* points, size_t count) {
+    for (size_t k = 1; k < count; ++k)
+      ink.push_back({placement.page({points[k - 1].x, points[k - 1].y}), placement.page({points[k].x, points[k].y})});
+  });
+  for (const auto& line : f.marks.lines) {
+    const Vec a = Vec{f.plotLeft, f.plotTop} + line[0], b = Vec{f.plotLeft, f.plotTop} + line[1];
+    ink.push_back({{a.x, a.y}, {b.x, b.y}});
+  }
+  const PageArea area{f.plotLeft, f.plotTop, f.plotLeft + f.plotW, f.plotTop + f.plotH};
+  return layOutLevels(*f.figure->contours, placement, area, ink, kFontFamily);
 }
 
 // A page of figures in cells: each column as wide as its widest figure, each
@@ -338,12 +357,21 @@ PageLayout layoutPage(const std::vector<const FigurePicture*>& figures, int colu
   }
   page.captionY = kMargin + gridHeight + kMargin + kCaptionSize;
   page.height = page.captionY + kCaptionLine * double(page.caption.size() - 1) + kMargin;
+  for (Placed& f : page.figures)
+    if (f.figure->contours) f.levels = layOutContours(f);
   return page;
 }
 
+// The rows of the page a raster band draws, in points; segments wholly
+// outside it (by more than a line's reach) are left to the other bands.
+struct Band {
+  double top = -INFINITY, bottom = INFINITY;
+};
+
 // The polylines of one colour, stroked in batches. A point within the
-// tolerance of the last one drawn is left out, unless it ends its polyline.
-void drawPaths(cairo_t* cr, const Placed& f, double tolerance) {
+// tolerance of the last one kept is left out, unless it ends its polyline;
+// which points are kept depends on the polyline alone, so that bands meet.
+void drawPaths(cairo_t* cr, const Placed& f, double tolerance, const Band& band) {
   const FigurePicture& p = *f.figure;
   cairo_save(cr);
   cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
@@ -352,26 +380,32 @@ void drawPaths(cairo_t* cr, const Placed& f, double tolerance) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   const double tolerance2 = tolerance * tolerance;
+  const double reach = 2 * kLineWidth, top = band.top - reach, bottom = band.bottom + reach;
   for (int colour = 1; colour < 16; ++colour) {
     size_t inPath = 0;
     setInk(cr, colour);
     p.paths.forEach([&](int c, const PicturePoint* points, size_t count) {
       if (c != colour) return;
       Vec last = f.page(points[0].x, points[0].y);
-      cairo_move_to(cr, last.x, last.y);
+      bool down = false;  // the pen at last
       for (size_t k = 1; k < count; ++k) {
         const Vec q = f.page(points[k].x, points[k].y);
         const double dx = q.x - last.x, dy = q.y - last.y;
         if (k + 1 < count && dx * dx + dy * dy < tolerance2) continue;
-        cairo_line_to(cr, q.x, q.y);
-        last = q;
-        if (++inPath >= kPointsPerStroke && k + 1 < count) {
-          cairo_stroke(cr);
-          inPath = 0;
-          cairo_move_to(cr, q.x, q.y);
+        if (std::max(last.y, q.y) < top || std::min(last.y, q.y) > bottom) {
+          down = false;
+        } else {
+          if (!down) cairo_move_to(cr, last.x, last.y);
+          cairo_line_to(cr, q.x, q.y);
+          down = true;
+          if (++inPath >= kPointsPerStroke) {
+            cairo_stroke(cr);
+            inPath = 0;
+            down = false;
+          }
         }
+        last = q;
       }
-      ++inPath;
     });
     if (inPath > 0) cairo_stroke(cr);
   }
@@ -419,22 +453,10 @@ void drawRealAxes(cairo_t* cr, const Placed& f) {
 // The contour lines labelled, clear of the figure's other ink, and their key.
 void drawContours(cairo_t* cr, const Placed& f) {
   const PictureContours& c = *f.figure->contours;
-  const PagePlacement placement{f.left, f.top, f.plotLeft, f.plotTop, f.scale};
-  std::vector<PageSegment> ink;
-  f.figure->paths.forEach([&](int, const PicturePoint* points, size_t count) {
-    for (size_t k = 1; k < count; ++k)
-      ink.push_back({placement.page({points[k - 1].x, points[k - 1].y}), placement.page({points[k].x, points[k].y})});
-  });
-  for (const auto& line : f.marks.lines) {
-    const Vec a = Vec{f.plotLeft, f.plotTop} + line[0], b = Vec{f.plotLeft, f.plotTop} + line[1];
-    ink.push_back({{a.x, a.y}, {b.x, b.y}});
-  }
-  const PageArea area{f.plotLeft, f.plotTop, f.plotLeft + f.plotW, f.plotTop + f.plotH};
-  const LevelMap map = layOutLevels(c, placement, area, ink, kFontFamily);
   cairo_save(cr);
   cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
   cairo_clip(cr);
-  drawLevelMap(cr, map, c.scale, kFontFamily);
+  drawLevelMap(cr, *f.levels, c.scale, kFontFamily);
   cairo_restore(cr);
   drawLevelKey(cr, c.scale, kFontFamily, f.plotLeft + f.plotW + f.marginRight - levelKeyWidth(c.scale, kFontFamily),
                f.plotTop, f.plotH);
@@ -459,13 +481,13 @@ void drawMarks(cairo_t* cr, const Placed& f) {
   }
 }
 
-void draw(cairo_t* cr, const PageLayout& page, double tolerance) {
+void draw(cairo_t* cr, const PageLayout& page, double tolerance, const Band& band = {}) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   for (const Placed& f : page.figures) {
     // Axes first: the figure's lines go over them.
     drawMarks(cr, f);
-    drawPaths(cr, f, tolerance);
+    drawPaths(cr, f, tolerance, band);
     if (f.figure->contours) drawContours(cr, f);
     if (f.figure->realAxes) drawRealAxes(cr, f);
     if (!f.figure->title.empty()) {
@@ -497,23 +519,47 @@ void setPdfDates(cairo_surface_t* surface, const std::string& date) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, stamp.c_str());
 }
 
+// A PNG is drawn in bands of rows, each on a worker: a band draws only what
+// reaches it. The bands are the same on every machine, so are the bytes.
+constexpr int kPngBands = 16;
+
 bool writePng(platform::FileWriter& writer, const PageLayout& page, const PictureOptions& options) {
   const double longSide = std::max(page.width, page.height);
   const double scale = options.pngLongSide > 0 ? options.pngLongSide / longSide : options.dpi / 72.0;
   // Rounding must not add a pixel to the long side.
   auto pixels = [&](double points) { return std::max(1, int(std::ceil(points * scale - 1e-6))); };
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels(page.width), pixels(page.height)));
-  if (!drawOn(surface.get(), page, scale, kPngTolerancePixels / scale)) return false;
-  cairo_surface_flush(surface.get());
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
+  const int width = pixels(page.width), height = pixels(page.height);
+  const int bandRows = (height + kPngBands - 1) / kPngBands;
+  std::vector<Surface> bands;
+  for (int top = 0; top < height; top += bandRows)
+    bands.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, std::min(bandRows, height - top)));
+  std::vector<char> drawn(bands.size(), 0);
+  runInOrder(
+      int(bands.size()), workerCount(0), int(bands.size()),
+      [&](int k, int) {
+        Context cr(cairo_create(bands[size_t(k)].get()));
+        const double top = double(k) * bandRows;
+        cairo_translate(cr.get(), 0, -top);
+        cairo_scale(cr.get(), scale, scale);
+        const int rows = cairo_image_surface_get_height(bands[size_t(k)].get());
+        draw(cr.get(), page, kPngTolerancePixels / scale, Band{top / scale, (top + rows) / scale});
+        drawn[size_t(k)] = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+      },
+      [](int, int) {});
+  for (size_t k = 0; k < bands.size(); ++k) {
+    if (!drawn[k]) return false;
+    cairo_surface_flush(bands[k].get());
+  }
   platform::PngImage image;
-  image.width = cairo_image_surface_get_width(surface.get());
-  image.height = cairo_image_surface_get_height(surface.get());
+  image.width = width;
+  image.height = height;
   image.dotsPerInch = options.dpi;
   image.row = [&](int y, unsigned char* rgb) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-    for (int x = 0; x < image.width; ++x) {
+    cairo_surface_t* band = bands[size_t(y / bandRows)].get();
+    const unsigned char* data = cairo_image_surface_get_data(band);
+    const int stride = cairo_image_surface_get_stride(band);
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y % bandRows) * size_t(stride));
+    for (int x = 0; x < width; ++x) {
       rgb[3 * x] = uint8_t(row[x] >> 16);
       rgb[3 * x + 1] = uint8_t(row[x] >> 8);
       rgb[3 * x + 2] = uint8_t(row[x]);
