@@ -71,6 +71,7 @@ enum class Failure : uint8_t {
   RastersNeedGdal,
   CannotWriteStandardOutput,
   BaseNameLeavesOutputDirectory,
+  BaseNameInUse,
 };
 
 struct FailureForm {
@@ -138,6 +139,7 @@ inline constexpr std::array kFailureForms{
     FailureForm{Failure::RastersNeedGdal, "RASTERS NEED THE GDAL LIBRARY"},
     FailureForm{Failure::CannotWriteStandardOutput, "CANNOT WRITE TO STANDARD OUTPUT"},
     FailureForm{Failure::BaseNameLeavesOutputDirectory, "OUTSIDE THE OUTPUT DIRECTORY: {name}"},
+    FailureForm{Failure::BaseNameInUse, "ANOTHER RUN IS MAKING {name}"},
 };
 
 // The failure to throw: the form with its blanks filled in order (names

@@ -255,6 +255,9 @@ void takeOverSignals() {
   }
 }
 
+int removeOnEndingSignal(const std::string& path) { return liveTemporaries().add(path); }
+void keepOnEndingSignal(int slot) { liveTemporaries().remove(slot); }
+
 void allowUnnamedFiles(bool allowed) { unnamedAllowed.store(allowed, std::memory_order_relaxed); }
 
 FileWriter::FileWriter() = default;

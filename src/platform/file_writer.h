@@ -34,6 +34,12 @@ enum class AtName {
 // any failed write. Called once, early in main.
 void takeOverSignals();
 
+// A file of the program's own (a lock) that a signal ending the program
+// removes as it removes the temporaries: the slot to give back to
+// keepOnEndingSignal once the file is gone, -1 when none is free.
+int removeOnEndingSignal(const std::string& path);
+void keepOnEndingSignal(int slot);
+
 // For tests: whether files are made unnamed where the system allows; when
 // not, they are written under hidden names of their own, as on a file
 // system that cannot make unnamed files.

@@ -19,6 +19,8 @@
 #include "output/line_data_file.h"
 #include "output/plotik_parameters.h"
 #include "platform/commit_queue.h"
+#include "platform/files.h"
+#include "platform/name_lock.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
 #include "run/screen_overlays.h"
@@ -63,6 +65,9 @@ struct Run {
   LineDataFile file;
   std::optional<MapKey> mapKey;  // what the map holds, once made
   TrimRecord trims;              // the trimming done on that map
+  // Held until every file of the run is under its name: no other run makes
+  // files of the same base name meanwhile.
+  platform::NameLock lock;
   // The run's files go under their names in the background, in the order
   // made; each is reported once it is there.
   platform::CommitQueue commits;
@@ -287,6 +292,8 @@ void runFromStart(Run& run) {
   if (runModeOf(p) != RunMode::Overview) {
     refuseControlCharacters(p.outputBaseName);
     if (!namesOutputFiles(p.outputBaseName)) throw failure(Failure::PkFilesNeedName);
+    if (!run.lock.take(platform::hostPathToCreate(p.outputBaseName)))
+      throw failure(Failure::BaseNameInUse, {p.outputBaseName});
   }
   setRemainders(p);
   loadSurfaceGrid(p, run.grid);
@@ -338,7 +345,7 @@ void runFromStart(Run& run) {
 }
 
 void runWithOwnStorage(ParameterSet& params, DriverState& driver, const RunReports& reports) {
-  Run run{params, driver, reports, {}, {}, {}, {}, {}, {}, {}, {}, 0};
+  Run run{params, driver, reports, {}, {}, {}, {}, {}, {}, {}, {}, {}, 0};
   // However the run ends, the files finished before go under their names
   // first, and a commit that failed is the failure reported.
   try {

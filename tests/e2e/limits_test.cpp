@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/name_lock.h"
 #include "support/grid_text.h"
 #include "support/headless_program.h"
 #include "support/scratch_directory.h"
@@ -112,10 +113,14 @@ struct Limits : ::testing::Test {
     writeBytes(dir / "RUN1.CFG", config(n));
     for (const std::string& name : kOutputs) writeBytes(dir / name, "earlier " + name + "\r\n");
   }
-  std::set<std::string> temporaries() const {
+  // The program's hidden files in the directory: temporaries, and with locks
+  // the lock files too.
+  std::set<std::string> temporaries(bool locks = true) const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().filename().string().starts_with(".kolven-")) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with(".kolven-") && (locks || !name.ends_with(".lock"))) names.insert(name);
+    }
     return names;
   }
   // The outputs that still hold what the earlier run left.
@@ -183,12 +188,40 @@ TEST_F(Limits, AKilledRunLeavesNoTemporary) {
     ::kill(child, SIGKILL);
     const Ended ended = waitFor(child);
     EXPECT_TRUE(ended.status == 128 + SIGKILL || ended.status == 0) << ended.status;
-    EXPECT_EQ(temporaries(), std::set<std::string>{}) << kill;
+    // The run's lock may stay: no one holds it any more.
+    EXPECT_EQ(temporaries(false), std::set<std::string>{}) << kill;
     for (size_t k = 0; k < kOutputs.size(); ++k) {
       const std::string bytes = readBytes(dir / kOutputs[k]);
       EXPECT_TRUE(bytes == made[k] || bytes == "earlier " + kOutputs[k] + "\r\n") << kOutputs[k];
     }
   }
+  // The next run takes a lock left over and removes it as it ends.
+  EXPECT_EQ(waitFor(start(dir, {"--batch", "RUN1.CFG"})).status, 0);
+  EXPECT_EQ(temporaries(), std::set<std::string>{});
+}
+
+// While another program makes the files of a base name in a directory, a run
+// on that name is refused at once, in a batch and at the menu, and leaves
+// the other's files alone; once that one ends, the run goes through.
+TEST_F(Limits, ASecondRunOnTheSameBaseNameIsRefused) {
+  prepare(4);
+  {
+    kolven::platform::NameLock other;
+    ASSERT_TRUE(other.take((dir / "run").string()));
+    EXPECT_EQ(shell("'" KOLVEN_BINARY "' --batch RUN1.CFG >out.txt 2>err.txt"), 1);
+    EXPECT_EQ(readBytes(dir / "err.txt"), "kolven: RUN1.CFG: ANOTHER RUN IS MAKING RUN\n");
+    writeBytes(dir / "keys.txt", "0{Enter}RUN1.CFG{Enter}{Down}{Enter}1{Enter}I{Enter}");
+    EXPECT_EQ(shell("'" KOLVEN_BINARY "' --keys keys.txt --screen-text screen.txt >out.txt 2>err.txt"), 0);
+    EXPECT_NE(kolven::testing::dumpRow(readBytes(dir / "screen.txt"), 22).find("ANOTHER RUN IS MAKING RUN"),
+              std::string::npos);
+    EXPECT_EQ(oldOutputs().size(), kOutputs.size());
+    // A base name of its own is not held back.
+    writeBytes(dir / "RUN2.CFG", "\"GRID.DAT\",\"OTHER\",4,4,1,1,\"N\",\"N\",0,1.5,30,30,1,\"S\",\"N\"\r\n\"Y\",\"X\",1,1,0,0\r\n");
+    EXPECT_EQ(shell("'" KOLVEN_BINARY "' --batch RUN2.CFG >out.txt 2>err.txt"), 0) << readBytes(dir / "err.txt");
+  }
+  EXPECT_EQ(shell("'" KOLVEN_BINARY "' --batch RUN1.CFG >out.txt 2>err.txt"), 0);
+  EXPECT_TRUE(oldOutputs().empty());
+  EXPECT_EQ(temporaries(), std::set<std::string>{});
 }
 
 // A run that holds M resident goes through under any address-space limit

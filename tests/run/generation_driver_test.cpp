@@ -224,11 +224,12 @@ TEST_F(Driver, FilesFinishedBeforeAFailureStay) {
   EXPECT_FALSE(fs::exists("RUN.PKC"));
 }
 
-// F10 once the first line-data file is open: the directory then holds more
-// than the data file (the file is written under a name of its own until done).
+// F10 once the first line-data file is open: the directory then holds its
+// temporary (the file is written under a hidden name of its own until done).
 struct StopInFirstFile : platform::ScriptedPresenter {
   void checkStop(platform::Machine&) override {
-    if (std::distance(fs::directory_iterator("."), fs::directory_iterator()) > 1) throw platform::StopSignal{};
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().extension() == ".tmp") throw platform::StopSignal{};
   }
 };
 
