@@ -291,6 +291,24 @@ TEST_F(GridFileTest, DamagedAndHostileFilesEndInAMessage) {
   EXPECT_EQ(refusal("MISSING.TIF"), "NO FILE: " + path("MISSING.TIF").substr(0, 29));
 }
 
+// The entry point for callers outside the menu: the whole grid, from the
+// first corner, with its axes and holes.
+TEST_F(GridFileTest, AWholeGridComesWithItsAxesAndHoles) {
+  Grid g = sample();
+  g.values[size_t(4 * 9 + 7)] = NAN;
+  const double noData = -1;
+  writeRaster(dir / "W.TIF", "GTiff", g, GDT_Float64, RasterPlace{10, 20, 0.5}, &noData);
+  const WholeGrid whole = readGrid(path("W.TIF"));
+  EXPECT_EQ(whole.shape.columns, 9);
+  EXPECT_EQ(whole.shape.rows, 6);
+  EXPECT_EQ(whole.shape.cellX, 0.5);
+  EXPECT_EQ(whole.shape.firstY, 20);
+  EXPECT_TRUE(whole.hasHoles);
+  EXPECT_TRUE(std::isnan(whole.z(7, 4)));
+  EXPECT_EQ(whole.z(8, 5), float(g.at(8, 5)));
+  EXPECT_EQ(whole.z(3, 2), float(g.at(3, 2)));
+}
+
 TEST(NpyHeader, ReadsTheTypesOrdersAndVersions) {
   auto header = [](const std::string& dict, int version = 1) {
     const std::string text = dict + "\n";

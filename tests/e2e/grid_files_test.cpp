@@ -114,6 +114,20 @@ TEST_F(GridFiles, AGeoreferencedRastersUnitsAndOriginReachTheTopView) {
   EXPECT_LE(y, 4100075);
 }
 
+// GDAL prints nothing of its own: a damaged raster gives the one line of the
+// program's message and status 1.
+TEST_F(GridFiles, ADamagedRasterIsOneLineOfTheProgramsOwn) {
+  writeRaster(dir / "GOOD.TIF", "GTiff", fractionGrid());
+  const std::string tif = readBytes(dir / "GOOD.TIF");
+  writeFile(dir / "CUT.TIF", tif.substr(0, tif.size() / 2));
+  writeFile(dir / "JUNK.TIF", "II*\0 not a raster");
+  for (auto [name, message] : {std::pair{"CUT.TIF", "CANNOT READ CUT.TIF"}, {"JUNK.TIF", "GRID FILE IS DAMAGED: JUNK.TIF"}}) {
+    writeFile(dir / "BAD.CFG", parameterFile(name, 9, 6));
+    EXPECT_EQ(runProgram(dir, "--batch BAD.CFG >/dev/null 2>err.txt"), 1);
+    EXPECT_EQ(readBytes(dir / "err.txt"), std::string("kolven: BAD.CFG: ") + message + "\n");
+  }
+}
+
 // The points of a line-data file, after its three header lines.
 std::vector<std::pair<double, double>> points(const std::string& file) {
   std::vector<std::pair<double, double>> all;
