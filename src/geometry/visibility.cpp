@@ -554,7 +554,7 @@ struct Changes {
   bool allHidden = false;
 };
 
-void findChanges(const RayGrid& g, SurfacePoint a, SurfacePoint b, Changes& out) {
+void findChanges(const RayGrid& g, int i1, int j1, int i2, int j2, SurfacePoint a, SurfacePoint b, Changes& out) {
   out.at.clear();
   out.allHidden = false;
   const SurfaceGrid& grid = g.grid;
@@ -577,80 +577,63 @@ void findChanges(const RayGrid& g, SurfacePoint a, SurfacePoint b, Changes& out)
     const double stepAcross = double(across[2]) - across[1];
     const double lowEdge = across[1], highEdge = across[size_t(acrossCount)];
     auto w = [&](int k, int c) { return double(xLines ? g.w(k, c) : g.w(c, k)); };
-    auto under = [&](int k, double s) {
-      const int c = std::clamp(int((s - lowEdge) / stepAcross) + 1, 1, acrossCount - 1);
-      return w(k, c) + (w(k, c + 1) - w(k, c)) * (s - across[size_t(c)]) / stepAcross;
-    };
     // Lines ahead of both ends (t > 0 for every point of the segment), and the
     // line through the farther end when the segment runs across the lines.
     const int step = dirLine > 0 ? 1 : -1;
-    int k = 1;
-    {
-      const double nearest = dirLine > 0 ? std::max(aLine, bLine) : std::min(aLine, bLine);
-      while (k <= lineCount && lines[size_t(k)] < nearest) ++k;  // first line at or beyond the segment going up
-      if (dirLine > 0) {
-        if (aLine == bLine) ++k;  // the segment's own line: every sample there is its own point
-      } else {
-        k = k - 1;  // last line below
-        if (k + 1 <= lineCount && lines[size_t(k + 1)] == nearest && aLine != bLine) k = k + 1;
-      }
-    }
-    struct Point {
-      double l, f;
-    };
-    std::vector<Point> many;
+    const int lineA = xLines ? i1 : j1, lineB = xLines ? i2 : j2;
+    int k = lineA == lineB ? lineA + step : (step > 0 ? std::max(lineA, lineB) : std::min(lineA, lineB));
+    const double perStep = 1 / stepAcross;
+    auto below = [&](double f) { return f <= -T; };
+    auto above = [&](double f) { return f >= T; };
     for (; k >= 1 && k <= lineCount; k += step) {
       const double line = lines[size_t(k)];
       const double t0 = (line - aLine) / dirLine, t1 = (line - bLine) / dirLine;
       const double s0 = aAcross + t0 * dirAcross, s1 = bAcross + t1 * dirAcross;
       if ((s0 <= lowEdge && s1 <= lowEdge) || (s0 >= highEdge && s1 >= highEdge)) break;
-      // Break points: the ends and the grid points (edges included) the
-      // crossing meets between them; f is straight between two of them, and
-      // a stretch off the grid takes no sample.
-      many.clear();
-      auto value = [&](double l, int vertex) {
-        const double s = s0 + l * (s1 - s0);
-        const double t = t0 + l * (t1 - t0);
-        return t * g.r + (double(a.w) + l * (double(b.w) - a.w)) - (vertex ? w(k, vertex) : under(k, s));
+      // f is straight between break points: the ends and the grid points
+      // (edges included) the crossing meets between them; a stretch off the
+      // grid takes no sample. Walked in the order of l.
+      auto value = [&](double l, double under) {
+        return (t0 + l * (t1 - t0)) * g.r + (double(a.w) + l * (double(b.w) - a.w)) - under;
       };
-      auto onGrid = [&](double l) {
-        const double s = s0 + l * (s1 - s0);
-        return s > lowEdge && s < highEdge;
+      auto surface = [&](double s) {
+        const int c = std::clamp(int((s - lowEdge) * perStep) + 1, 1, acrossCount - 1);
+        return w(k, c) + (w(k, c + 1) - w(k, c)) * (s - across[size_t(c)]) * perStep;
       };
-      many.push_back({0, value(0, 0)});
-      const double sLow = std::min(s0, s1), sHigh = std::max(s0, s1);
-      if (sHigh > sLow) {
-        const int first = std::max(1, int(std::floor((sLow - lowEdge) / stepAcross)) + 1);
-        for (int c = first; c <= acrossCount && across[size_t(c)] < sHigh; ++c)
-          if (across[size_t(c)] > sLow) many.push_back({(double(across[size_t(c)]) - s0) / (s1 - s0), value(0, 0)});
-        for (Point& p : many)
-          if (p.l > 0) p.f = value(p.l, int(std::lround((s0 + p.l * (s1 - s0) - lowEdge) / stepAcross)) + 1);
-      }
-      many.push_back({1, value(1, 0)});
-      if (s1 < s0) std::sort(many.begin(), many.end(), [](const Point& x, const Point& y) { return x.l < y.l; });
-      bool bandBelow = true, bandAbove = true;
-      auto below = [&](double f) { return f <= -T; };
-      auto above = [&](double f) { return f >= T; };
-      bool wasOn = false;
-      for (size_t n = 0; n + 1 < many.size(); ++n) {
-        const Point& o = many[n];
-        const Point& p = many[n + 1];
-        const bool on = onGrid((o.l + p.l) / 2) || (o.l == p.l && onGrid(o.l));
+      bool bandBelow = true, bandAbove = true, wasOn = false;
+      double ol = 0, of = value(0, surface(s0)), os = s0;
+      auto piece = [&](double l, double f, double sAt) {
+        const double mid = (os + sAt) / 2;
+        const bool on = mid > lowEdge && mid < highEdge;
         if (!on) {
           bandBelow = bandAbove = false;
-          if (wasOn && (below(o.f) || above(o.f))) out.at.push_back(o.l);
-          wasOn = false;
-          continue;
+          if (wasOn && (below(of) || above(of))) out.at.push_back(ol);
+        } else {
+          if (!wasOn && ol > 0 && (below(of) || above(of))) out.at.push_back(ol);
+          bandBelow = bandBelow && below(of) && below(f);
+          bandAbove = bandAbove && above(of) && above(f);
+          if (below(of) != below(f)) out.at.push_back(ol + (-T - of) / (f - of) * (l - ol));
+          if (above(of) != above(f)) out.at.push_back(ol + (T - of) / (f - of) * (l - ol));
         }
-        if (!wasOn && n > 0 && (below(o.f) || above(o.f))) out.at.push_back(o.l);
-        wasOn = true;
-        bandBelow = bandBelow && below(o.f) && below(p.f);
-        bandAbove = bandAbove && above(o.f) && above(p.f);
-        for (const double level : {-T, T}) {
-          const bool was = level < 0 ? below(o.f) : above(o.f), is = level < 0 ? below(p.f) : above(p.f);
-          if (was != is) out.at.push_back(o.l + (level - o.f) / (p.f - o.f) * (p.l - o.l));
+        wasOn = on;
+        ol = l;
+        of = f;
+        os = sAt;
+      };
+      if (s1 > s0) {
+        for (int c = std::max(1, int(std::floor((s0 - lowEdge) * perStep)) + 1); c <= acrossCount; ++c) {
+          const double sc = across[size_t(c)];
+          if (sc >= s1) break;
+          if (sc > s0) piece((sc - s0) / (s1 - s0), value((sc - s0) / (s1 - s0), w(k, c)), sc);
+        }
+      } else if (s1 < s0) {
+        for (int c = std::min(acrossCount, int(std::ceil((s0 - lowEdge) * perStep)) + 1); c >= 1; --c) {
+          const double sc = across[size_t(c)];
+          if (sc <= s1) break;
+          if (sc < s0) piece((sc - s0) / (s1 - s0), value((sc - s0) / (s1 - s0), w(k, c)), sc);
         }
       }
+      piece(1, value(1, surface(s1)), s1);
       belowAll = belowAll || bandBelow;
       aboveAll = aboveAll || bandAbove;
       if (belowAll && aboveAll && T > 0) {
@@ -688,12 +671,14 @@ VisiblePieces visiblePieces(const PreparedRays& rays, const VisibilityMap& map, 
   }
   const RayGrid& g = rays.grid();
   const int16_t fa = map.at(i1, j1), fb = map.at(i2, j2);
+  // How near a change found from the samples the ray tests confirm it.
+  constexpr double kChangeWidth = 1.0 / (1 << 14);
   thread_local Changes changes;
   thread_local std::vector<double> marks;
   marks.clear();
   marks.push_back(0);
   if (g.tolerance > 0) {
-    findChanges(g, a, b, changes);
+    findChanges(g, i1, j1, i2, j2, a, b, changes);
     if (fa == fb && (changes.at.empty() || (fa < 0 && changes.allHidden))) {
       if (fa > 0) out.pieces[out.count++] = {a, b};
       return out;
@@ -738,10 +723,19 @@ VisiblePieces visiblePieces(const PreparedRays& rays, const VisibilityMap& map, 
       before = fa > 0;
     }
     if (now != before) {
+      // Found where the samples cross, the change lies at from up to the
+      // rounding of the ray test: two tests just either side of it confirm
+      // that; if they do not, halving finds it.
       double lo = beforeAt, hi = middle;
-      for (int step = 0; step < kExactHalvings; ++step) {
-        const double mid = (lo + hi) / 2;
-        (seen(mid) == before ? lo : hi) = mid;
+      const double near = std::min({kChangeWidth, (from - beforeAt) / 2, (middle - from) / 2});
+      if (near > 0 && seen(from - near) == before && seen(from + near) == now) {
+        lo = from - near;
+        hi = from + near;
+      } else {
+        for (int step = 0; step < kExactHalvings; ++step) {
+          const double mid = (lo + hi) / 2;
+          (seen(mid) == before ? lo : hi) = mid;
+        }
       }
       if (before) {
         if (out.count < kMaxVisiblePieces) out.pieces[out.count++] = {pieceStart, at(lo)};
