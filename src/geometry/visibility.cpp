@@ -45,6 +45,8 @@ bool evenlySpaced(const std::vector<float>& coords, int count, double step) {
 // A ray that starts on a grid line reaches the line d steps further on at a
 // t, and so with t * (across component) and t * r, that depend on d alone:
 // one division per figure instead of one per sample, with the same values.
+// With an offset of a half, the same for a ray that starts halfway between
+// two lines (a segment's midpoint) and meets the next one first.
 // Padded by a vector's width less one: the vector pass reads whole vectors
 // past the last line (and takes no sample there).
 constexpr int kLanes = 4;
@@ -52,13 +54,13 @@ struct PassTable {
   std::vector<float> t;
   std::vector<double> across, up;
 
-  void fill(int lineCount, double step, float dirLine, float dirAcross, float r) {
+  void fill(int lineCount, double step, float dirLine, float dirAcross, float r, double offset) {
     const double sign = dirLine > 0 ? 1 : -1;
     t.assign(size_t(lineCount + kLanes - 1), -1.0f);
     across.assign(t.size(), 0.0);
     up.assign(t.size(), 0.0);
     for (int d = 0; d < lineCount; ++d) {
-      t[size_t(d)] = float(sign * d * step / dirLine);
+      t[size_t(d)] = float(sign * (d + offset) * step / dirLine);
       across[size_t(d)] = double(t[size_t(d)]) * dirAcross;
       up[size_t(d)] = double(t[size_t(d)]) * r;
     }
@@ -95,8 +97,9 @@ struct RayGrid {
   // For rays from grid points, when the lines are evenly spaced.
   bool tabled = false;
   bool vectorPasses = false;  // tabled passes on the vector units
-  PassTable tableX, tableY;
+  PassTable tableX, tableY, halfX, halfY;
   LineFamily xLines, yLines;  // the first pass crosses the x lines, the second the y lines
+  LineFamily xHalf, yHalf;    // the same from halfway between two lines
 
   RayGrid(const SurfaceGrid& g, const ViewTransform& view, float h, const float* table)
       : grid(g), heightFactor(h), scaled(table), stride(g.stride()), p(view.p), q(view.q), r(view.r) {
@@ -111,6 +114,8 @@ struct RayGrid {
     findHeightBounds();
     xLines = {&g.gridX, g.pointsX, sortedX, &g.gridY, g.pointsY, stepY, p, q, &tableX};
     yLines = {&g.gridY, g.pointsY, sortedY, &g.gridX, g.pointsX, stepX, q, p, &tableY};
+    xHalf = {&g.gridX, g.pointsX, sortedX, &g.gridY, g.pointsY, stepY, p, q, &halfX};
+    yHalf = {&g.gridY, g.pointsY, sortedY, &g.gridX, g.pointsX, stepX, q, p, &halfY};
   }
 
   // The scaled heights in a table of their own, made on the workers.
@@ -145,8 +150,10 @@ struct RayGrid {
     if (!sortedX || !sortedY || !evenlySpaced(grid.gridX, grid.pointsX, stepX) ||
         !evenlySpaced(grid.gridY, grid.pointsY, stepY))
       return;
-    if (useDirX) tableX.fill(grid.pointsX, stepX, p, q, r);
-    if (useDirY) tableY.fill(grid.pointsY, stepY, q, p, r);
+    if (useDirX) tableX.fill(grid.pointsX, stepX, p, q, r, 0);
+    if (useDirY) tableY.fill(grid.pointsY, stepY, q, p, r, 0);
+    if (useDirX) halfX.fill(grid.pointsX, stepX, p, q, r, 0.5);
+    if (useDirY) halfY.fill(grid.pointsY, stepY, q, p, r, 0.5);
     tabled = true;
   }
 
@@ -433,8 +440,11 @@ __attribute__((target("avx2"))) bool vectorPass(const RayGrid& g, const LineFami
 }
 #endif  // KOLVEN_HAS_VECTOR_RAYS
 
+// i, j: the indices of the lines the point lies on (0: not known or none);
+// tabled, the families' tables hold the passes from there.
 template <bool Tabled>
-int rayTest(const RayGrid& g, float px, float py, float pz, int i = 0, int j = 0) {
+int rayTest(const RayGrid& g, float px, float py, float pz, int i = 0, int j = 0, const LineFamily* xFamily = nullptr,
+            const LineFamily* yFamily = nullptr) {
   RayState st;
   HeightsAhead::Ray aheadOfRay{};
   const HeightsAhead::Ray* ahead = nullptr;
@@ -447,16 +457,30 @@ int rayTest(const RayGrid& g, float px, float py, float pz, int i = 0, int j = 0
 #ifdef KOLVEN_HAS_VECTOR_RAYS
     if (Tabled && g.vectorPasses) pass = g.stepY == 1 ? vectorPass<false, true> : vectorPass<false, false>;
 #endif
-    if (pass(g, g.xLines, st, px, py, pz, i, ahead)) return -1;
+    if (pass(g, xFamily ? *xFamily : g.xLines, st, px, py, pz, i, ahead)) return -1;
   }
   if (g.useDirY) {
     auto pass = g.stepX == 1 ? rayPass<true, true, Tabled> : rayPass<true, false, Tabled>;
 #ifdef KOLVEN_HAS_VECTOR_RAYS
     if (Tabled && g.vectorPasses) pass = g.stepX == 1 ? vectorPass<true, true> : vectorPass<true, false>;
 #endif
-    if (pass(g, g.yLines, st, py, px, pz, j, ahead)) return -1;
+    if (pass(g, yFamily ? *yFamily : g.yLines, st, py, px, pz, j, ahead)) return -1;
   }
   return st.hidden(g.tolerance) ? -1 : 1;
+}
+
+// The ray test of the midpoint m of the grid segment (i1, j1)-(i2, j2), with
+// both passes tabled: m lies on the segment's own line and halfway between
+// two lines of the other family.
+int midpointRayTest(const RayGrid& g, SurfacePoint m, int i1, int j1, int i2, int j2) {
+  const int i = std::min(i1, i2), j = std::min(j1, j2);
+  if (g.tabled && i1 == i2 && double(m.x) == g.grid.gridX[size_t(i)] &&
+      double(m.y) - g.grid.gridY[size_t(j)] == g.stepY / 2)
+    return rayTest<true>(g, m.x, m.y, m.w, i, g.q > 0 ? j + 1 : j, &g.xLines, &g.yHalf);
+  if (g.tabled && j1 == j2 && double(m.y) == g.grid.gridY[size_t(j)] &&
+      double(m.x) - g.grid.gridX[size_t(i)] == g.stepX / 2)
+    return rayTest<true>(g, m.x, m.y, m.w, g.p > 0 ? i + 1 : i, j, &g.xHalf, &g.yLines);
+  return rayTest<false>(g, m.x, m.y, m.w);
 }
 
 }  // namespace
@@ -522,7 +546,9 @@ std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedR
   for (int step = 0; step < trimSteps; ++step) {
     const SurfacePoint m{float((double(a.x) + b.x) / 2), float((double(a.y) + b.y) / 2),
                          float((double(a.w) + b.w) / 2)};
-    const bool visible = replay ? (*path >> step & 1) != 0 : rayTest<false>(rays.grid(), m.x, m.y, m.w) > 0;
+    const bool visible = replay ? (*path >> step & 1) != 0
+                                : (step == 0 ? midpointRayTest(rays.grid(), m, i1, j1, i2, j2)
+                                             : rayTest<false>(rays.grid(), m.x, m.y, m.w)) > 0;
     if (visible) {
       a = m;
       found |= 1u << step;

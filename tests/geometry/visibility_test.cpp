@@ -251,22 +251,31 @@ TEST(VisibilityMap, RaysEndedByTheHeightsAheadGiveTheLiteralMapOnAdversarialGrid
         hiddenInAll += hidden;
         pointsInAll += int64_t(g.pointsX) * g.pointsY;
       }
-      // Midpoints, as trimming tests them through the prepared rays.
+      // Midpoints of column and row segments, as trimming tests them through
+      // the prepared rays: the second end hidden, so the part shows whether
+      // the midpoint was seen.
       const PreparedRays rays(g, rig.view, c.heightFactor);
       VisibilityMap ends;
       ends.stride = g.stride();
       ends.flags.assign(g.heights.size(), 1);
-      int differ = 0;
+      int differ = 0, midpoints = 0;
+      auto midpoint = [&](int i1, int j1, int i2, int j2) {
+        int16_t& second = ends.flags[size_t(i2) * ends.stride + j2];
+        second = -1;
+        const SurfacePoint a{g.gridX[i1], g.gridY[j1], scaleHeight(g.z(i1, j1), c.heightFactor)};
+        const SurfacePoint b{g.gridX[i2], g.gridY[j2], scaleHeight(g.z(i2, j2), c.heightFactor)};
+        const auto part = visiblePart(rays, ends, i1, j1, i2, j2, a, b, 1);
+        const float mx = float((double(a.x) + b.x) / 2), my = float((double(a.y) + b.y) / 2);
+        const float mw = float((double(a.w) + b.w) / 2);
+        const bool midpointSeen = part->first.x != a.x || part->first.y != a.y;
+        differ += midpointSeen != (literalRayTest(g, rig.view, c.heightFactor, c.step, c.step, mx, my, mw) > 0);
+        ++midpoints;
+        second = 1;
+      };
       for (int i = 1; i <= g.pointsX; ++i)
-        for (int j = 1; j < g.pointsY; ++j) {
-          ends.flags[size_t(i) * ends.stride + j + 1] = -1;
-          const SurfacePoint a{g.gridX[i], g.gridY[j], scaleHeight(g.z(i, j), c.heightFactor)};
-          const SurfacePoint b{g.gridX[i], g.gridY[j + 1], scaleHeight(g.z(i, j + 1), c.heightFactor)};
-          const auto part = visiblePart(rays, ends, i, j, i, j + 1, a, b, 1);
-          const float my = float((double(a.y) + b.y) / 2), mw = float((double(a.w) + b.w) / 2);
-          const bool midpointSeen = part->first.y != a.y;
-          differ += midpointSeen != (literalRayTest(g, rig.view, c.heightFactor, c.step, c.step, a.x, my, mw) > 0);
-          ends.flags[size_t(i) * ends.stride + j + 1] = 1;
+        for (int j = 1; j <= g.pointsY; ++j) {
+          if (j < g.pointsY) midpoint(i, j, i, j + 1);
+          if (i < g.pointsX) midpoint(i, j, i + 1, j);
         }
       EXPECT_EQ(differ, 0) << surface.name << " midpoints at " << c.azimuth << ", " << c.elevation;
     }
