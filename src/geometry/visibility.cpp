@@ -523,10 +523,13 @@ void computeVisibilityMap(const PreparedRays& rays, VisibilityMap& map, int thre
 PreparedRays::PreparedRays(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, int threads,
                            RayKernel kernel)
     : rays_(std::make_unique<RayGrid>(grid, view, heightFactor, nullptr)) {
-  rays_->scaleHeights(threads);
+  // Tables of a small grid take less time to fill than to hand to the workers.
+  constexpr size_t kCellsForWorkers = size_t(1) << 16;
+  const int tableThreads = grid.heights.size() < kCellsForWorkers ? 1 : threads;
+  rays_->scaleHeights(tableThreads);
   rays_->tabulate();
   rays_->useVectorUnits(kernel);
-  rays_->findHeightsAhead(threads);
+  rays_->findHeightsAhead(tableThreads);
 }
 PreparedRays::~PreparedRays() = default;
 
