@@ -84,9 +84,9 @@ void readInto(benchmark::State& state, const char* name) {
 void BM_ReadGeoTiff(benchmark::State& state) { readInto(state, "RIDGE.TIF"); }
 void BM_ReadNpy(benchmark::State& state) { readInto(state, "RIDGE.NPY"); }
 void BM_ReadText(benchmark::State& state) { readInto(state, "RIDGE.DAT"); }
-BENCHMARK(BM_ReadGeoTiff)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadNpy)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadText)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadGeoTiff)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadNpy)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadText)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole hidden-line file-making run, seven files written.
 void runFrom(benchmark::State& state, const char* name) {
