@@ -1,4 +1,4 @@
-// The data-file reader on fuzzed settings and bytes, then the whole run on
+// The data-file reader (or the table reader) on fuzzed settings and bytes, then the whole run on
 // what it accepted: a read ends in a message or in a grid whose every height,
 // extreme and level count is one a figure can use; a run on it ends in a
 // message or in files without a non-finite number, and the line-data writer's
@@ -60,9 +60,15 @@ ParameterSet settingsFrom(const uint8_t* s, const std::string& dataFile, const s
   return p;
 }
 
+// Heights are finite, or holes of a grid that says it has them.
 void requireUsableGrid(const SurfaceGrid& grid) {
+  bool holes = false;
   for (int i = 1; i <= grid.pointsX; ++i)
-    for (int j = 1; j <= grid.pointsY; ++j) FUZZ_REQUIRE(std::isfinite(grid.z(i, j)));
+    for (int j = 1; j <= grid.pointsY; ++j) {
+      FUZZ_REQUIRE(std::isfinite(grid.z(i, j)) || (grid.hasHoles && std::isnan(grid.z(i, j))));
+      holes |= std::isnan(grid.z(i, j));
+    }
+  FUZZ_REQUIRE(holes == grid.hasHoles);
   FUZZ_REQUIRE(std::isfinite(grid.recordedMax) && std::isfinite(grid.recordedMin));
   FUZZ_REQUIRE(contourLevelCount(grid) <= kMaxContourLevels);
   const HeightExtent e = heightExtent(grid);
@@ -83,7 +89,10 @@ void requireFiniteFiles(const kolven::fuzz::Scratch& scratch) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const kolven::fuzz::Scratch scratch;
   if (size < kSettingsBytes) return 0;
-  const std::string dataFile = scratch.file("IN.DAT");
+  // Bits 4 and 5 of the choices byte read the bytes as a CSV or TSV table:
+  // grids with holes through the whole run.
+  const char* kDataNames[] = {"IN.DAT", "IN.CSV", "IN.TSV", "IN.DAT"};
+  const std::string dataFile = scratch.file(kDataNames[(data[3] >> 4) & 3]);
   kolven::testing::writeBytes(dataFile, std::string_view(reinterpret_cast<const char*>(data) + kSettingsBytes,
                                                      size - kSettingsBytes));
   for (const char* ext : kExtensions) {
