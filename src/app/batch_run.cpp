@@ -67,6 +67,9 @@ Input inputOf(const std::string& name) {
   const std::string extension = dot == std::string_view::npos ? std::string() : upperCase(last.substr(dot));
   if (extension == ".CFG") return Input::ParameterFile;
   if (extension == ".DAT") return Input::Grid;
+  // A grid file by its kind: a table may start with a quoted name, a raster
+  // name may carry a band or variable after a colon.
+  if (gridFormatOf(name) != GridFormat::Text) return Input::Grid;
   const auto start = platform::readFileStart(name, 256);
   if (!start) return Input::ParameterFile;  // refused as item 1 refuses it
   const size_t first = start->bytes.find_first_not_of(" \t\r\n");

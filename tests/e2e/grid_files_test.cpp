@@ -128,6 +128,19 @@ TEST_F(GridFiles, ADamagedRasterIsOneLineOfTheProgramsOwn) {
   }
 }
 
+// A grid given alone to --batch is known by its kind, even when a table
+// starts with a quoted name or a raster's name asks for a variable.
+TEST_F(GridFiles, AGridAloneIsKnownByItsKind) {
+  writeFile(dir / "Q.CSV", "\"x\",\"y\",\"z\"\n0,0,1\n1,0,2\n0,1,3\n1,1,5\n");
+  writeNetcdfVariables(dir / "FIELD.NC", {{"height", fractionGrid()}, {"temp", fractionGrid()}});
+  for (const char* input : {"Q.CSV", "FIELD.NC:temp"}) {
+    EXPECT_EQ(runProgram(dir, std::string("--batch ") + input + " --outdir alone >out.txt 2>err.txt"), 0)
+        << input << ": " << readBytes(dir / "err.txt");
+  }
+  EXPECT_TRUE(fs::exists(dir / "alone" / "Q.XYA"));
+  EXPECT_TRUE(fs::exists(dir / "alone" / "FIELD.XYA"));
+}
+
 // The points of a line-data file, after its three header lines.
 std::vector<std::pair<double, double>> points(const std::string& file) {
   std::vector<std::pair<double, double>> all;
