@@ -94,6 +94,11 @@ std::optional<Key> pollKey() {
   return m.presenter->pollKey(m);
 }
 
+bool keysComeWhileDrawing() {
+  const Machine& m = machine();
+  return m.presenter && m.presenter->keysComeWhileDrawing();
+}
+
 void acceptPointer(bool on) { machine().pointerInput = on; }
 
 void showScreen() {

@@ -41,6 +41,9 @@ void resetScreenWindow();
 Key waitKey();
 // A key already waiting, without blocking; never one from a key script.
 std::optional<Key> pollKey();
+// Whether keys come in while the program draws (a window), not only when it
+// asks for them (a key script).
+bool keysComeWhileDrawing();
 // While on, the pointer's drags and wheel come as keys.
 void acceptPointer(bool on);
 // Shows the screen as it stands now, without waiting for a key.

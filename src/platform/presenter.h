@@ -23,6 +23,9 @@ class Presenter {
     (void)machine;
     return std::nullopt;
   }
+  // Whether keys come in while the program draws (a window), rather than only
+  // when it asks for one (a key script).
+  virtual bool keysComeWhileDrawing() const { return false; }
   // Shows the machine as it is now (a screen that redraws without waiting for
   // a key shows each frame).
   virtual void show(Machine& machine) { (void)machine; }

@@ -83,6 +83,7 @@ class WindowPresenter : public Presenter {
   Key waitKey(Machine& machine) override;
   std::optional<Key> pollKey(Machine& machine) override;
   void show(Machine& machine) override;
+  bool keysComeWhileDrawing() const override { return true; }
   void checkStop(Machine& machine) override;
   void bell(Machine& machine) override;
 
