@@ -268,8 +268,14 @@ void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine
   reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
   reports.fileWritten = [&](const std::string& name, int64_t lines) {
     report.made(platform::hostPathToCreate(name), madeKindOf(name), lines);
-    for (const std::string& picture : pictures.fileWritten(name))
+    pictures.fileWritten(name, [&](const std::string& picture) {
       report.made(platform::hostPathToCreate(picture), MadeKind::Picture, std::nullopt);
+    });
+  };
+  reports.settleEachFigure = !pictureFormats(o).empty();
+  // After a failure: the files finished before it are told of, without pictures.
+  reports.fileKept = [&](const std::string& name, int64_t lines) {
+    report.made(platform::hostPathToCreate(name), madeKindOf(name), lines);
   };
   CreateDirectory into(outputDirectory);
   platform::clearScreen();

@@ -163,7 +163,8 @@ void FigurePictures::figureEnds(const std::string& fileName) {
   parts_.clear();
 }
 
-std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName) {
+std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName,
+                                                     const std::function<void(const std::string&)>& pictureMade) {
   if (waiting_.empty() || waiting_.front().fileName != fileName) return {};
   const Waiting figure = std::move(waiting_.front());
   waiting_.pop_front();
@@ -171,6 +172,7 @@ std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName
   for (PictureFormat format : formats_) {
     names.push_back(fileName + "." + std::string(pictureExtension(format)));
     writePicturePage(figure.page, format, names.back(), options_);
+    if (pictureMade) pictureMade(names.back());
   }
   return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +38,11 @@ class FigurePictures {
   // The figure drawn whole: its lines are the picture of its line-data file.
   void figureEnds(const std::string& fileName);
   // Called for every file the run writes; returns the names of the pictures
-  // made for it (none unless it is the line-data file of a figure).
-  std::vector<std::string> fileWritten(const std::string& fileName);
+  // made for it (none unless it is the line-data file of a figure), each told
+  // to pictureMade as soon as it is under its name: a later one that cannot
+  // be written stops the run with the earlier ones told of.
+  std::vector<std::string> fileWritten(const std::string& fileName,
+                                       const std::function<void(const std::string&)>& pictureMade = {});
 
  private:
   // Takes the segments collected.

@@ -45,6 +45,7 @@ size_t runWithPictures(ProgramState& state) {
   reports.figureStarts = [&](FigureKind) { pictures.figureStarts(); };
   reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
   reports.fileWritten = [&](const std::string& name, int64_t) { made += pictures.fileWritten(name).size(); };
+  reports.settleEachFigure = !state.pictureFormats.empty();
   startRun(state.params, state.driver, reports);
   return made;
 }

@@ -138,6 +138,22 @@ void reportCommitted(Run& run, platform::CommitState state) {
 // Waits for every commit of the run, then reports them as reportCommitted does.
 void settleCommits(Run& run) { reportCommitted(run, run.commits.finish()); }
 
+// The run has failed: the files finished before go under their names and
+// are told of, nothing more being made for them (no picture, no later file);
+// the first failure's message stays the run's, whatever fails after it.
+void settleAfterFailure(Run& run) {
+  const platform::CommitState state = run.commits.finish();
+  while (run.reported < state.committed && run.reported < run.made.size()) {
+    const Run::MadeFile& file = run.made[run.reported++];
+    if (!run.reports.fileKept) continue;
+    try {
+      run.reports.fileKept(file.name, file.lines);
+    } catch (const RunFailure&) {
+      // Not told (the output is closed): the first failure is the one shown.
+    }
+  }
+}
+
 // Header lines of a line-data file.
 constexpr int64_t kHeaderLines = 3;
 
@@ -217,7 +233,7 @@ void finishFigure(Run& run, const char* parameterExtension, FigureKind nextKind)
   const std::string parameterName = run.params.outputBaseName + parameterExtension;
   fileMade(run, parameterName, kPlotikFileLines);
   writePlotikParameters(parameterName, run.file.name(), run.file.lineCount(), run.window(), &run.commits);
-  reportCommitted(run, run.commits.state());
+  reportCommitted(run, run.reports.settleEachFigure ? run.commits.finish() : run.commits.state());
   startFigure(run, nextKind);
   setViewport(fileViewport(run.driver.verticalScale));
 }
@@ -356,10 +372,10 @@ void runWithOwnStorage(ParameterSet& params, DriverState& driver, const RunRepor
     run.file.keepWrittenLines();
     throw;
   } catch (const RunFailure&) {
-    settleCommits(run);
+    settleAfterFailure(run);
     throw;
   } catch (const std::bad_alloc&) {
-    settleCommits(run);
+    settleAfterFailure(run);
     throw;
   }
 }

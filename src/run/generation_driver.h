@@ -27,12 +27,21 @@ struct DriverState {
 // What a run tells whoever started it besides the screen (a batch run): the
 // hidden-line maps, each file-making figure as it starts and as its drawing
 // ends (its line-data file written, not yet under its name), each file once
-// it is under its name, in the order the files are made.
+// it is under its name, in the order the files are made. The first failure
+// stops the run: no file after it takes its name, and its message is the
+// run's.
 struct RunReports {
   Progress map;
   std::function<void(FigureKind kind)> figureStarts;
   std::function<void(const std::string& fileName)> figureEnds;
   std::function<void(const std::string& fileName, int64_t lines)> fileWritten;  // lines in the whole file
+  // Once the run has failed, each file finished before the failure, as it
+  // takes its name: told, nothing more made for it.
+  std::function<void(const std::string& fileName, int64_t lines)> fileKept;
+  // Each figure's files are under their names, and told of, before the next
+  // figure starts: what fileWritten makes of them (pictures) then fails the
+  // run before any later figure's file is made, every time alike.
+  bool settleEachFigure = false;
 };
 
 // The spacing of the contour levels, a multiple of the setting. With decibels

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,29 @@ TEST_F(BatchPaths, MessagesAreWholeWithThePathAsWritten) {
   fs::create_directories(work / "out" / (base + ".XYA"));  // a directory where the file belongs
   EXPECT_EQ(run("--batch RUN1.CFG --outdir out"), 1);
   EXPECT_EQ(err(), "kolven: RUN1.CFG: CANNOT WRITE out/" + base + ".XYA\n");
+}
+
+// The first file that cannot be written stops the run with its message,
+// whatever fails after it; every file the run leaves is named on standard
+// output, and every file named there is on disk.
+TEST_F(BatchPaths, TheFirstFailureStopsTheRunAndEveryFileLeftIsAnnounced) {
+  writeBytes(work / "RUN1.CFG", config("RUN"));
+  const std::vector<std::vector<std::string>> blocked = {
+      {"RUN.XYA.png"}, {"RUN.XYA.png", "RUN.XYC.png"}, {"RUN.XYC.svg"}, {"RUN.XYB.png", "RUN.XY"}};
+  for (const std::vector<std::string>& names : blocked) {
+    fs::remove_all(work / "out");
+    for (const std::string& name : names) fs::create_directories(work / "out" / name / "in the way");
+    EXPECT_EQ(run("--batch RUN1.CFG --outdir out --svg --png"), 1) << names[0];
+    EXPECT_EQ(err(), "kolven: RUN1.CFG: CANNOT WRITE out/" + names[0] + "\n");
+    std::set<std::string> announced, left;
+    std::istringstream lines(readBytes(work / "out.txt"));
+    for (std::string line; std::getline(lines, line);) announced.insert(line.substr(0, line.find("  ")));
+    for (const auto& e : fs::directory_iterator(work / "out"))
+      if (!fs::is_directory(e.path())) left.insert("out/" + e.path().filename().string());
+    EXPECT_EQ(announced, left) << names[0];
+    EXPECT_FALSE(left.count("out/RUN.XY")) << "made after the failure";
+    EXPECT_TRUE(left.count("out/RUN.XYA")) << "made before the failure";
+  }
 }
 
 }  // namespace
