@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "core/number_format.h"
+
 namespace kolven {
 
 namespace {
@@ -63,7 +65,11 @@ Rgb LevelScale::colour(float level) const {
   return sequentialColour((double(level) - lowest) / (highest - lowest));
 }
 
-LevelScale levelScale(std::vector<float> levels, std::string unit) {
+std::string LevelScale::text(float level) const {
+  return bareForm(perLevel == 1 ? level : float(double(level) * perLevel));
+}
+
+LevelScale levelScale(std::vector<float> levels, std::string unit, double perLevel) {
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
   LevelScale scale;
@@ -71,6 +77,7 @@ LevelScale levelScale(std::vector<float> levels, std::string unit) {
                                                                                 : LevelColouring::Sequential;
   scale.levels = std::move(levels);
   scale.unit = std::move(unit);
+  scale.perLevel = perLevel;
   return scale;
 }
 

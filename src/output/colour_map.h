@@ -30,12 +30,15 @@ enum class LevelColouring {
 struct LevelScale {
   LevelColouring colouring = LevelColouring::Sequential;
   std::vector<float> levels;  // the run's levels, rising
-  std::string unit;           // what the levels count in: "dB", ...
+  std::string unit;           // what the levels are named in: "dB", ...
+  double perLevel = 1;        // a level's value in that unit, per unit of the level
 
   Rgb colour(float level) const;
+  // The level as a label names it: its value in the unit, in the program's number form.
+  std::string text(float level) const;
 };
 
-// The scale of the levels given (in any order; repeated ones once).
-LevelScale levelScale(std::vector<float> levels, std::string unit);
+// The scale of the levels given (in any order; repeated ones once), named in unit.
+LevelScale levelScale(std::vector<float> levels, std::string unit, double perLevel = 1);
 
 }  // namespace kolven

@@ -311,8 +311,9 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
     const double chord = distance(a, b);
     if (chord < kLeastStraightness * width) return false;
     double angle = std::atan2(b.y - a.y, b.x - a.x);
-    if (angle > M_PI / 2) angle -= M_PI;
-    if (angle <= -M_PI / 2) angle += M_PI;
+    // Upright; an upright line reads from the bottom up, as an axis title does.
+    if (angle >= M_PI / 2) angle -= M_PI;
+    if (angle < -M_PI / 2) angle += M_PI;
     const LinePoint on = arc.point(s);
     out.box = {{(a.x + b.x + 2 * on.x) / 4, (a.y + b.y + 2 * on.y) / 4}, angle, width / 2, halfHeight};
     out.straightness = chord / width;

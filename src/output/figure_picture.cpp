@@ -11,6 +11,7 @@
 #include "core/number_format.h"
 #include "core/ordered_work.h"
 #include "output/cairo_file.h"
+#include "output/level_drawing.h"
 #include "output/svg_text.h"
 #include "platform/cp932.h"
 #include "platform/png_writer.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/level_drawing.h"
+#include "output/picture_contours.h"
 
 // Figures of a run as pictures on a white page: their own segments in colours
 // that read on paper, aspect kept, each titled, with a caption; the top view

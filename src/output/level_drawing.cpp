@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/number_format.h"
 #include "output/cairo_file.h"
 #include "output/svg_text.h"
 
@@ -50,8 +49,6 @@ void setColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 }  // namespace
 
-std::string levelText(float level) { return bareForm(level); }
-
 LevelMap layOutLevels(const PictureContours& contours, const PagePlacement& placement, const PageArea& area,
                       std::span<const PageSegment> otherInk, const std::string& fontFamily) {
   LevelMap map;
@@ -61,7 +58,7 @@ LevelMap layOutLevels(const PictureContours& contours, const PagePlacement& plac
   toLabel.reserve(map.lines.size());
   for (LevelLine& line : map.lines) {
     for (LinePoint& p : line.points) p = placement.page(p);
-    map.texts.push_back(levelText(line.level));
+    map.texts.push_back(contours.scale.text(line.level));
     toLabel.push_back({line.points, line.closed, measure.width(map.texts.back())});
   }
   LabelSettings settings;
@@ -119,7 +116,7 @@ std::vector<std::string> levelKeyTitle(const LevelScale& scale) {
 double levelKeyWidth(const LevelScale& scale, const std::string& fontFamily) {
   Measure measure(fontFamily, kKeySize);
   double labels = 0;
-  for (float level : scale.levels) labels = std::max(labels, measure.width(levelText(level)));
+  for (float level : scale.levels) labels = std::max(labels, measure.width(scale.text(level)));
   double title = 0;
   for (const std::string& line : levelKeyTitle(scale)) title = std::max(title, measure.width(line));
   return kKeyGap + std::max(kBarWidth + kTickLength + 2 + labels, title);
@@ -160,7 +157,7 @@ void drawLevelKey(cairo_t* cr, const LevelScale& scale, const std::string& fontF
     cairo_move_to(cr, x + kBarWidth, mid);
     cairo_line_to(cr, x + kBarWidth + kTickLength, mid);
     cairo_stroke(cr);
-    setText(cr, levelText(scale.levels[k]), x + kBarWidth + kTickLength + 2, mid + kBaselineDrop * kKeySize);
+    setText(cr, scale.text(scale.levels[k]), x + kBarWidth + kTickLength + 2, mid + kBaselineDrop * kKeySize);
   }
   cairo_restore(cr);
 }

@@ -8,16 +8,11 @@
 #include "output/colour_map.h"
 #include "output/contour_labels.h"
 #include "output/level_lines.h"
+#include "output/picture_contours.h"
 
 // A contour map on a picture's page: each level's lines in its colour,
 // labelled with the level along the lines, and the key of the levels.
 namespace kolven {
-
-// A figure's contour segments with their levels, and the run's scale of levels.
-struct PictureContours {
-  std::vector<LevelSegment> segments;  // figure coordinates, y growing upward
-  LevelScale scale;
-};
 
 // Where figure coordinates land on the page (points, y growing downward).
 struct PagePlacement {
@@ -32,9 +27,6 @@ struct PagePlacement {
 struct PageArea {
   double left = 0, top = 0, right = 0, bottom = 0;
 };
-
-// A level as its labels and its key name it: the program's number form.
-std::string levelText(float level);
 
 // The lines and labels as they will be drawn: worked out from the contours,
 // the other ink on the page (which no label may cover) and the font.

@@ -7,6 +7,7 @@
 #include "output/colour_map.h"
 #include "output/contour_labels.h"
 #include "output/level_lines.h"
+#include "output/picture_contours.h"
 
 namespace kolven {
 namespace {
@@ -57,6 +58,39 @@ TEST(LevelScale, OneSignedLevelsRiseThroughTheSequentialMapAndCrossingOnesDiverg
   // Centred on 0: a level on the shorter side is no deeper than its mirror.
   const LevelScale lopsided = levelScale({-10, 0, 10, 20, 30, 40}, "");
   EXPECT_NEAR(lightness(lopsided.colour(-10)), lightness(lopsided.colour(10)), 5);
+}
+
+TEST(RunLevels, TheLevelsTheContourFiguresWalkNamedInTheUnitOfTheSettings) {
+  EXPECT_EQ(runLevels(5, 0, 8), (std::vector<float>{-40, -35, -30, -25, -20, -15, -10, -5, 0}));
+  EXPECT_EQ(runLevels(10, 3, 0), (std::vector<float>{0, 10, 20, 30}));
+  EXPECT_EQ(runLevels(10, -1, 2), (std::vector<float>{-20, -10}));  // all below 0: no rising levels
+  EXPECT_EQ(runLevels(.1, 2, 1), (std::vector<float>{float(-.1), 0, float(.1), float(.2)}));
+
+  struct Case {
+    const char* normalization;
+    const char* db;
+    float cutoff;
+    const char* unit;
+    float level;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"N", "Y", -40, "dB", -15, "-15"},
+      {"MAX", "Y", -40, "dB", -.125f, "-5"},  // scaled to the cut-off, named in decibels
+      {"MAX", "Y", 30, "dB", float(3.0 / 30), "3"},
+      {"MAX", "N", -40, "\xc3\x97 maximum", .25f, ".25"},
+      {"N", "N", -40, "as read", -2.5f, "-2.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.normalization) + " " + c.db);
+    ParameterSet p;
+    p.normalization = c.normalization;
+    p.dbTransform = c.db;
+    p.lowerCutoffDb = c.cutoff;
+    const LevelNaming naming = levelNaming(p);
+    EXPECT_EQ(naming.unit, c.unit);
+    EXPECT_EQ(levelScale({c.level}, naming.unit, naming.perLevel).text(c.level), c.text);
+  }
 }
 
 // Segments of one level at a square's corners, given out of order and in

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/figure_picture.h"
+#include "output/level_drawing.h"
 #include "output/svg_text.h"
 #include "support/crlf_lines.h"
 #include "support/scratch_directory.h"
@@ -114,7 +115,7 @@ TEST_F(ContourPicture, LabelsNameTheirLevelsInTheLevelsColourClearOfEachOtherAnd
   const SvgPage page = written(p, "map.svg");
   const LevelScale& scale = p.contours->scale;
   std::map<std::string, std::string> colourOfText;  // a level's text and its colour
-  for (float level : scale.levels) colourOfText[levelText(level)] = rgbOf(scale.colour(level));
+  for (float level : scale.levels) colourOfText[scale.text(level)] = rgbOf(scale.colour(level));
 
   std::vector<const kolven::testing::SvgText*> labels;
   for (const auto& t : page.texts) {

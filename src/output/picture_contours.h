@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/parameter_set.h"
+#include "output/colour_map.h"
+#include "output/level_lines.h"
+
+namespace kolven {
+
+// A contour map's part of a picture: the figure's contour segments with their
+// levels, and the run's scale of levels that colours and names them.
+struct PictureContours {
+  std::vector<LevelSegment> segments;  // figure coordinates, y growing upward
+  LevelScale scale;
+};
+
+// The levels a run's contour figures walk, rising: float(k * interval) for
+// k = 0..top, and float(k * -interval) for k = 1..bottom (the grid's level
+// steps, as the figures take them).
+std::vector<float> runLevels(double interval, double top, double bottom);
+
+// What the levels are named in after the settings have conditioned the
+// heights: "dB" (decibels scaled to the cut-off shown in decibels again),
+// "x maximum" after normalising, or "as read".
+struct LevelNaming {
+  std::string unit;
+  double perLevel = 1;
+};
+LevelNaming levelNaming(const ParameterSet& params);
+
+}  // namespace kolven
