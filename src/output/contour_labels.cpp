@@ -96,9 +96,15 @@ struct Arc {
 };
 
 // The segments that might cross a box, found through a grid of square cells.
+// Only the cells within the area labels stand in are kept.
 class SegmentIndex {
  public:
-  SegmentIndex(double cell) : cell_(cell) {}
+  SegmentIndex(double cell, const LabelSettings& area)
+      : cell_(cell),
+        lowX_(cellOf(area.left)),
+        lowY_(cellOf(area.top)),
+        highX_(std::max(lowX_, cellOf(area.right))),
+        highY_(std::max(lowY_, cellOf(area.bottom))) {}
 
   void add(LinePoint a, LinePoint b, int owner) {
     const int id = int(segments_.size());
@@ -143,13 +149,19 @@ class SegmentIndex {
   };
   template <class F>
   void forCells(double x0, double y0, double x1, double y1, F&& f) {
-    const int64_t cx0 = cellOf(x0), cx1 = cellOf(x1), cy0 = cellOf(y0), cy1 = cellOf(y1);
+    if (!(x0 <= x1 && y0 <= y1)) return;  // NaN too
+    const int64_t cx0 = std::max(cellOf(x0), lowX_), cx1 = std::min(cellOf(x1), highX_);
+    const int64_t cy0 = std::max(cellOf(y0), lowY_), cy1 = std::min(cellOf(y1), highY_);
     for (int64_t cx = cx0; cx <= cx1; ++cx)
       for (int64_t cy = cy0; cy <= cy1; ++cy) f(uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ uint64_t(cy));
   }
-  int64_t cellOf(double v) const { return int64_t(std::floor(v / cell_)); }
+  int64_t cellOf(double v) const {
+    const double c = std::floor(v / cell_);
+    return c < -1e15 ? int64_t(-1e15) : c > 1e15 ? int64_t(1e15) : int64_t(c);
+  }
 
   double cell_;
+  int64_t lowX_, lowY_, highX_, highY_;
   std::vector<Entry> segments_;
   std::unordered_map<uint64_t, std::vector<int>> cells_;
   std::vector<uint32_t> seen_;
@@ -290,7 +302,7 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
   LabelledLines result;
   result.parts.resize(lines.size());
   const double halfHeight = set.textHeight / 2 + set.margin;
-  SegmentIndex index(std::max(4 * set.textHeight, 1.0));
+  SegmentIndex index(std::max(4 * set.textHeight, 1.0), set);
   for (const PageSegment& o : obstacles) index.add(o.a, o.b, -1);
   std::vector<Arc> arcs;
   arcs.reserve(lines.size());
@@ -360,7 +372,8 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
   for (size_t n : order) {
     const double width = lines[n].textWidth + 2 * set.margin;
     const double len = arcs[n].length();
-    if (lines[n].points.size() < 2 || !(len >= kLeastLengthInWidths * width)) continue;
+    // (A line with a point beyond the page's numbers has no finite length.)
+    if (lines[n].points.size() < 2 || !(len >= kLeastLengthInWidths * width) || !std::isfinite(len)) continue;
     // A long line's first label within its first spacing; a shorter one's anywhere.
     const double reach = lines[n].closed ? std::min(len, set.spacing) : std::min(len, set.spacing + width);
     Try t;

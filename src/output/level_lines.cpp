@@ -36,7 +36,10 @@ class EndNodes {
   size_t count() const { return points_.size(); }
 
  private:
-  int64_t cell(double v) const { return int64_t(std::floor(v / tolerance_)); }
+  int64_t cell(double v) const {
+    const double c = std::floor(v / tolerance_);
+    return c < -1e15 ? int64_t(-1e15) : c > 1e15 ? int64_t(1e15) : int64_t(c);
+  }
   static uint64_t key(int64_t x, int64_t y) { return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y); }
 
   double tolerance_;
@@ -59,6 +62,7 @@ void joinLevel(std::span<const LevelSegment> segments, const std::vector<size_t>
   edges.reserve(indices.size());
   for (size_t k : indices) {
     const LevelSegment& s = segments[k];
+    if (!std::isfinite(s.a.x) || !std::isfinite(s.a.y) || !std::isfinite(s.b.x) || !std::isfinite(s.b.y)) continue;
     const int from = nodes.node(s.a), to = nodes.node(s.b);
     if (from != to) edges.push_back({from, to, s.a, s.b, k});
   }

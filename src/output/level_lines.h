@@ -30,7 +30,7 @@ struct LevelLine {
 // (worked out in two ways, a rounding apart) join; a line that ends at the
 // grid's edge or at a hole stays open. Where more than two segments meet,
 // the walk goes on along the first one not yet taken. Segments of no length
-// are left out. The lines come in the order of their first segment, so the
+// and segments with a point that is not finite are left out. The lines come in the order of their first segment, so the
 // result depends only on the segments and their order.
 std::vector<LevelLine> joinLevelLines(std::span<const LevelSegment> segments, double tolerance);
 

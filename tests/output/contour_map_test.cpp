@@ -136,6 +136,7 @@ TEST(JoinLevelLines, SegmentsOfALevelBecomeLinesOpenAtTheirEndsAndClosedRound) {
     s.insert(s.end(), other.begin(), other.end());
     s.erase(s.begin() + 1);  // level 1 loses its bottom side: it ends at the hole twice
     s.push_back({{3, 3}, {3, 3}, 1});
+    s.push_back({{NAN, 3}, {4, 4}, 1});  // not finite: left out
     const std::vector<LevelLine> lines = joinLevelLines(s, 1e-6);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].level, 1);  // in the order of their first segment
@@ -281,6 +282,11 @@ TEST(PlaceLabels, LinesCloserThanALabelIsHighStayUnlabelledAndObstaclesAreKeptCl
   narrow.bottom = 102;
   const LabelledLines none = placeLabels(std::vector<LineToLabel>{lines[0]}, {}, narrow);
   EXPECT_TRUE(none.labels.empty());
+  // Nor on a line or beside ink with points beyond the page's numbers.
+  LineToLabel wild = lines[0];
+  wild.points.push_back({NAN, 1e300});
+  const std::vector<PageSegment> far = {{{-1e300, 0}, {1e300, 0}}, {{NAN, 0}, {0, 0}}};
+  EXPECT_TRUE(placeLabels(std::vector<LineToLabel>{wild}, far, set).labels.empty());
 }
 
 }  // namespace
