@@ -177,8 +177,8 @@ struct Gap {
 // One try: a label centred at arc length s on the line.
 struct Try {
   LabelBox box;
-  Gap gap;
-  double straightness;
+  Gap gap{};
+  double straightness = 0;
 };
 
 // Walks from arc length s (inside the box) along the line in direction dir
@@ -301,7 +301,6 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
                           const LabelSettings& set) {
   LabelledLines result;
   result.parts.resize(lines.size());
-  const double halfHeight = set.textHeight / 2 + set.margin;
   SegmentIndex index(std::max(4 * set.textHeight, 1.0), set);
   for (const PageSegment& o : obstacles) index.add(o.a, o.b, -1);
   std::vector<Arc> arcs;
@@ -313,10 +312,11 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
   }
   std::vector<std::vector<Gap>> gaps(lines.size());
 
-  // The label tried at arc length s of line n; false where it cannot stand.
-  auto attempt = [&](size_t n, double s, Try& out) {
+  auto widthOf = [&](size_t n, double size) { return lines[n].textWidth * size + 2 * set.margin; };
+  // The label of the size tried at arc length s of line n; false where it cannot stand.
+  auto attempt = [&](size_t n, double s, double size, Try& out) {
     const Arc& arc = arcs[n];
-    const double width = lines[n].textWidth + 2 * set.margin;
+    const double width = widthOf(n, size), halfHeight = set.textHeight * size / 2 + set.margin;
     const double len = arc.length();
     if (!arc.line->closed && (s - width / 2 < 0 || s + width / 2 > len)) return false;
     const LinePoint a = arc.point(s - width / 2), b = arc.point(s + width / 2);
@@ -343,21 +343,20 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
       if (boxesOverlap(placed.box, out.box)) return false;
     return !index.crossed(out.box, int(n));
   };
-  // The straightest label that stands within [from, to] of line n.
-  auto best = [&](size_t n, double from, double to, Try& out) {
-    const double width = lines[n].textWidth + 2 * set.margin;
-    const int tries = std::clamp(int((to - from) / (width / 4)), 1, kMostTries);
+  // The straightest label of the size that stands within [from, to] of line n.
+  auto best = [&](size_t n, double from, double to, double size, Try& out) {
+    const int tries = std::clamp(int((to - from) / (widthOf(n, size) / 4)), 1, kMostTries);
     bool found = false;
     for (int t = 0; t < tries; ++t) {
       Try candidate;
-      if (!attempt(n, from + (to - from) * (t + 0.5) / tries, candidate)) continue;
+      if (!attempt(n, from + (to - from) * (t + 0.5) / tries, size, candidate)) continue;
       if (!found || candidate.straightness > out.straightness + 1e-9) out = candidate;
       found = true;
     }
     return found;
   };
-  auto place = [&](size_t n, const Try& t) {
-    result.labels.push_back({n, t.box});
+  auto place = [&](size_t n, const Try& t, double size) {
+    result.labels.push_back({n, t.box, size});
     gaps[n].push_back(t.gap);
   };
 
@@ -369,28 +368,35 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
     return lines[a].closed ? arcs[a].length() < arcs[b].length() : arcs[a].length() > arcs[b].length();
   });
   std::vector<double> firstAt(lines.size(), -1);
-  for (size_t n : order) {
-    const double width = lines[n].textWidth + 2 * set.margin;
-    const double len = arcs[n].length();
-    // (A line with a point beyond the page's numbers has no finite length.)
-    if (lines[n].points.size() < 2 || !(len >= kLeastLengthInWidths * width) || !std::isfinite(len)) continue;
-    // A long line's first label within its first spacing; a shorter one's anywhere.
-    const double reach = lines[n].closed ? std::min(len, set.spacing) : std::min(len, set.spacing + width);
-    Try t;
-    if (best(n, 0, reach, t)) {
-      place(n, t);
-      firstAt[n] = (t.gap.from + t.gap.to) / 2;
+  for (double size : {1.0, set.smaller}) {
+    for (size_t n : order) {
+      const double width = widthOf(n, size);
+      const double len = arcs[n].length();
+      // (A line with a point beyond the page's numbers has no finite length.)
+      if (firstAt[n] >= 0 || lines[n].points.size() < 2 || !(len >= kLeastLengthInWidths * width) ||
+          !std::isfinite(len))
+        continue;
+      // A long line's first label within its first spacing, a shorter one's
+      // anywhere; with the smaller size, anywhere.
+      const double reach =
+          size != 1 ? len : lines[n].closed ? std::min(len, set.spacing) : std::min(len, set.spacing + width);
+      Try t;
+      if (best(n, 0, reach, size, t)) {
+        place(n, t, size);
+        firstAt[n] = (t.gap.from + t.gap.to) / 2;
+      }
     }
+    if (!(set.smaller > 0 && set.smaller < 1)) break;
   }
   // More labels on the long lines, one in each further spacing.
   for (size_t n : order) {
     if (firstAt[n] < 0) continue;
-    const double width = lines[n].textWidth + 2 * set.margin;
+    const double width = widthOf(n, 1);
     const double len = arcs[n].length();
     const double end = lines[n].closed ? firstAt[n] + len - set.spacing / 2 : len;
     for (double target = firstAt[n] + set.spacing; target + width / 2 <= end; target += set.spacing) {
       Try t;
-      if (best(n, target - set.spacing / 4, std::min(target + set.spacing / 4, end), t)) place(n, t);
+      if (best(n, target - set.spacing / 4, std::min(target + set.spacing / 4, end), 1, t)) place(n, t, 1);
     }
   }
 

@@ -37,11 +37,13 @@ struct LabelBox {
 struct PlacedLabel {
   size_t line;  // its place in the lines given
   LabelBox box;
+  double size = 1;  // its text's size, a part of the settings' textHeight
 };
 
 struct LabelSettings {
   double textHeight = 7;     // the labels' font size
-  double margin = 1.5;       // around the text, kept clear of ink
+  double smaller = 0.75;     // the size tried, as a part of it, where a line has no room for the full one
+  double margin = 1;         // around the text, kept clear of ink
   double spacing = 180;      // the arc length between labels on a long line
   double left = 0, top = 0, right = 0, bottom = 0;  // labels stay inside
 };
@@ -52,11 +54,12 @@ struct LabelledLines {
   std::vector<std::vector<std::vector<LinePoint>>> parts;
 };
 
-// Places the labels: every line long enough to carry one (a little more than
-// three times its label's width) and curving gently enough somewhere along it gets
-// one where nothing else is in the way, closed lines first and the shorter of
-// them first, then long lines more, one in each spacing of arc length. A
-// line that is in everything's way somewhere else may stay unlabelled.
+// Places the labels: every line long enough to carry one (three times its
+// label's width) and curving gently enough somewhere along it gets one where
+// nothing else is in the way, closed lines first and the shorter of them
+// first; a line with no room for one gets a smaller one where that has room;
+// then long lines get more, one in each spacing of arc length. A line whose
+// neighbours run closer to it than a label is high stays unlabelled.
 LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const PageSegment> obstacles,
                           const LabelSettings& settings);
 

@@ -95,14 +95,14 @@ void drawLevelMap(cairo_t* cr, const LevelMap& map, const LevelScale& scale, con
     }
     if (inPath > 0) cairo_stroke(cr);
   }
-  selectFont(cr, fontFamily, kLabelSize);
   for (const PlacedLabel& label : map.labelled.labels) {
     const std::string& text = map.texts[label.line];
+    selectFont(cr, fontFamily, kLabelSize * label.size);
     setColour(cr, scale.colour(map.lines[label.line].level));
     cairo_save(cr);
     cairo_translate(cr, label.box.centre.x, label.box.centre.y);
     cairo_rotate(cr, label.box.angle);
-    setText(cr, text, -advanceOf(cr, text) / 2, kBaselineDrop * kLabelSize);
+    setText(cr, text, -advanceOf(cr, text) / 2, kBaselineDrop * kLabelSize * label.size);
     cairo_restore(cr);
   }
   cairo_restore(cr);

@@ -208,9 +208,10 @@ void expectClear(const std::vector<LineToLabel>& lines, const std::vector<PageSe
     double whole = 0;
     for (size_t k = 1; k < lines[n].points.size(); ++k)
       whole += std::hypot(lines[n].points[k].x - lines[n].points[k - 1].x, lines[n].points[k].y - lines[n].points[k - 1].y);
-    const auto labels = std::count_if(out.labels.begin(), out.labels.end(), [&](const PlacedLabel& l) { return l.line == n; });
-    const double width = lines[n].textWidth + 2 * set.margin;
-    EXPECT_NEAR(whole - partsLength(out.parts[n]), double(labels) * width, double(labels) * width * 0.25 + 1e-6) << n;
+    double widths = 0;
+    for (const PlacedLabel& l : out.labels)
+      if (l.line == n) widths += lines[n].textWidth * l.size + 2 * set.margin;
+    EXPECT_NEAR(whole - partsLength(out.parts[n]), widths, widths * 0.25 + 1e-6) << n;
   }
 }
 
@@ -221,10 +222,10 @@ TEST(PlaceLabels, RingsEachGetALabelClearOfTheOthersAndTheLineIsCutUnderIt) {
   set.right = 600;
   set.bottom = 600;
   std::vector<LineToLabel> lines;
-  // Rings around two hills, 14 points apart (twice a label's height), the
-  // smallest too short to hold its label.
-  for (double r = 6; r <= 110; r += 14) lines.push_back(circle(180, 300, r, 12));
-  for (double r = 6; r <= 110; r += 14) lines.push_back(circle(420, 300, r, 18));
+  // Rings around two hills, 14 points apart (more than a label's height), the
+  // smallest too short to hold even the smaller label.
+  for (double r = 4; r <= 110; r += 14) lines.push_back(circle(180, 300, r, 12));
+  for (double r = 4; r <= 110; r += 14) lines.push_back(circle(420, 300, r, 18));
   // A long open line across the page below them.
   LineToLabel wave;
   wave.textWidth = 15;
@@ -258,16 +259,16 @@ TEST(PlaceLabels, LinesCloserThanALabelIsHighStayUnlabelledAndObstaclesAreKeptCl
   for (int n = 0; n < 6; ++n) {
     LineToLabel l;
     l.textWidth = 10;
-    l.points = {{20, 100 + 4.0 * n}, {380, 100 + 4.0 * n}};
+    l.points = {{20, 100 + 3.0 * n}, {380, 100 + 3.0 * n}};
     lines.push_back(l);
   }
-  // A lone line crossed every 12 points by an obstacle: no room anywhere.
+  // A lone line crossed every 8 points by an obstacle: no room anywhere.
   LineToLabel fenced;
   fenced.textWidth = 10;
   fenced.points = {{20, 300}, {380, 300}};
   lines.push_back(fenced);
   std::vector<PageSegment> posts;
-  for (double x = 20; x <= 380; x += 12) posts.push_back({{x, 290}, {x, 310}});
+  for (double x = 20; x <= 380; x += 8) posts.push_back({{x, 290}, {x, 310}});
   const LabelledLines out = placeLabels(lines, posts, set);
   expectClear(lines, posts, set, out);
   EXPECT_TRUE(out.labels.empty());
@@ -277,6 +278,18 @@ TEST(PlaceLabels, LinesCloserThanALabelIsHighStayUnlabelledAndObstaclesAreKeptCl
     EXPECT_EQ(out.parts[n][0].front(), lines[n].points.front());
     EXPECT_EQ(out.parts[n][0].back(), lines[n].points.back());
   }
+  // Lines 4 points apart have room for the smaller labels only, one on each.
+  std::vector<LineToLabel> apart;
+  for (int n = 0; n < 4; ++n) {
+    LineToLabel l;
+    l.textWidth = 10;
+    l.points = {{20, 200 + 4.0 * n}, {180, 200 + 4.0 * n}};
+    apart.push_back(l);
+  }
+  const LabelledLines smaller = placeLabels(apart, {}, set);
+  expectClear(apart, {}, set, smaller);
+  ASSERT_EQ(smaller.labels.size(), 4u);
+  for (const PlacedLabel& l : smaller.labels) EXPECT_EQ(l.size, set.smaller);
   // Outside the page's area no label stands either.
   LabelSettings narrow = set;
   narrow.bottom = 102;

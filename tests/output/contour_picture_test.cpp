@@ -120,7 +120,7 @@ TEST_F(ContourPicture, LabelsNameTheirLevelsInTheLevelsColourClearOfEachOtherAnd
   std::vector<const kolven::testing::SvgText*> labels;
   for (const auto& t : page.texts) {
     EXPECT_NE(t.family.find("IPAGothic"), std::string::npos) << t.body;
-    if (t.size == 7) labels.push_back(&t);
+    if (t.size < 7.5) labels.push_back(&t);  // the labels' sizes; the key's and the axes' are larger
   }
   ASSERT_GE(labels.size(), 11u) << "a label for every level at least";
   std::set<std::string> named;
