@@ -25,10 +25,7 @@ struct Axes {
   double vx, vy;  // across it
 };
 
-Axes axesOf(const LabelBox& box) {
-  const double c = std::cos(box.angle), s = std::sin(box.angle);
-  return {c, s, -s, c};
-}
+Axes axesOf(const LabelBox& box) { return {box.cosine, box.sine, -box.sine, box.cosine}; }
 
 // A point in the box's own frame.
 LinePoint local(LinePoint p, const LabelBox& box, const Axes& ax) {
@@ -106,15 +103,17 @@ class SegmentIndex {
         highX_(std::max(lowX_, cellOf(area.right))),
         highY_(std::max(lowY_, cellOf(area.bottom))) {}
 
-  void add(LinePoint a, LinePoint b, int owner) {
+  void add(LinePoint a, LinePoint b, int owner, int piece) {
     const int id = int(segments_.size());
-    segments_.push_back({a, b, owner});
+    segments_.push_back({a, b, owner, piece});
     forCells(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
              [&](uint64_t key) { cells_[key].push_back(id); });
   }
 
-  // Whether a segment of another owner than skip crosses the box.
-  bool crossed(const LabelBox& box, int skip) {
+  // Whether a segment of another owner than own crosses the box, or
+  // ownCrosses(piece) says that the own one's piece does.
+  template <class OwnCrosses>
+  bool crossed(const LabelBox& box, int own, OwnCrosses&& ownCrosses) {
     ++stamp_;
     seen_.resize(segments_.size(), 0);
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -133,7 +132,11 @@ class SegmentIndex {
         if (seen_[size_t(id)] == stamp_) continue;
         seen_[size_t(id)] = stamp_;
         const Entry& e = segments_[size_t(id)];
-        if (e.owner != skip && segmentCrossesBox(e.a, e.b, box)) {
+        // Most segments near a box lie beside it.
+        if (std::max(e.a.x, e.b.x) <= x0 || std::min(e.a.x, e.b.x) >= x1 || std::max(e.a.y, e.b.y) <= y0 ||
+            std::min(e.a.y, e.b.y) >= y1)
+          continue;
+        if (e.owner == own ? ownCrosses(e.piece) : segmentCrossesBox(e.a, e.b, box)) {
           hit = true;
           return;
         }
@@ -145,7 +148,7 @@ class SegmentIndex {
  private:
   struct Entry {
     LinePoint a, b;
-    int owner;
+    int owner, piece;  // the line it is a piece of (-1: other ink), and which
   };
   template <class F>
   void forCells(double x0, double y0, double x1, double y1, F&& f) {
@@ -226,29 +229,42 @@ bool exitFrom(const Arc& arc, double s, int dir, const LabelBox& box, double& ex
   return false;
 }
 
-// Whether the line outside the gap stays out of the box.
-bool restStaysOut(const Arc& arc, const Gap& gap, LabelBox box) {
-  // The kept stretch starts on the box's edge: a hair inside it is not a crossing.
-  box.halfWidth -= 1e-4;
-  box.halfHeight -= 1e-4;
+// Whether the part of piece k of the line (from point k to k + 1) outside
+// the gap crosses the box.
+bool keptPartCrosses(const Arc& arc, size_t k, const Gap& gap, const LabelBox& box) {
+  const double from = arc.at[k], to = arc.at[k + 1];
+  if (!(to > from)) return false;
+  // The gap as at most two intervals within [0, length].
   const double len = arc.length();
-  // The kept stretch, as arc lengths from gap.to on round to gap.from.
-  const double keptFrom = gap.to, keptTo = arc.line->closed ? gap.from + len : gap.from;
-  auto crosses = [&](double from, double to) {
-    // Pieces of the kept stretch between consecutive points.
-    double s = from;
-    while (s < to) {
-      const double w = arc.wrap(s);
-      const size_t k = arc.segmentAt(w);
-      const double end = std::min(to, s + (arc.at[k + 1] - w));
-      if (end - s > 0 && segmentCrossesBox(arc.point(s), arc.point(end), box)) return true;
-      if (end <= s) break;
-      s = end;
+  const std::pair<double, double> cut[2] = {{gap.from, std::min(gap.to, len)},
+                                            {0, arc.line->closed && gap.to > len ? gap.to - len : -1}};
+  // What is left of [from, to] once both are cut out: at most three stretches.
+  std::pair<double, double> left[3] = {{from, to}, {0, -1}, {0, -1}};
+  int count = 1;
+  for (const auto& [c0, c1] : cut) {
+    if (!(c1 > c0)) continue;
+    const int before = count;
+    for (int i = 0; i < before; ++i) {
+      auto& [l0, l1] = left[i];
+      if (c1 <= l0 || c0 >= l1) continue;
+      if (c0 > l0 && c1 < l1) {
+        left[count++] = {c1, l1};
+        l1 = c0;
+      } else if (c0 <= l0) {
+        l0 = std::min(c1, l1);
+      } else {
+        l1 = c0;
+      }
     }
-    return false;
+  }
+  const LinePoint a = arc.line->points[k], b = arc.line->points[k + 1];
+  auto at = [&](double s) {
+    const double f = (s - from) / (to - from);
+    return LinePoint{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
   };
-  if (arc.line->closed) return !crosses(keptFrom, keptTo);
-  return !crosses(0, gap.from) && !crosses(gap.to, len);
+  for (int i = 0; i < count; ++i)
+    if (left[i].second > left[i].first && segmentCrossesBox(at(left[i].first), at(left[i].second), box)) return true;
+  return false;
 }
 
 bool insideArea(const LabelBox& box, const LabelSettings& set) {
@@ -259,12 +275,17 @@ bool insideArea(const LabelBox& box, const LabelSettings& set) {
 
 }  // namespace
 
-std::vector<LinePoint> LabelBox::corners() const {
+LabelBox LabelBox::turned(LinePoint centre, double angle, double halfWidth, double halfHeight) {
+  return {centre, angle, halfWidth, halfHeight, std::cos(angle), std::sin(angle)};
+}
+
+std::array<LinePoint, 4> LabelBox::corners() const {
   const Axes ax = axesOf(*this);
-  std::vector<LinePoint> out;
+  std::array<LinePoint, 4> out;
+  size_t k = 0;
   for (auto [su, sv] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
-    out.push_back({centre.x + su * halfWidth * ax.ux + sv * halfHeight * ax.vx,
-                   centre.y + su * halfWidth * ax.uy + sv * halfHeight * ax.vy});
+    out[k++] = {centre.x + su * halfWidth * ax.ux + sv * halfHeight * ax.vx,
+                centre.y + su * halfWidth * ax.uy + sv * halfHeight * ax.vy};
   return out;
 }
 
@@ -301,14 +322,14 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
                           const LabelSettings& set) {
   LabelledLines result;
   result.parts.resize(lines.size());
-  SegmentIndex index(std::max(4 * set.textHeight, 1.0), set);
-  for (const PageSegment& o : obstacles) index.add(o.a, o.b, -1);
+  SegmentIndex index(std::max(2 * set.textHeight, 1.0), set);
+  for (const PageSegment& o : obstacles) index.add(o.a, o.b, -1, 0);
   std::vector<Arc> arcs;
   arcs.reserve(lines.size());
   for (size_t n = 0; n < lines.size(); ++n) {
     arcs.emplace_back(lines[n]);
     const std::vector<LinePoint>& p = lines[n].points;
-    for (size_t k = 1; k < p.size(); ++k) index.add(p[k - 1], p[k], int(n));
+    for (size_t k = 1; k < p.size(); ++k) index.add(p[k - 1], p[k], int(n), int(k - 1));
   }
   std::vector<std::vector<Gap>> gaps(lines.size());
 
@@ -327,7 +348,7 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
     if (angle >= M_PI / 2) angle -= M_PI;
     if (angle < -M_PI / 2) angle += M_PI;
     const LinePoint on = arc.point(s);
-    out.box = {{(a.x + b.x + 2 * on.x) / 4, (a.y + b.y + 2 * on.y) / 4}, angle, width / 2, halfHeight};
+    out.box = LabelBox::turned({(a.x + b.x + 2 * on.x) / 4, (a.y + b.y + 2 * on.y) / 4}, angle, width / 2, halfHeight);
     out.straightness = chord / width;
     if (!insideArea(out.box, set)) return false;
     double from, to;
@@ -338,10 +359,21 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
       const double shift = from - arc.wrap(from);
       out.gap = {from - shift, to - shift};
     }
-    if (!restStaysOut(arc, out.gap, out.box)) return false;
-    for (const PlacedLabel& placed : result.labels)
+    // Boxes further apart than their half diagonals cannot meet.
+    const double reach = std::hypot(out.box.halfWidth, out.box.halfHeight);
+    for (const PlacedLabel& placed : result.labels) {
+      const double apart = reach + std::hypot(placed.box.halfWidth, placed.box.halfHeight);
+      if (std::fabs(placed.box.centre.x - out.box.centre.x) >= apart ||
+          std::fabs(placed.box.centre.y - out.box.centre.y) >= apart)
+        continue;
       if (boxesOverlap(placed.box, out.box)) return false;
-    return !index.crossed(out.box, int(n));
+    }
+    // The line's own pieces count outside the gap; they leave it on the box's
+    // edge, so a hair inside it is no crossing.
+    LabelBox inner = out.box;
+    inner.halfWidth -= 1e-4;
+    inner.halfHeight -= 1e-4;
+    return !index.crossed(out.box, int(n), [&](int k) { return keptPartCrosses(arc, size_t(k), out.gap, inner); });
   };
   // The straightest label of the size that stands within [from, to] of line n.
   auto best = [&](size_t n, double from, double to, double size, Try& out) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -29,9 +30,11 @@ struct LabelBox {
   LinePoint centre;
   double angle = 0;
   double halfWidth = 0, halfHeight = 0;
+  double cosine = 1, sine = 0;  // of angle
 
+  static LabelBox turned(LinePoint centre, double angle, double halfWidth, double halfHeight);
   // The box's corners, in order around it.
-  std::vector<LinePoint> corners() const;
+  std::array<LinePoint, 4> corners() const;
 };
 
 struct PlacedLabel {
