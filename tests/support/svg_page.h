@@ -1,7 +1,9 @@
 #pragma once
 #include <cmath>
 #include <cstdlib>
-#include <regex>
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,40 @@ struct SvgPage {
   std::vector<SvgStroke> strokes;
 };
 
+// The value of an attribute in an element's text ("" when it has none).
 inline std::string svgAttribute(const std::string& element, const std::string& name) {
-  const std::regex re("\\s" + name + "=\"([^\"]*)\"");
-  std::smatch m;
-  return std::regex_search(element, m, re) ? m[1].str() : "";
+  const std::string key = " " + name + "=\"";
+  const size_t at = element.find(key);
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size(), to = element.find('"', from);
+  return element.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The transform="matrix(...)" of an element, the identity when it has none.
+inline void svgMatrix(const std::string& element, double (&m)[6]) {
+  const double identity[6] = {1, 0, 0, 1, 0, 0};
+  std::copy(identity, identity + 6, m);
+  const std::string transform = svgAttribute(element, "transform");
+  if (!transform.empty())
+    std::sscanf(transform.c_str(), "matrix(%lf,%lf,%lf,%lf,%lf,%lf)", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+}
+
+// Calls f(attributes, content) for each element of the tag ("<tag ...>content</tag>"
+// or "<tag .../>", content then empty), from the position from on.
+template <class F>
+void forEachElement(const std::string& svg, const std::string& tag, size_t from, F&& f) {
+  const std::string open = "<" + tag + " ";
+  for (size_t at = svg.find(open, from); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const size_t close = svg.find('>', at);
+    if (close == std::string::npos) return;
+    const std::string attributes = svg.substr(at + open.size() - 1, close - at - open.size() + 1);
+    std::string content;
+    if (svg[close - 1] != '/') {
+      const size_t end = svg.find("</" + tag + ">", close);
+      content = svg.substr(close + 1, end == std::string::npos ? std::string::npos : end - close - 1);
+    }
+    f(attributes, content);
+  }
 }
 
 inline SvgPage parseSvgPage(const std::string& svg) {
@@ -41,63 +73,52 @@ inline SvgPage parseSvgPage(const std::string& svg) {
   // The text elements: a box of the advance given by textLength, from 0.88 em
   // above the baseline to 0.12 em below it (the picture font's ascent and
   // descent), put on the page by the element's transform.
-  const std::regex textRe("<text([^>]*)>([^<]*)</text>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), textRe); it != std::sregex_iterator(); ++it) {
-    const std::string attributes = (*it)[1].str();
+  forEachElement(svg, "text", 0, [&](const std::string& attributes, const std::string& content) {
     SvgText t;
-    t.body = (*it)[2].str();
+    t.body = content;
     t.family = svgAttribute(attributes, "font-family");
     t.fill = svgAttribute(attributes, "fill");
     t.size = std::atof(svgAttribute(attributes, "font-size").c_str());
     t.length = std::atof(svgAttribute(attributes, "textLength").c_str());
     const double x = std::atof(svgAttribute(attributes, "x").c_str());
     const double y = std::atof(svgAttribute(attributes, "y").c_str());
-    double m[6] = {1, 0, 0, 1, 0, 0};
-    const std::string transform = svgAttribute(attributes, "transform");
-    if (!transform.empty()) std::sscanf(transform.c_str(), "matrix(%lf,%lf,%lf,%lf,%lf,%lf)", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+    double m[6];
+    svgMatrix(attributes, m);
     const SvgPoint local[4] = {{x, y - 0.88 * t.size}, {x + t.length, y - 0.88 * t.size},
                                {x + t.length, y + 0.12 * t.size}, {x, y + 0.12 * t.size}};
     for (int k = 0; k < 4; ++k)
       t.corners[k] = {m[0] * local[k].x + m[2] * local[k].y + m[4], m[1] * local[k].x + m[3] * local[k].y + m[5]};
     page.texts.push_back(t);
-  }
+  });
   // Stroked paths drawn on the page (not the clip paths in the defs).
   const size_t defsEnd = svg.find("</defs>");
-  const std::string body = svg.substr(defsEnd == std::string::npos ? 0 : defsEnd);
-  const std::regex pathRe("<path([^>]*)/>");
-  for (auto it = std::sregex_iterator(body.begin(), body.end(), pathRe); it != std::sregex_iterator(); ++it) {
-    const std::string attributes = (*it)[1].str();
+  forEachElement(svg, "path", defsEnd == std::string::npos ? 0 : defsEnd, [&](const std::string& attributes, const std::string&) {
     const std::string style = svgAttribute(attributes, "style");
-    if (style.find("stroke:none") != std::string::npos || style.find("stroke:") == std::string::npos) continue;
+    if (style.find("stroke:none") != std::string::npos || style.find("stroke:") == std::string::npos) return;
     SvgStroke s;
-    std::smatch colour;
-    if (std::regex_search(style, colour, std::regex("stroke:(rgb\\([^)]*\\))"))) s.colour = colour[1].str();
-    std::string transform = svgAttribute(attributes, "transform");
-    double m[6] = {1, 0, 0, 1, 0, 0};
-    if (!transform.empty()) std::sscanf(transform.c_str(), "matrix(%lf,%lf,%lf,%lf,%lf,%lf)", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+    const size_t colour = style.find("stroke:rgb(");
+    if (colour != std::string::npos) s.colour = style.substr(colour + 7, style.find(')', colour) - colour - 6);
+    double m[6];
+    svgMatrix(attributes, m);
     auto onPage = [&](double x, double y) { return SvgPoint{m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]}; };
-    const std::string d = svgAttribute(attributes, "d");
-    std::vector<std::string> tokens;
-    const std::regex tokenRe("[MLZ]|-?[0-9.]+(e-?[0-9]+)?");
-    for (auto t = std::sregex_iterator(d.begin(), d.end(), tokenRe); t != std::sregex_iterator(); ++t) tokens.push_back(t->str());
+    std::istringstream d(svgAttribute(attributes, "d"));
     SvgPoint at{0, 0}, start{0, 0};
-    for (size_t k = 0; k < tokens.size();) {
-      const std::string& op = tokens[k];
+    std::string op;
+    while (d >> op) {
       if (op == "Z") {
         s.pieces.push_back({at, start});
         at = start;
-        ++k;
         continue;
       }
-      if (k + 2 >= tokens.size()) break;
-      const SvgPoint p = onPage(std::atof(tokens[k + 1].c_str()), std::atof(tokens[k + 2].c_str()));
+      double x, y;
+      if (!(d >> x >> y)) break;
+      const SvgPoint p = onPage(x, y);
       if (op == "M") start = p;
       else s.pieces.push_back({at, p});
       at = p;
-      k += 3;
     }
     page.strokes.push_back(std::move(s));
-  }
+  });
   return page;
 }
 
