@@ -52,11 +52,11 @@ constexpr double kCaptionSize = 10, kTickSize = 9, kTitleSize = 11, kFigureTitle
 constexpr double kAxisLeft = 64, kAxisBelow = 44;  // the top view's room for tick numbers and titles
 constexpr double kTickLength = 5, kLabelGap = 3;
 constexpr double kLineWidth = 0.6;
-// Polyline points closer than this to the last one drawn add nothing a
-// reader could see: a PNG draws them within a pixel's line, SVG and PDF
-// within a fiftieth of a point. A grid denser than the PNG's pixels then
-// costs about what its pixels cost.
-constexpr double kPngTolerancePixels = 0.7, kVectorTolerancePoints = 0.02;
+// Polyline points within this of the line through the points kept around
+// them add nothing a reader could see: a PNG draws them within half a pixel,
+// SVG and PDF within a fiftieth of a point. A grid denser than the PNG's
+// pixels then costs about what its pixels cost.
+constexpr double kPngTolerancePixels = 0.5, kVectorTolerancePoints = 0.02;
 // Points stroked at once: the rasteriser's memory stays bounded.
 constexpr size_t kPointsPerStroke = 8192;
 
@@ -369,9 +369,9 @@ struct Band {
   double top = -INFINITY, bottom = INFINITY;
 };
 
-// The polylines of one colour, stroked in batches. A point within the
-// tolerance of the last one kept is left out, unless it ends its polyline;
-// which points are kept depends on the polyline alone, so that bands meet.
+// The polylines of each colour, thinned to the tolerance and stroked in
+// batches; which points are kept depends on the polyline alone, so that
+// bands meet.
 void drawPaths(cairo_t* cr, const Placed& f, double tolerance, const Band& band) {
   const FigurePicture& p = *f.figure;
   cairo_save(cr);
@@ -380,19 +380,16 @@ void drawPaths(cairo_t* cr, const Placed& f, double tolerance, const Band& band)
   cairo_set_line_width(cr, kLineWidth);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  const double tolerance2 = tolerance * tolerance;
   const double reach = 2 * kLineWidth, top = band.top - reach, bottom = band.bottom + reach;
+  PolylineThinning thinning(tolerance);
   for (int colour = 1; colour < 16; ++colour) {
     size_t inPath = 0;
     setInk(cr, colour);
     p.paths.forEach([&](int c, const PicturePoint* points, size_t count) {
       if (c != colour) return;
-      Vec last = f.page(points[0].x, points[0].y);
-      bool down = false;  // the pen at last
-      for (size_t k = 1; k < count; ++k) {
-        const Vec q = f.page(points[k].x, points[k].y);
-        const double dx = q.x - last.x, dy = q.y - last.y;
-        if (k + 1 < count && dx * dx + dy * dy < tolerance2) continue;
+      Vec last = f.page(points[0].x, points[0].y);  // the last point drawn to
+      bool down = false;                             // the pen at last
+      auto drawTo = [&](Vec q) {
         if (std::max(last.y, q.y) < top || std::min(last.y, q.y) > bottom) {
           down = false;
         } else {
@@ -406,7 +403,16 @@ void drawPaths(cairo_t* cr, const Placed& f, double tolerance, const Band& band)
           }
         }
         last = q;
+      };
+      thinning.start(last.x, last.y);
+      Vec previous = last;
+      for (size_t k = 1; k < count; ++k) {
+        // A point is drawn to once a later one shows that the line turns there.
+        const Vec q = f.page(points[k].x, points[k].y);
+        if (thinning.next(q.x, q.y)) drawTo(previous);
+        previous = q;
       }
+      drawTo(previous);
     });
     if (inPath > 0) cairo_stroke(cr);
   }
@@ -603,12 +609,69 @@ PageLayout layoutOf(const PicturePage& page) {
 
 }  // namespace
 
+void PolylineThinning::start(double x, double y) {
+  anchorX_ = lastX_ = x;
+  anchorY_ = lastY_ = y;
+  cone_ = false;
+  farthest_ = 0;
+}
+
+void PolylineThinning::restart(double x, double y) {
+  start(lastX_, lastY_);
+  next(x, y);
+}
+
+bool PolylineThinning::next(double x, double y) {
+  const double dx = x - anchorX_, dy = y - anchorY_, d = std::hypot(dx, dy);
+  if (d <= tolerance_ && !cone_) {
+    lastX_ = x;
+    lastY_ = y;
+    return false;
+  }
+  // Turning back short of the farthest point so far would cut that point off.
+  const bool back = d + tolerance_ < farthest_;
+  const double half = d > tolerance_ ? std::asin(tolerance_ / d) : M_PI;
+  double angle = 0;
+  if (cone_) {
+    angle = std::atan2(dy, dx) - reference_;
+    if (angle > M_PI) angle -= 2 * M_PI;
+    if (angle < -M_PI) angle += 2 * M_PI;
+  }
+  if (cone_ && (back || angle < low_ || angle > high_)) {
+    restart(x, y);
+    return true;
+  }
+  if (!cone_) {
+    cone_ = true;
+    reference_ = std::atan2(dy, dx);
+    low_ = -half;
+    high_ = half;
+  } else {
+    low_ = std::max(low_, angle - half);
+    high_ = std::min(high_, angle + half);
+  }
+  farthest_ = std::max(farthest_, d);
+  lastX_ = x;
+  lastY_ = y;
+  return false;
+}
+
+void PicturePaths::setTolerance(double tolerance) {
+  tolerance_ = std::max(0.0, tolerance);
+  thinning_ = PolylineThinning(tolerance_);
+}
+
 void PicturePaths::add(double x1, double y1, double x2, double y2, int colour) {
   colour &= 15;
   if (colour == 0) return;
   const PicturePoint a{float(x1), float(y1)}, b{float(x2), float(y2)};
   if (!runs_.empty() && runs_.back().colour == uint32_t(colour) && runs_.back().count < kLongestRun &&
       points_.back().x == a.x && points_.back().y == a.y) {
+    // The last point stands until a later one shows that the line turns there.
+    if (tolerance_ > 0 && runs_.back().count > 1 && !thinning_.next(b.x, b.y)) {
+      points_.back() = b;
+      return;
+    }
     points_.push_back(b);
     ++runs_.back().count;
     return;
@@ -616,6 +679,10 @@ void PicturePaths::add(double x1, double y1, double x2, double y2, int colour) {
   points_.push_back(a);
   points_.push_back(b);
   runs_.push_back({2, uint32_t(colour)});
+  if (tolerance_ > 0) {
+    thinning_.start(a.x, a.y);
+    thinning_.next(b.x, b.y);
+  }
 }
 
 std::string_view pictureExtension(PictureFormat format) {

@@ -21,8 +21,33 @@ struct PicturePoint {
 // A figure's segments in figure coordinates (y grows upward), joined into
 // polylines where a segment starts where the last one of its colour ended:
 // the visible parts along a grid line take a point each, not two.
+// Leaves out the points of a polyline that lie within a tolerance of the line
+// through the points kept around them (sleeve fitting: each kept point starts a
+// cone of the directions that pass within the tolerance of every point since).
+// Fed one point at a time; what it keeps depends on the polyline alone.
+class PolylineThinning {
+ public:
+  explicit PolylineThinning(double tolerance) : tolerance_(tolerance) {}
+  // The first point, kept.
+  void start(double x, double y);
+  // The next point: false when it continues the line through the last one,
+  // which is then left out; true when the last one must be kept (the
+  // caller then keeps it; the next point starts from it).
+  bool next(double x, double y);
+
+ private:
+  void restart(double x, double y);
+  double tolerance_;
+  double anchorX_ = 0, anchorY_ = 0, lastX_ = 0, lastY_ = 0;
+  bool cone_ = false;
+  double reference_ = 0, low_ = 0, high_ = 0, farthest_ = 0;
+};
+
 class PicturePaths {
  public:
+  // Points of a polyline within this distance (figure units) of the line
+  // through the points around them are left out as they come; 0 keeps all.
+  void setTolerance(double tolerance);
   // Colour 0, the screen's background, draws nothing and is not kept.
   void add(double x1, double y1, double x2, double y2, int colour);
   bool empty() const { return runs_.empty(); }
@@ -47,6 +72,8 @@ class PicturePaths {
   static constexpr uint32_t kLongestRun = (1u << 28) - 1;
   std::vector<PicturePoint> points_;
   std::vector<Run> runs_;
+  double tolerance_ = 0;
+  PolylineThinning thinning_{0};  // of the last polyline
 };
 
 // Real units of an axis: real = factor * figure coordinate + offset.

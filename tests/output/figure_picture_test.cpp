@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace kolven {
@@ -97,6 +100,76 @@ TEST(PicturePaths, SegmentsThatMeetBecomeOnePolyline) {
   EXPECT_EQ(got[2].colour, 3);
   EXPECT_EQ(got[2].xs, (std::vector<double>{5, 6}));
   EXPECT_EQ(paths.pointCount(), 8u);
+}
+
+// The points a thinning keeps, fed as the pictures feed it.
+std::vector<std::pair<double, double>> thinned(const std::vector<std::pair<double, double>>& line, double tolerance) {
+  PolylineThinning thinning(tolerance);
+  std::vector<std::pair<double, double>> kept{line.front()};
+  thinning.start(line.front().first, line.front().second);
+  for (size_t k = 1; k < line.size(); ++k)
+    if (thinning.next(line[k].first, line[k].second)) kept.push_back(line[k - 1]);
+  kept.push_back(line.back());
+  return kept;
+}
+
+double distanceToSegment(std::pair<double, double> p, std::pair<double, double> a, std::pair<double, double> b) {
+  const double dx = b.first - a.first, dy = b.second - a.second, length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.first - a.first) * dx + (p.second - a.second) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.first - a.first - t * dx, p.second - a.second - t * dy);
+}
+
+TEST(PolylineThinning, EveryPointLeftOutLiesWithinTheToleranceOfTheLineKept) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> line;
+    size_t keptAtMost;
+  };
+  std::vector<std::pair<double, double>> straight, wavy, walk, back;
+  for (int k = 0; k <= 100; ++k) straight.push_back({k * 0.1, (k % 2) * 0.004});  // noise below the tolerance
+  for (int k = 0; k <= 400; ++k) wavy.push_back({k * 0.05, std::sin(k * 0.05)});
+  unsigned seed = 12345;
+  double x = 0, y = 0;
+  for (int k = 0; k <= 2000; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    x += double(seed >> 16 & 255) / 255 - 0.3;
+    y += double(seed >> 8 & 255) / 255 - 0.5;
+    walk.push_back({x, y});
+  }
+  back = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {2, 0}, {1, 0}};  // turns back on itself
+  const Case cases[] = {
+      {"a straight line with noise below the tolerance: its ends", straight, 2},
+      {"a smooth curve: far fewer points", wavy, 60},
+      {"a random walk: what it keeps still follows it", walk, 2001},
+      {"a line turning back keeps its far end", back, 3},
+  };
+  const double tolerance = 0.01;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto kept = thinned(c.line, tolerance);
+    EXPECT_LE(kept.size(), c.keptAtMost);
+    EXPECT_EQ(kept.front(), c.line.front());
+    EXPECT_EQ(kept.back(), c.line.back());
+    // Each point of the line is near the kept polyline, and within the part
+    // of it that spans the point's place in the line.
+    size_t segment = 0;
+    for (size_t k = 0; k < c.line.size(); ++k) {
+      while (segment + 1 < kept.size() - 1 && distanceToSegment(c.line[k], kept[segment], kept[segment + 1]) > tolerance * 1.0001)
+        ++segment;
+      EXPECT_LE(distanceToSegment(c.line[k], kept[segment], kept[segment + 1]), tolerance * 1.0001) << k;
+    }
+  }
+  EXPECT_EQ(thinned(back, tolerance)[1], std::make_pair(3.0, 0.0));
+}
+
+TEST(PicturePaths, ThinnedAsTheyComeWithATolerance) {
+  PicturePaths paths;
+  paths.setTolerance(0.01);
+  for (int k = 0; k < 100; ++k) paths.add(k, 0.001 * (k % 2), k + 1, 0.001 * ((k + 1) % 2), 2);  // straight within 0.01
+  paths.add(100, 0, 100, 50, 2);  // a corner
+  EXPECT_EQ(paths.polylineCount(), 1u);
+  EXPECT_EQ(paths.pointCount(), 3u);
 }
 
 TEST(PictureFormatOf, TheExtensionInAnyCase) {
