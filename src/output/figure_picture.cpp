@@ -192,6 +192,7 @@ struct Placed {
   double plotLeft = 0, plotTop = 0;  // on the page
   AxisMarks marks;                   // offsets from the plot's top left
   std::optional<LevelMap> levels;    // a contour map's lines and labels, laid out once
+  const PicturePaths* paths = nullptr;  // what is drawn: the figure's, thinned for the format
 
   Vec page(double x, double y) const { return {plotLeft + (x - left) * scale, plotTop + (top - y) * scale}; }
   Vec local(double x, double y) const { return {(x - left) * scale, (top - y) * scale}; }
@@ -262,7 +263,7 @@ void widenTo(Placed& f, const SurfaceAxes& s) {
 }
 
 Placed place(const FigurePicture& p, double cellLongSide, const Measure& measure) {
-  Placed f{&p, p.left, p.right, p.bottom, p.top, 1, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}};
+  Placed f{&p, p.left, p.right, p.bottom, p.top, 1, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, &p.paths};
   if (p.surface) widenTo(f, *p.surface);
   const double w = std::max(f.right - f.left, 1e-300), h = std::max(f.top - f.bottom, 1e-300);
   // The long side gets the cell's length; a very flat figure is kept readable.
@@ -369,11 +370,9 @@ struct Band {
   double top = -INFINITY, bottom = INFINITY;
 };
 
-// The polylines of each colour, thinned to the tolerance and stroked in
-// batches; which points are kept depends on the polyline alone, so that
-// bands meet.
-void drawPaths(cairo_t* cr, const Placed& f, double tolerance, const Band& band) {
-  const FigurePicture& p = *f.figure;
+// The polylines of each colour, stroked in batches; a band strokes only the
+// segments that reach it.
+void drawPaths(cairo_t* cr, const Placed& f, const Band& band) {
   cairo_save(cr);
   cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
   cairo_clip(cr);
@@ -381,15 +380,15 @@ void drawPaths(cairo_t* cr, const Placed& f, double tolerance, const Band& band)
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   const double reach = 2 * kLineWidth, top = band.top - reach, bottom = band.bottom + reach;
-  PolylineThinning thinning(tolerance);
   for (int colour = 1; colour < 16; ++colour) {
     size_t inPath = 0;
     setInk(cr, colour);
-    p.paths.forEach([&](int c, const PicturePoint* points, size_t count) {
+    f.paths->forEach([&](int c, const PicturePoint* points, size_t count) {
       if (c != colour) return;
-      Vec last = f.page(points[0].x, points[0].y);  // the last point drawn to
-      bool down = false;                             // the pen at last
-      auto drawTo = [&](Vec q) {
+      Vec last = f.page(points[0].x, points[0].y);
+      bool down = false;  // the pen at last
+      for (size_t k = 1; k < count; ++k) {
+        const Vec q = f.page(points[k].x, points[k].y);
         if (std::max(last.y, q.y) < top || std::min(last.y, q.y) > bottom) {
           down = false;
         } else {
@@ -403,20 +402,22 @@ void drawPaths(cairo_t* cr, const Placed& f, double tolerance, const Band& band)
           }
         }
         last = q;
-      };
-      thinning.start(last.x, last.y);
-      Vec previous = last;
-      for (size_t k = 1; k < count; ++k) {
-        // A point is drawn to once a later one shows that the line turns there.
-        const Vec q = f.page(points[k].x, points[k].y);
-        if (thinning.next(q.x, q.y)) drawTo(previous);
-        previous = q;
       }
-      drawTo(previous);
     });
     if (inPath > 0) cairo_stroke(cr);
   }
   cairo_restore(cr);
+}
+
+// Thins each figure's polylines once for the page: tolerance in points of the
+// page. The thinned paths live in store while the page is drawn.
+void thinFor(PageLayout& page, double tolerance, std::vector<PicturePaths>& store) {
+  store.clear();
+  store.reserve(page.figures.size());
+  for (Placed& f : page.figures) {
+    store.push_back(f.figure->paths.thinned(tolerance / f.scale));
+    f.paths = &store.back();
+  }
 }
 
 // The top view's frame with ticks and round numbers in real units, and the
@@ -488,13 +489,13 @@ void drawMarks(cairo_t* cr, const Placed& f) {
   }
 }
 
-void draw(cairo_t* cr, const PageLayout& page, double tolerance, const Band& band = {}) {
+void draw(cairo_t* cr, const PageLayout& page, const Band& band = {}) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   for (const Placed& f : page.figures) {
     // Axes first: the figure's lines go over them.
     drawMarks(cr, f);
-    drawPaths(cr, f, tolerance, band);
+    drawPaths(cr, f, band);
     if (f.figure->contours) drawContours(cr, f);
     if (f.figure->realAxes) drawRealAxes(cr, f);
     if (!f.figure->title.empty()) {
@@ -511,10 +512,10 @@ void draw(cairo_t* cr, const PageLayout& page, double tolerance, const Band& ban
 }
 
 // Draws on the surface; false when Cairo failed.
-bool drawOn(cairo_surface_t* surface, const PageLayout& page, double scale, double tolerance) {
+bool drawOn(cairo_surface_t* surface, const PageLayout& page, double scale) {
   Context cr(cairo_create(surface));
   cairo_scale(cr.get(), scale, scale);
-  draw(cr.get(), page, tolerance);
+  draw(cr.get(), page);
   return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
@@ -530,9 +531,11 @@ void setPdfDates(cairo_surface_t* surface, const std::string& date) {
 // reaches it. The bands are the same on every machine, so are the bytes.
 constexpr int kPngBands = 16;
 
-bool writePng(platform::FileWriter& writer, const PageLayout& page, const PictureOptions& options) {
+bool writePng(platform::FileWriter& writer, PageLayout& page, const PictureOptions& options) {
   const double longSide = std::max(page.width, page.height);
   const double scale = options.pngLongSide > 0 ? options.pngLongSide / longSide : options.dpi / 72.0;
+  std::vector<PicturePaths> thinned;
+  thinFor(page, kPngTolerancePixels / scale, thinned);
   // Rounding must not add a pixel to the long side.
   auto pixels = [&](double points) { return std::max(1, int(std::ceil(points * scale - 1e-6))); };
   const int width = pixels(page.width), height = pixels(page.height);
@@ -549,7 +552,7 @@ bool writePng(platform::FileWriter& writer, const PageLayout& page, const Pictur
         cairo_translate(cr.get(), 0, -top);
         cairo_scale(cr.get(), scale, scale);
         const int rows = cairo_image_surface_get_height(bands[size_t(k)].get());
-        draw(cr.get(), page, kPngTolerancePixels / scale, Band{top / scale, (top + rows) / scale});
+        draw(cr.get(), page, Band{top / scale, (top + rows) / scale});
         drawn[size_t(k)] = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
       },
       [](int, int) {});
@@ -575,9 +578,10 @@ bool writePng(platform::FileWriter& writer, const PageLayout& page, const Pictur
   return platform::writePng(writer, image);
 }
 
-bool writeTo(platform::FileWriter& writer, const PageLayout& page, PictureFormat format,
-             const PictureOptions& options) {
+bool writeTo(platform::FileWriter& writer, PageLayout& page, PictureFormat format, const PictureOptions& options) {
   if (format == PictureFormat::Png) return writePng(writer, page, options);
+  std::vector<PicturePaths> thinned;
+  thinFor(page, kVectorTolerancePoints, thinned);
   if (format == PictureFormat::Svg) {
     // Cairo draws the lines; the texts are added as text.
     std::string svg;
@@ -586,7 +590,7 @@ bool writeTo(platform::FileWriter& writer, const PageLayout& page, PictureFormat
     {
       Context cr(cairo_create(surface.get()));
       texts.attach(cr.get());
-      draw(cr.get(), page, kVectorTolerancePoints);
+      draw(cr.get(), page);
       if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
     }
     cairo_surface_finish(surface.get());
@@ -596,7 +600,7 @@ bool writeTo(platform::FileWriter& writer, const PageLayout& page, PictureFormat
   }
   Surface surface(cairo_pdf_surface_create_for_stream(writeToFile, &writer, page.width, page.height));
   setPdfDates(surface.get(), options.date);
-  if (!drawOn(surface.get(), page, 1, kVectorTolerancePoints)) return false;
+  if (!drawOn(surface.get(), page, 1)) return false;
   cairo_surface_finish(surface.get());
   return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
 }
@@ -654,6 +658,24 @@ bool PolylineThinning::next(double x, double y) {
   lastX_ = x;
   lastY_ = y;
   return false;
+}
+
+PicturePaths PicturePaths::thinned(double tolerance) const {
+  PicturePaths out;
+  PolylineThinning thinning(tolerance);
+  size_t first = 0;
+  for (const Run& run : runs_) {
+    const PicturePoint* points = points_.data() + first;
+    first += run.count;
+    const size_t start = out.points_.size();
+    out.points_.push_back(points[0]);
+    thinning.start(points[0].x, points[0].y);
+    for (size_t k = 1; k < run.count; ++k)
+      if (thinning.next(points[k].x, points[k].y)) out.points_.push_back(points[k - 1]);
+    out.points_.push_back(points[run.count - 1]);
+    out.runs_.push_back({uint32_t(out.points_.size() - start), run.colour});
+  }
+  return out;
 }
 
 void PicturePaths::setTolerance(double tolerance) {
@@ -740,19 +762,19 @@ void frameToInk(FigurePicture& p) {
 
 void writePicturePage(const PicturePage& page, PictureFormat format, std::string_view fileName,
                       const PictureOptions& options) {
-  const PageLayout layout = layoutOf(page);
+  PageLayout layout = layoutOf(page);
   writeCairoFile(fileName, [&](platform::FileWriter& writer) { return writeTo(writer, layout, format, options); });
 }
 
 void writePicturePageToHost(const PicturePage& page, PictureFormat format, const std::string& path,
                             const PictureOptions& options) {
-  const PageLayout layout = layoutOf(page);
+  PageLayout layout = layoutOf(page);
   writeCairoHostFile(path, [&](platform::FileWriter& writer) { return writeTo(writer, layout, format, options); });
 }
 
 void writeFigurePicture(const FigurePicture& picture, PictureFormat format, std::string_view fileName,
                         const PictureOptions& options) {
-  const PageLayout layout = layoutPage({&picture}, 1, 480, picture.caption);
+  PageLayout layout = layoutPage({&picture}, 1, 480, picture.caption);
   writeCairoFile(fileName, [&](platform::FileWriter& writer) { return writeTo(writer, layout, format, options); });
 }
 

@@ -54,6 +54,10 @@ class PicturePaths {
   size_t pointCount() const { return points_.size(); }
   size_t polylineCount() const { return runs_.size(); }
 
+  // The same polylines with the points within the tolerance of the line
+  // through their neighbours left out.
+  PicturePaths thinned(double tolerance) const;
+
   // f(colour, points, count) for each polyline, in the order they were added.
   template <class F>
   void forEach(F&& f) const {
