@@ -92,10 +92,11 @@ void BM_ComputeView(benchmark::State& state) {
   ParameterSet p = settingsFor(int16_t(n), "");
   SurfaceGrid grid;
   testing::makeSurfaceGrid(p, grid, [](float, float) { return 0.5f; });
+  const FigureView seen{p.heightFactor, p.azimuthDeg, p.elevationDeg};
   ViewTransform view;
   ProjectedGrid projected;
   for (auto _ : state) {
-    computeView(p, grid, view, projected);
+    computeView(seen, grid, view, projected);
     benchmark::DoNotOptimize(projected.u.data());
   }
   state.SetItemsProcessed(state.iterations() * int64_t(n) * n);

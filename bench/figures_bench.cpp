@@ -13,6 +13,7 @@
 #include "geometry/visibility.h"
 #include "geometry/wireframe.h"
 #include "output/line_data_file.h"
+#include "output/screen_sink.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
@@ -27,10 +28,12 @@ struct Scene {
   platform::ScopedMachine scope{machine};
   ParameterSet params;
   SurfaceGrid grid;
-  ViewTransform view;
+  FigureView view;
+  ViewTransform transform;
   ProjectedGrid projected;
   PlotWindow window;
   VisibilityMap visibility;
+  ScreenSink screen{0.75f};
 
   // Smooth hills between about -9.5 and 10.5: with spacing 1 the levels 0..10
   // and -1..-9, twenty in all.
@@ -43,14 +46,14 @@ struct Scene {
     params.contourSpacing = 1;
     params.reducedRateX = params.reducedRateY = 1;
     params.hiddenLine = "N";
+    view = FigureView{1, 30, 30};
     const double scale = 2000.0 / n;
     testing::makeSurfaceGrid(params, grid, [scale](float x, float y) {
       return float(10 * std::sin(x * scale * 0.003) * std::cos(y * scale * 0.004) + 0.5);
     });
-    computeView(params, grid, view, projected);
-    computePlotWindow(params, window);
-    setViewport(fileViewport(0.75f));
-    selectFigureWindow(window);
+    computeView(view, grid, transform, projected);
+    computePlotWindow(params.nx, view, window);
+    view.page = pageSquare(window);
   }
 
   // The surface of the whole-run benchmark: sin(x/7) cos(y/9) with a ridge
@@ -58,16 +61,20 @@ struct Scene {
   void useRidge() {
     const int n = grid.pointsX;
     testing::makeSurfaceGrid(params, grid, [n](float x, float y) { return float(ridgeHeight(int(x), int(y), n)); });
-    params.heightFactor = 8;
-    computeView(params, grid, view, projected);
+    view.heightFactor = 8;
+    computeView(view, grid, transform, projected);
   }
 
-  FigureContext figure(FigureKind kind, bool overview, LineDataFile* file, int threads) {
-    FigureContext f{params, grid, view, projected, window, visibility, kind, overview};
+  FigureContext figure(int threads) {
+    FigureContext f{params, grid, view, transform, projected, visibility};
     f.contourInterval = 1;
-    f.file = file;
     f.threads = threads;
     return f;
+  }
+  // The screen, and the file when there is one.
+  FigureSinks sinks(LineDataSink* file) {
+    if (file) return FigureSinks({&screen, file});
+    return FigureSinks({&screen});
   }
 };
 
@@ -82,7 +89,7 @@ void visibilityMap(benchmark::State& state) {
   Scene scene(int(state.range(0)));
   constexpr float kHeightFactor = 20;
   for (auto _ : state) {
-    computeVisibilityMap(scene.grid, scene.view, kHeightFactor, scene.visibility, int(state.range(1)));
+    computeVisibilityMap(scene.grid, scene.transform, kHeightFactor, scene.visibility, int(state.range(1)));
     benchmark::DoNotOptimize(scene.visibility.flags.data());
   }
   int64_t hidden = 0;
@@ -102,7 +109,7 @@ void ridgeMap(benchmark::State& state) {
   static const bool ridge = (scene.useRidge(), true);
   benchmark::DoNotOptimize(ridge);
   for (auto _ : state) {
-    computeVisibilityMap(scene.grid, scene.view, scene.params.heightFactor, scene.visibility, int(state.range(0)), {},
+    computeVisibilityMap(scene.grid, scene.transform, scene.view.heightFactor, scene.visibility, int(state.range(0)), {},
                          state.range(1) ? RayKernel::Fastest : RayKernel::OneSample);
     benchmark::DoNotOptimize(scene.visibility.flags.data());
   }
@@ -116,7 +123,8 @@ BENCHMARK(ridgeMap)
 // Segments computed and drawn on the screen model, nothing written.
 void contoursOnScreen(benchmark::State& state) {
   static Scene scene(2000);
-  for (auto _ : state) generateContours(scene.figure(FigureKind::Contours, true, nullptr, int(state.range(0))));
+  FigureSinks sinks = scene.sinks(nullptr);
+  for (auto _ : state) generateContours(scene.figure(int(state.range(0))), sinks);
 }
 BENCHMARK(contoursOnScreen)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -128,10 +136,12 @@ void writeFigure(benchmark::State& state, int n, bool contours) {
     LineDataFile file;
     file.create(base, ".XY");
     file.writeHeader(plotRangeLine(scene.window), "", "");
+    LineDataSink sink(file);
+    FigureSinks sinks = scene.sinks(&sink);
     if (contours)
-      generateContours(scene.figure(FigureKind::Contours, false, &file, 0));
+      generateContours(scene.figure(0), sinks);
     else
-      drawWireframe(scene.figure(FigureKind::Wireframe, false, &file, 0));
+      drawWireframe(scene.figure(0), sinks);
     file.close();
     lines += file.lineCount();
   }
@@ -153,15 +163,17 @@ void hiddenWireframeToFile(benchmark::State& state) {
   Scene scene(1000);
   scene.useRidge();
   scene.params.hiddenLine = "Y";
-  computeVisibilityMap(scene.grid, scene.view, scene.params.heightFactor, scene.visibility, 0);
-  computeView(scene.params, scene.grid, scene.view, scene.projected);
+  computeVisibilityMap(scene.grid, scene.transform, scene.view.heightFactor, scene.visibility, 0);
+  computeView(scene.view, scene.grid, scene.transform, scene.projected);
   const std::string base = scratch("hidden_wireframe");
   int64_t lines = 0;
   for (auto _ : state) {
     LineDataFile file;
     file.create(base, ".XY");
     file.writeHeader(plotRangeLine(scene.window), "", "");
-    drawWireframe(scene.figure(FigureKind::Wireframe, false, &file, 0));
+    LineDataSink sink(file);
+    FigureSinks sinks = scene.sinks(&sink);
+    drawWireframe(scene.figure(0), sinks);
     file.close();
     lines += file.lineCount();
   }

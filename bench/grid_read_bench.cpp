@@ -93,7 +93,7 @@ void runFrom(benchmark::State& state, const char* name) {
   const int n = int(state.range(0));
   ParameterSet p = settings(n, gridFile(n, name));
   OnMachine on;
-  DriverState driver;
+  LastRun driver;
   for (auto _ : state) {
     try {
       startRun(p, driver);

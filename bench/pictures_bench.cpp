@@ -113,15 +113,17 @@ void BM_RunWithPictures(benchmark::State& state) {
   platform::ScriptedPresenter keys;
   machine.presenter = &keys;
   platform::ScopedMachine installed(machine);
-  DriverState driver;
+  LastRun driver;
   for (auto _ : state) {
-    FigurePictures made(machine, formats, PictureOptions{}, p, driver);
+    FigurePictures made(formats, PictureOptions{}, p);
     RunReports reports;
-    reports.figureStarts = [&](FigureKind) { made.figureStarts(); };
+    reports.figureStarts = [&](FigureKind kind) { made.figureStarts(kind); };
     reports.figureEnds = [&](const std::string& name) { made.figureEnds(name); };
     reports.fileWritten = [&](const std::string& name, int64_t) { made.fileWritten(name); };
     try {
-      startRun(p, driver, reports);
+      RunOutputs outputs;
+      if (made.wanted()) outputs.figureSinks.push_back(&made);
+      startRun(p, driver, reports, outputs);
     } catch (const RunFailure& failure) {
       state.SkipWithError(failure.message.c_str());
       break;

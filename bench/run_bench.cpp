@@ -36,7 +36,7 @@ void BM_WritePolylines(benchmark::State& state) {
     PointLines lines;
     for (int k = 0; k < 20000; ++k)
       lines.segment(float(k) * 0.001234f - 12.5f, -float(k) / 7.0f, float(k) * 0.004321f, 1.0f / float(k + 1));
-    file.writeFinished(lines);
+    file.append(lines);
     file.close();
   }
   state.SetItemsProcessed(state.iterations() * 40000);
@@ -67,7 +67,7 @@ void runRepeatedly(benchmark::State& state, const fs::path& dir, ParameterSet& p
   platform::ScriptedPresenter keys;
   machine.presenter = &keys;
   platform::ScopedMachine installed(machine);
-  DriverState driver;
+  LastRun driver;
   for (auto _ : state) {
     try {
       startRun(p, driver);

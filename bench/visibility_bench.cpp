@@ -33,7 +33,7 @@ struct RidgeView {
     params.contourSpacing = 0.25f;
     params.reducedRateX = params.reducedRateY = 1;
     testing::makeSurfaceGrid(params, grid, [n](float x, float y) { return float(ridgeHeight(int(x), int(y), n)); });
-    computeView(params, grid, view, projected);
+    computeView(FigureView{params.heightFactor, params.azimuthDeg, params.elevationDeg}, grid, view, projected);
   }
 };
 

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   keys.type("N");  // the overview's copy question
   keys.push(platform::Key::of(platform::KeyKind::Enter));
-  DriverState driver;
+  LastRun driver;
   const ParameterSet before = p;
   try {
     startRun(p, driver);

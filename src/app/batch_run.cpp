@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,6 @@
 #include "platform/host_io.h"
 #include "platform/platform.h"
 #include "platform/renderer.h"
-#include "platform/scripted_presenter.h"
-#include "platform/stop_signal.h"
 #include "run/generation_driver.h"
 
 namespace kolven {
@@ -191,22 +190,6 @@ class CreateDirectory {
   CreateDirectory& operator=(const CreateDirectory&) = delete;
 };
 
-// The machine reads its keys from another presenter for one run.
-class PresenterFor {
- public:
-  PresenterFor(platform::Machine& machine, platform::Presenter& presenter)
-      : machine_(machine), before_(machine.presenter) {
-    machine.presenter = &presenter;
-  }
-  ~PresenterFor() { machine_.presenter = before_; }
-  PresenterFor(const PresenterFor&) = delete;
-  PresenterFor& operator=(const PresenterFor&) = delete;
-
- private:
-  platform::Machine& machine_;
-  platform::Presenter* before_;
-};
-
 // The program names of the files a run will write under the output
 // directory, in the order made.
 std::vector<std::string> runFileNames(const ParameterSet& p, const CommandLine& o) {
@@ -253,17 +236,17 @@ std::optional<std::string> collision(const std::vector<PlannedRun>& runs, const 
   return found;
 }
 
-void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine, TerminalProgress& bar,
+void makeFiles(ParameterSet& p, const CommandLine& o, TerminalProgress& bar,
                BatchReport& report, const std::string& outputDirectory) {
   p.runMode = kFilesText;  // whatever the file says: the file-making run
-  DriverState driver;
-  FigurePictures pictures(machine, pictureFormats(o), pictureOptions(o), p, driver);
+  LastRun last;
+  FigurePictures pictures(pictureFormats(o), pictureOptions(o), p);
   report.beforeLine = [&] { bar.clear(); };
   RunReports reports;
   reports.map.advance = [&](int i, int j, int pointsX, int pointsY) { bar.map(i, j, pointsX, pointsY); };
   reports.figureStarts = [&](FigureKind kind) {
     bar.figure(figureKindName(kind));
-    pictures.figureStarts();
+    pictures.figureStarts(kind);
   };
   reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
   reports.fileWritten = [&](const std::string& name, int64_t lines) {
@@ -277,34 +260,32 @@ void makeFiles(ParameterSet& p, const CommandLine& o, platform::Machine& machine
   reports.fileKept = [&](const std::string& name, int64_t lines) {
     report.made(platform::hostPathToCreate(name), madeKindOf(name), lines);
   };
+  // Nobody sees the screen of a batch run: the figures go to the files only.
+  RunOutputs outputs;
+  outputs.screen = false;
+  if (pictures.wanted()) outputs.figureSinks.push_back(&pictures);
   CreateDirectory into(outputDirectory);
   platform::clearScreen();
-  startRun(p, driver, reports);
+  startRun(p, last, reports, outputs);
 }
 
-// Runs the overview until it asks its question (or, for the copy layout,
-// pauses for the copy): the keys run out there.
-void runOverview(ParameterSet& p, DriverState& driver, platform::Machine& machine, bool copyLayout) {
+// Runs the overview up to its question (or, for the copy layout, its pause
+// for the copy), with the screen or without, its segments given to also too.
+void runOverview(ParameterSet& p, bool copyLayout, bool screen, SegmentSink* also = nullptr) {
   p.runMode = kOverviewText;
-  platform::ScriptedPresenter keys;
-  if (copyLayout) {
-    keys.type("Y");
-    keys.push(platform::Key::of(platform::KeyKind::Enter));
-  }
-  PresenterFor answering(machine, keys);
+  LastRun last;
+  RunOutputs outputs;
+  outputs.screen = screen;
+  if (also) outputs.figureSinks.push_back(also);
+  outputs.overviewEnd = copyLayout ? OverviewEnd::AtCopyPause : OverviewEnd::AtQuestion;
   platform::clearScreen();
-  try {
-    startRun(p, driver);
-  } catch (const platform::StopSignal&) {
-    // The keys ran out where the overview waits for the user.
-  }
+  startRun(p, last, {}, outputs);
 }
 
 // The overview's screen as the run leaves it at its question (or, for the copy
 // layout, at the copy pause), drawn into a PNG.
 void drawOverviewScreen(ParameterSet& p, const CommandLine& o, platform::Machine& machine) {
-  DriverState driver;
-  runOverview(p, driver, machine, o.copyLayout);
+  runOverview(p, o.copyLayout, true);
   writeScreenPicture(platform::renderScreen(machine), o.scale, o.overviewScreenFile);
 }
 
@@ -316,6 +297,19 @@ std::string screenLabel(const platform::Machine& machine, int row, int column, i
   return std::string(trimBlanks(label));
 }
 
+// The overview's segments, each in the picture of its cell.
+struct OverviewCells final : SegmentSink {
+  std::vector<FigurePicture>& figures;
+  int cell = 0;
+  explicit OverviewCells(std::vector<FigurePicture>& f) : figures(f) {}
+  void start(const FigureStart& figure) override { cell = figure.view.overviewCell; }
+  void form(int, std::span<const FigureSegment>) override {}
+  void take(int, std::span<const FigureSegment> strip) override {
+    PicturePaths& paths = figures[size_t(cell)].paths;
+    for (const FigureSegment& s : strip) paths.add(s.a.u, s.a.v, s.b.u, s.b.v, s.colour);
+  }
+};
+
 // The six figures of the overview, each in a cell of a white page under the
 // label the screen gives it, framed to its own lines: nothing cut off, no
 // prompt, gauge or stop hint.
@@ -324,23 +318,8 @@ void drawOverviewPage(ParameterSet& p, const CommandLine& o, platform::Machine& 
   page.columns = 3;
   page.cellLongSide = 240;
   page.figures.resize(6);
-  DriverState driver;
-  machine.lineObserver = [&](const platform::DrawnLine& line) {
-    for (int k = 0; k < 6; ++k) {
-      const PixelBox cell = overviewViewport(k, driver.verticalScale);
-      const platform::PixelRect& v = line.viewport;
-      if (v.left != cell.left || v.top != cell.top || v.right != cell.right || v.bottom != cell.bottom) continue;
-      // The screen draws a figure point (u, v) at (u, -v).
-      page.figures[size_t(k)].paths.add(line.x1, -line.y1, line.x2, -line.y2, line.colour);
-      return;
-    }
-  };
-  struct Unobserve {
-    platform::Machine& m;
-    ~Unobserve() { m.lineObserver = nullptr; }
-  } unobserve{machine};
-  runOverview(p, driver, machine, false);
-  machine.lineObserver = nullptr;
+  OverviewCells cells(page.figures);
+  runOverview(p, false, false, &cells);
   const int labelColumns[] = {5, 27, 49, 71};
   for (size_t k = 0; k < page.figures.size(); ++k) {
     FigurePicture& f = page.figures[k];
@@ -351,7 +330,7 @@ void drawOverviewPage(ParameterSet& p, const CommandLine& o, platform::Machine& 
       f.left = f.bottom = 0;  // nothing drawn: an empty cell
       f.right = f.top = 1;
     }
-    const int row = k < 3 ? 9 : driver.copyMode == CopyMode::Off ? 10 : 13;
+    const int row = overviewLabelPlace(int(k), false).row;
     f.title = screenLabel(machine, row, labelColumns[k % 3], labelColumns[k % 3 + 1] - 1);
   }
   page.caption = "overview  " + p.dataFileName + "  " + platform::today() + "\n" +
@@ -387,7 +366,7 @@ int runOne(PlannedRun& run, const CommandLine& o, platform::Machine& machine, Ba
       if (o.overviewScreenFile != "-") report.made(o.overviewScreenFile, MadeKind::Overview, std::nullopt);
     } else {
       TerminalProgress bar(run.input, !o.quiet);
-      makeFiles(p, o, machine, bar, report, outputDirectory);
+      makeFiles(p, o, bar, report, outputDirectory);
     }
     return 0;
   } catch (const RunFailure& refused) {

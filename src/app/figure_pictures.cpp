@@ -8,31 +8,26 @@
 #include "core/screen_layout.h"
 #include "core/setting_choices.h"
 #include "geometry/view_transform.h"
-#include "output/line_data_file.h"
 #include "platform/platform.h"
 
 namespace kolven {
 
 namespace {
 
-// The last grid position reached by stepping, along X and along Y.
-double lastGridX(const ParameterSet& p) { return double(p.nx) - p.remainderX - 1; }
-double lastGridY(const ParameterSet& p) { return double(p.ny) - p.remainderY - 1; }
-
 // Real units of the top view, worked out in double from the settings: a
 // figure point u of the top view is grid position u + shift, and the real
 // value of grid position g is g * rate + X(0).
-void setRealAxes(FigurePicture& p, const ViewTransform& view, const ParameterSet& params) {
+void setRealAxes(FigurePicture& p, const FigureProjection& view, const ParameterSet& params) {
   const double shiftX = double(view.a) * view.xc + double(view.b) * view.yc;
   const double shiftY = double(view.c) * view.xc + double(view.d) * view.yc;
   p.realAxes = true;
   p.x = {double(params.reducedRateX), shiftX * params.reducedRateX + params.realX0, params.titleX};
   p.y = {double(params.reducedRateY), shiftY * params.reducedRateY + params.realY0, params.titleY};
   // The frame is the kept grid, from the first to the last row and column.
-  p.left = std::min(-shiftX, lastGridX(params) - shiftX);
-  p.right = std::max(-shiftX, lastGridX(params) - shiftX);
-  p.bottom = std::min(-shiftY, lastGridY(params) - shiftY);
-  p.top = std::max(-shiftY, lastGridY(params) - shiftY);
+  p.left = std::min(-shiftX, view.lastX - shiftX);
+  p.right = std::max(-shiftX, view.lastX - shiftX);
+  p.bottom = std::min(-shiftY, view.lastY - shiftY);
+  p.top = std::max(-shiftY, view.lastY - shiftY);
 }
 
 std::string heightsUnit(const ParameterSet& params) {
@@ -51,8 +46,8 @@ std::string heightsUnit(const ParameterSet& params) {
 // The base frame's edges and the heights of a 3-D figure: the view's
 // projection (halved and moved as the half-size figure draws its parts),
 // real units from the reduced rates and real origin.
-SurfaceAxes surfaceAxes(const ViewTransform& view, const ParameterSet& params, const DriverState& driver,
-                        bool wireframe, std::optional<double> halfShift) {
+SurfaceAxes surfaceAxes(const FigureProjection& view, const ParameterSet& params, bool wireframe,
+                        std::optional<double> halfShift) {
   SurfaceAxes s;
   const double half = halfShift ? 0.5 : 1;
   s.ux = half * view.a;
@@ -62,14 +57,14 @@ SurfaceAxes surfaceAxes(const ViewTransform& view, const ParameterSet& params, c
   s.vy = half * view.d;
   s.vw = half * view.e;
   s.v0 = -half * (double(view.c) * view.xc + double(view.d) * view.yc) + halfShift.value_or(0);
-  s.x1 = lastGridX(params);
-  s.y1 = lastGridY(params);
+  s.x1 = view.lastX;
+  s.y1 = view.lastY;
   s.x = {double(params.reducedRateX), double(params.realX0), params.titleX};
   s.y = {double(params.reducedRateY), double(params.realY0), params.titleY};
   const double h = params.heightFactor;
   if (!wireframe || h == 0) return s;
-  const double a = double(scaleHeight(driver.lowestHeight, params.heightFactor));
-  const double b = double(scaleHeight(driver.highestHeight, params.heightFactor));
+  const double a = double(scaleHeight(view.lowest, params.heightFactor));
+  const double b = double(scaleHeight(view.highest, params.heightFactor));
   s.low = std::min(a, b);
   s.high = std::max(a, b);
   s.base = s.low;
@@ -135,30 +130,29 @@ std::string_view figureKindName(FigureKind kind) {
   return "";
 }
 
-FigurePictures::FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, PictureOptions options,
-                               const ParameterSet& params, const DriverState& driver)
-    : machine_(machine), formats_(std::move(formats)), options_(std::move(options)), params_(params), driver_(driver) {}
+FigurePictures::FigurePictures(std::vector<PictureFormat> formats, PictureOptions options, const ParameterSet& params)
+    : formats_(std::move(formats)), options_(std::move(options)), params_(params) {}
 
-FigurePictures::~FigurePictures() { machine_.lineObserver = nullptr; }
+void FigurePictures::figureStarts(FigureKind kind) {
+  kind_ = kind;
+  parts_.clear();
+}
 
-void FigurePictures::figureStarts() {
-  parts_.assign(1, FigurePicture{});
-  window_.reset();
-  if (formats_.empty()) return;
-  machine_.lineObserver = [this](const platform::DrawnLine& line) {
-    if (!window_) window_ = line.window;
-    // The half-size figure draws its wireframe, then its contour map.
-    const bool contourInk = line.colour != kWireframeColour && line.colour != kHiddenLineWireframeColour;
-    if (driver_.figureKind == FigureKind::HalfSize && parts_.size() == 1 && contourInk && !parts_[0].paths.empty())
-      parts_.emplace_back();
-    // The screen draws a figure point (u, v) at (u, -v).
-    parts_.back().paths.add(line.x1, -line.y1, line.x2, -line.y2, line.colour);
-  };
+void FigurePictures::start(const FigureStart& figure) {
+  // The half-size figure draws its wireframe, then its contour map: a picture each.
+  if (parts_.empty() || (kind_ == FigureKind::HalfSize && !parts_.back().picture.paths.empty())) parts_.emplace_back();
+  Part& part = parts_.back();
+  part.page = figure.view.page;
+  if (figure.projection) part.projection = *figure.projection;
+}
+
+void FigurePictures::take(int, std::span<const FigureSegment> strip) {
+  PicturePaths& paths = parts_.back().picture.paths;
+  for (const FigureSegment& s : strip) paths.add(s.a.u, s.a.v, s.b.u, s.b.v, s.colour);
 }
 
 void FigurePictures::figureEnds(const std::string& fileName) {
   if (formats_.empty()) return;
-  machine_.lineObserver = nullptr;
   waiting_.push_back({fileName, page(fileName)});
   parts_.clear();
 }
@@ -179,37 +173,31 @@ std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName
 
 PicturePage FigurePictures::page(const std::string& fileName) {
   PicturePage page;
-  page.figures = std::move(parts_);
-  const FigureKind kind = driver_.figureKind;  // set by the run as the figure started
-  const ViewTransform& view = driver_.lastView;
-  for (size_t k = 0; k < page.figures.size(); ++k) {
-    FigurePicture& p = page.figures[k];
+  if (parts_.empty()) parts_.emplace_back();
+  const FigureKind kind = kind_;
+  for (size_t k = 0; k < parts_.size(); ++k) {
+    Part& part = parts_[k];
+    FigurePicture& p = part.picture;
+    const FigureProjection& view = part.projection;
     if (kind == FigureKind::TopView) {
       setRealAxes(p, view, params_);
+      page.figures.push_back(std::move(p));
       continue;
     }
-    if (window_) {
-      const platform::WorldWindow& w = *window_;
-      p.left = std::min(w.left, w.right);
-      p.right = std::max(w.left, w.right);
-      p.bottom = std::min(-w.top, -w.bottom);
-      p.top = std::max(-w.top, -w.bottom);
-    } else {
-      const PlotWindow& w = driver_.lastWindow;
-      p.left = p.bottom = w.W;
-      p.right = p.top = w.U;
-    }
-    // The plot window holds room for any view; a picture shows the figure drawn.
+    p.left = p.bottom = part.page.lower;
+    p.right = p.top = part.page.upper;
+    // The page holds room for any view; a picture shows the figure drawn.
     frameToInk(p);
     const bool wireframe = kind == FigureKind::Wireframe || (kind == FigureKind::HalfSize && k == 0 &&
                                                              hiddenLineOf(params_) != HiddenLine::Unknown);
     std::optional<double> shift;
     if (kind == FigureKind::HalfSize) {
-      const double lift = std::nearbyint(double(driver_.lastWindow.W) / 2);
+      const double lift = std::nearbyint(double(part.page.lower) / 2);
       shift = wireframe ? lift : -lift;
       p.title = wireframe ? "wireframe" : "contour map";
     }
-    p.surface = surfaceAxes(view, params_, driver_, wireframe, shift);
+    p.surface = surfaceAxes(view, params_, wireframe, shift);
+    page.figures.push_back(std::move(p));
   }
   const float heightFactor = params_.heightFactor, interval = params_.contourSpacing;
   page.caption = fileName + "  " + std::string(figureKindName(kind)) + "  " + params_.dataFileName + "  " +

@@ -1,15 +1,14 @@
 #pragma once
 #include <deque>
 #include <functional>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/figure_sink.h"
 #include "core/parameter_set.h"
 #include "output/figure_picture.h"
-#include "platform/machine.h"
-#include "run/generation_driver.h"
 
 namespace kolven {
 
@@ -22,20 +21,20 @@ std::string_view figureKindName(FigureKind kind);
 // for the overview, whose figures carry their own.
 std::string figureSettingsText(const ParameterSet& params, FigureKind kind, float heightFactor, float interval);
 
-// Collects the lines each file-making figure draws, as the machine sees them,
-// and writes them as pictures beside the figure's line-data file once that
-// file is under its name.
-class FigurePictures {
+// A sink for the segments of each file-making figure, written as pictures
+// beside the figure's line-data file once that file is under its name.
+class FigurePictures final : public SegmentSink {
  public:
-  FigurePictures(platform::Machine& machine, std::vector<PictureFormat> formats, PictureOptions options,
-                 const ParameterSet& params, const DriverState& driver);
-  ~FigurePictures();
+  FigurePictures(std::vector<PictureFormat> formats, PictureOptions options, const ParameterSet& params);
   FigurePictures(const FigurePictures&) = delete;
   FigurePictures& operator=(const FigurePictures&) = delete;
 
-  // A figure of the run's present kind starts: its lines are collected.
-  void figureStarts();
-  // The figure drawn whole: its lines are the picture of its line-data file.
+  // Whether any picture is asked for: a run needs the sink only then.
+  bool wanted() const { return !formats_.empty(); }
+
+  // A figure of the kind starts: its segments are collected.
+  void figureStarts(FigureKind kind);
+  // The figure drawn whole: its segments are the picture of its line-data file.
   void figureEnds(const std::string& fileName);
   // Called for every file the run writes; returns the names of the pictures
   // made for it (none unless it is the line-data file of a figure), each told
@@ -44,18 +43,26 @@ class FigurePictures {
   std::vector<std::string> fileWritten(const std::string& fileName,
                                        const std::function<void(const std::string&)>& pictureMade = {});
 
+  void start(const FigureStart& figure) override;
+  void form(int, std::span<const FigureSegment>) override {}
+  void take(int slot, std::span<const FigureSegment> strip) override;
+
  private:
   // Takes the segments collected.
   PicturePage page(const std::string& fileName);
 
-  platform::Machine& machine_;
   std::vector<PictureFormat> formats_;
   PictureOptions options_;
   const ParameterSet& params_;
-  const DriverState& driver_;
-  // The figure drawn so far; the half-size one's contour map starts a second.
-  std::vector<FigurePicture> parts_;
-  std::optional<platform::WorldWindow> window_;  // in force for the figure's first line
+  FigureKind kind_ = FigureKind::None;
+  // The figure drawn so far, with the page and projection its drawing was
+  // given; the half-size one's contour map starts a second.
+  struct Part {
+    FigurePicture picture;
+    PageSquare page;
+    FigureProjection projection;
+  };
+  std::vector<Part> parts_;
   struct Waiting {
     std::string fileName;
     PicturePage page;

@@ -11,7 +11,6 @@
 #include "core/run_failure.h"
 #include "core/setting_choices.h"
 #include "data/grid_file.h"
-#include "platform/machine.h"
 #include "run/generation_driver.h"
 #include "view/live_view.h"
 
@@ -35,24 +34,25 @@ std::optional<EntryLine> filesMadeNote(const ParameterSet& params, size_t pictur
 // the command line. Returns the number of pictures made.
 size_t runWithPictures(ProgramState& state) {
   if (state.pictureFormats.empty() || runModeOf(state.params) == RunMode::Overview) {
-    startRun(state.params, state.driver);
+    startRun(state.params, state.lastRun);
     return 0;
   }
-  FigurePictures pictures(platform::machine(), state.pictureFormats, state.pictureOptions, state.params,
-                          state.driver);
+  FigurePictures pictures(state.pictureFormats, state.pictureOptions, state.params);
   size_t made = 0;
   RunReports reports;
-  reports.figureStarts = [&](FigureKind) { pictures.figureStarts(); };
+  reports.figureStarts = [&](FigureKind kind) { pictures.figureStarts(kind); };
   reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
   reports.fileWritten = [&](const std::string& name, int64_t) { made += pictures.fileWritten(name).size(); };
   reports.settleEachFigure = !state.pictureFormats.empty();
-  startRun(state.params, state.driver, reports);
+  RunOutputs outputs;
+  outputs.figureSinks.push_back(&pictures);
+  startRun(state.params, state.lastRun, reports, outputs);
   return made;
 }
 
 void openView(ProgramState& state) {
   applyRefreshDefaults(state.params);
-  runLiveView(state.params, state.driver.verticalScale, state.viewPictures);
+  runLiveView(state.params, state.lastRun.verticalScale, state.viewPictures);
 }
 
 // Acts on the key: the menu's own step, or the run it starts. This is the one
@@ -78,7 +78,7 @@ MenuNext actOnKey(ProgramState& state, platform::Key key, std::optional<EntryLin
 }  // namespace
 
 void runProgram(ProgramState& state, StartScreen start) {
-  state.driver.verticalScale = 0.75f;
+  state.lastRun.verticalScale = 0.75f;
   showMenuFrame(state);
 
   std::optional<EntryLine> line;

@@ -23,7 +23,7 @@ struct ProgramState {
   ParameterSet params;
   MenuCursor cursor;
   ChooserState chooser;
-  DriverState driver;
+  LastRun lastRun;
   // A note an action leaves for the entry line (the sizes a grid file gave).
   std::string entryNote;
   ViewPictureOptions viewPictures;  // what the live view's S key writes

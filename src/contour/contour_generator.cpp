@@ -8,9 +8,7 @@
 #include "core/ordered_work.h"
 #include "core/screen_layout.h"
 #include "data/conditioning.h"
-#include "geometry/figure_strip.h"
 #include "geometry/view_transform.h"
-#include "platform/platform.h"
 
 namespace kolven {
 namespace {
@@ -61,11 +59,6 @@ bool levelsWithin(const LevelRun& run, float lo, float hi, int64_t& a, int64_t& 
   return a <= b;
 }
 
-struct ContourSegment {
-  FigurePoint a, b;
-  int colour;
-};
-
 // Works one strip of cells. The crossing arrays outlive the cells as the
 // working storage of the whole figure does.
 struct CellWalker {
@@ -78,7 +71,7 @@ struct CellWalker {
 
   // full() is called whenever out holds kPartSegments or more, to take them.
   template <class Full>
-  void walk(int iBegin, int iEnd, int cellsY, std::vector<ContourSegment>& out, Full&& full) {
+  void walk(int iBegin, int iEnd, int cellsY, SegmentStrip& out, Full&& full) {
     for (int i = iBegin; i < iEnd; ++i) {
       const float x1 = grid.gridX[size_t(i)], x2 = grid.gridX[size_t(i) + 1];
       for (int j = 1; j <= cellsY; ++j) {
@@ -106,7 +99,7 @@ struct CellWalker {
     }
   }
 
-  void level(const float* cx, const float* cy, const float* cz, float value, std::vector<ContourSegment>& out) {
+  void level(const float* cx, const float* cy, const float* cz, float value, SegmentStrip& out) {
     float cd[5];
     for (int q = 1; q <= 4; ++q) {
       cd[q] = float(double(cz[q]) - value);
@@ -139,7 +132,8 @@ struct CellWalker {
     if (n < 2) return;
     const int colour = value == 0 ? kZeroLevelColour : value > 0 ? kPositiveLevelColour : kNegativeLevelColour;
     auto segment = [&](int p, int q) {
-      out.push_back({projectBasePoint(view, px[p], py[p]), projectBasePoint(view, px[q], py[q]), colour});
+      out.push_back({projectBasePoint(view, px[p], py[p]), projectBasePoint(view, px[q], py[q]), colour,
+                     SegmentRole::Level, value});
     };
     if (n == 2) {
       segment(1, 2);
@@ -159,51 +153,6 @@ struct CellWalker {
   static double square(double v) { return v * v; }
 };
 
-enum class Kind { Overview, Plain, Half, Real };
-
-// Draws, then writes, in the form of the figure kind.
-struct ContourSink {
-  Kind kind;
-  float h;
-  const ParameterSet& params;
-  const ViewTransform& view;
-  PolylineSink* file;
-
-  FigurePoint shown(FigurePoint p) const {
-    if (kind != Kind::Half) return p;
-    return {float(double(p.u) / 2), float(double(float(double(p.v) / 2)) - h)};
-  }
-  FigurePoint written(FigurePoint p) const {
-    if (kind != Kind::Real) return shown(p);
-    return realPoint(view, params, p);
-  }
-  bool writing() const { return kind != Kind::Overview && file; }
-  // The pixels and point lines of segments, found where they are made.
-  void form(const std::vector<ContourSegment>& segments, const platform::LineRaster& raster,
-            FigureStrip& strip) const {
-    for (const ContourSegment& seg : segments) {
-      const FigurePoint a = shown(seg.a), b = shown(seg.b);
-      raster.add(strip.drawn, a.u, -double(a.v), b.u, -double(b.v), seg.colour);
-    }
-    if (!writing()) return;
-    for (const ContourSegment& seg : segments) {
-      const FigurePoint wa = written(seg.a), wb = written(seg.b);
-      strip.lines.segment(wa.u, wa.v, wb.u, wb.v);
-    }
-  }
-};
-
-// What a strip of cells has made and not yet handed over.
-struct StripPart {
-  std::vector<ContourSegment> segments;
-  FigureStrip formed;
-
-  void form(const ContourSink& sink, const platform::LineRaster& raster) {
-    sink.form(segments, raster, formed);
-    segments.clear();
-  }
-};
-
 int cellCount(int16_t points, int16_t n, int16_t step) {
   // n / step - 1 to the nearest whole number: the last strip of cells can drop out.
   const double cells = std::nearbyint(double(n) / step - 1);
@@ -213,33 +162,30 @@ int cellCount(int16_t points, int16_t n, int16_t step) {
 
 }  // namespace
 
-void generateContours(const FigureContext& figure) {
+void generateContours(const FigureContext& figure, FigureSinks& sinks) {
   const SurfaceGrid& grid = figure.grid;
   const ParameterSet& params = figure.params;
-  const ViewTransform& view = figure.view;
+  const ViewTransform& view = figure.transform;
   const float nudge = float((double(grid.recordedMax) - grid.recordedMin) * kNudgeFactor);
+  const RealAxes axes = figure.realUnits ? realAxes(view, params) : RealAxes{};
 
-  Kind kind = Kind::Plain;
-  if (figure.overview)
-    kind = Kind::Overview;
-  else if (figure.figureKind == FigureKind::HalfSize)
-    kind = Kind::Half;
-  else if (figure.figureKind == FigureKind::TopView)
-    kind = Kind::Real;
-  const ContourSink sink{kind, float(std::nearbyint(double(figure.window.W) / 2)), params, view, figure.file};
+  // Without a nudge a cell can find three crossings and reuse the fourth of
+  // an earlier cell: then only the one walk in cell order gives the figure.
+  const int threads = nudge == 0 ? 1 : workerCount(figure.threads);
+  const int window = threads == 1 ? 1 : 4 * threads;
+  const FigureProjection projection = figureProjection(view, grid, params);
+  sinks.start({figure.view, figure.realUnits ? &axes : nullptr, window, &projection});
 
-  if (kind != Kind::Real) {
+  if (!figure.realUnits) {
     const float xLast = float(params.nx - params.remainderX - 1);
     const float yLast = float(params.ny - params.remainderY - 1);
     const FigurePoint k1 = projectBasePoint(view, 0, 0), k2 = projectBasePoint(view, 0, yLast);
     const FigurePoint k3 = projectBasePoint(view, xLast, 0), k4 = projectBasePoint(view, xLast, yLast);
-    const std::vector<ContourSegment> sides = {{k1, k2, kContourFrameColour},
-                                               {k3, k4, kContourFrameColour},
-                                               {k1, k3, kContourFrameColour},
-                                               {k2, k4, kContourFrameColour}};
-    FigureStrip frame;
-    sink.form(sides, platform::lineRaster(), frame);
-    frame.drawThenWrite(sink.writing() ? sink.file : nullptr);
+    constexpr int c = kContourFrameColour;
+    constexpr SegmentRole f = SegmentRole::Frame;
+    SegmentStrip frame = {{k1, k2, c, f}, {k3, k4, c, f}, {k1, k3, c, f}, {k2, k4, c, f}};
+    sinks.form(0, frame);
+    sinks.take(0, frame);
   }
 
   const double s = figure.contourInterval;
@@ -254,29 +200,24 @@ void generateContours(const FigureContext& figure) {
   const int cellsY = cellCount(grid.pointsY, params.ny, params.stepY);
   if (cellsX == 0 || cellsY == 0) return;
 
-  // Without a nudge a cell can find three crossings and reuse the fourth of
-  // an earlier cell: then only the one walk in cell order gives the figure.
-  const int threads = nudge == 0 ? 1 : workerCount(figure.threads);
   // Enough strips to keep every thread busy, each small enough for the screen
   // to stay responsive and the buffers to stay small.
   const int stripWidth = std::max(1, std::min(cellsX / (threads * 8), 65536 / cellsY));
   const int strips = (cellsX + stripWidth - 1) / stripWidth;
-  const int window = threads == 1 ? 1 : 4 * threads;
   std::vector<CellWalker> walkers(size_t(window), proto);
-  std::vector<StripPart> parts(static_cast<size_t>(window));
-  const platform::LineRaster raster = platform::lineRaster();
+  std::vector<SegmentStrip> parts(static_cast<size_t>(window));
   runInOrder(
       strips, threads, window,
       [&](int strip, int slot, const HandOver& handOver) {
         const int begin = 1 + strip * stripWidth;
-        StripPart& part = parts[size_t(slot)];
-        walkers[size_t(slot)].walk(begin, std::min(begin + stripWidth, cellsX + 1), cellsY, part.segments, [&] {
-          part.form(sink, raster);
+        SegmentStrip& part = parts[size_t(slot)];
+        walkers[size_t(slot)].walk(begin, std::min(begin + stripWidth, cellsX + 1), cellsY, part, [&] {
+          sinks.form(slot, part);
           handOver();
         });
-        part.form(sink, raster);
+        sinks.form(slot, part);
       },
-      [&](int, int slot) { parts[size_t(slot)].formed.drawThenWrite(sink.writing() ? sink.file : nullptr); });
+      [&](int, int slot) { sinks.take(slot, parts[size_t(slot)]); });
 }
 
 }  // namespace kolven

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/figure_view.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -52,6 +53,35 @@ constexpr PixelBox chooserCellFrame(int column, int row) {
 inline constexpr int kStatusRow = 1;
 inline constexpr int kStatusColumn = 30;
 
+// A place on the text layer.
+struct TextPlace {
+  int row, column;
+};
+
+// The label over each cell of the overview: the height factor over a
+// wireframe (cells 0 to 2), the spacing over a contour map (cells 3 to 5),
+// three rows lower in the taller copy layout.
+constexpr TextPlace overviewLabelPlace(int cell, bool copyLayout) {
+  constexpr int columns[] = {5, 27, 49};
+  if (cell < 3) return {9, columns[cell]};
+  return {copyLayout ? 13 : 10, columns[cell - 3]};
+}
+
+// After an overview: the copy question, and the copy layout's pause with the
+// stop hint written after it.
+inline constexpr TextPlace kCopyQuestionPlace{23, 4};
+inline constexpr int kCopyQuestionCells = 74;
+inline constexpr TextPlace kCopyPausePlace{25, 4};
+inline constexpr TextPlace kCopyPauseStopHintPlace{25, 15};
+
+// The "ANALYSIS" bar's scale: the ends "=" and the side "|" in one column,
+// the percentages beside them every four rows, the title left of its foot.
+inline constexpr int kProgressScaleColumn = 73;
+inline constexpr int kProgressScaleTop = 2;
+inline constexpr int kProgressScaleBottom = 22;
+inline constexpr int kProgressLabelColumn = 75;
+inline constexpr TextPlace kProgressTitlePlace{22, 60};
+
 // The "ANALYSIS" bar at the right edge: it grows down from the top line.
 inline constexpr PixelBox kProgressBar{574, 23, 583, 348};
 inline constexpr int kProgressBarLength = kProgressBar.bottom - kProgressBar.top;
@@ -69,6 +99,12 @@ inline PixelBox overviewViewport(int index, float verticalScale) {
 // The one figure of a file-making run.
 inline PixelBox fileViewport(float verticalScale) {
   return {22, 0, 421, int(std::nearbyint(double(verticalScale) * 399))};
+}
+
+// The viewport of a figure where it stands on the page.
+inline PixelBox figureViewport(const FigureView& view, float verticalScale) {
+  if (view.place == PagePlace::OverviewCell) return overviewViewport(view.overviewCell, verticalScale);
+  return fileViewport(verticalScale);
 }
 
 // What the colours mean (the palette's sixteen: 1 blue, 2 green, 3 cyan,

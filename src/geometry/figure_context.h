@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/figure_sink.h"
+#include "core/figure_view.h"
 #include "core/parameter_set.h"
-#include "core/polyline_sink.h"
 #include "data/surface_grid.h"
-#include "geometry/plot_window.h"
 #include "geometry/view_transform.h"
 
 namespace kolven {
@@ -17,15 +17,6 @@ struct VisibilityMap {
   int16_t at(int i, int j) const { return flags[size_t(i) * stride + j]; }
 };
 
-// The figure a file-making run is at; its line-data file and what goes in it.
-enum class FigureKind {
-  None,      // before the first file-making run
-  Wireframe, // "D": base.XYA
-  Contours,  // "C": base.XYC
-  HalfSize,  // "DC": base.XYB, wireframe and contours at half size
-  TopView,   // "GC": base.XY, contours from above in real units
-};
-
 // What trimming the partly hidden segments of a wireframe found, one byte per
 // segment, kept for the next figure of the same view, height factor and map
 // (the half-size one): that figure draws the same parts without ray tests.
@@ -34,20 +25,20 @@ struct TrimRecord {
   std::vector<uint8_t> paths;
 };
 
-// What a figure generator reads: the run's grid and view, the driver's choices,
-// and the open line-data file (none in an overview run).
+// What a figure reads: the run's grid, how it is seen (the view, its
+// transform and what the transform made of the grid), and the settings that
+// are not the view's (hidden lines, steps, real units). The figure hands its
+// segments to the sinks it is given and knows nothing of where they go.
 struct FigureContext {
-  const ParameterSet& params;  // heightFactor in force, hiddenLine, ...
+  const ParameterSet& params;
   const SurfaceGrid& grid;
-  const ViewTransform& view;
-  const ProjectedGrid& projected;
-  const PlotWindow& window;
-  const VisibilityMap& visibility;
-  FigureKind figureKind = FigureKind::None;
-  bool overview = false;  // the six-figure overview: draw only, write nothing
+  const FigureView& view;
+  const ViewTransform& transform;  // computed for view
+  const ProjectedGrid& projected;  // for view, when every line is drawn
+  const VisibilityMap& visibility; // for view, when hidden lines are removed
   int16_t trimSteps = 1;
   float contourInterval = 0;
-  PolylineSink* file = nullptr;  // open in a file-making run
+  bool realUnits = false;        // contours: the top view in real units, without the frame
   int threads = 0;               // for the parallel parts: 0 uses every core
   TrimRecord* trims = nullptr;   // kept by the run for the next wireframe of the same map
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "data/conditioning.h"
+
 namespace kolven {
 
 FigurePoint projectPoint(const ViewTransform& view, float x, float y, float w) {
@@ -16,15 +18,14 @@ FigurePoint projectBasePoint(const ViewTransform& view, float x, float y) {
   return {float(dx * view.a + dy * view.b), float(dx * view.c + dy * view.d)};
 }
 
-void computeView(const ParameterSet& params, const SurfaceGrid& grid, ViewTransform& view,
-                 ProjectedGrid& projected) {
+void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected) {
   const int nx = grid.pointsX;
   const int ny = grid.pointsY;
   view.xc = float((double(grid.gridX[1]) + grid.gridX[nx]) / 2);
   view.yc = float((double(grid.gridY[1]) + grid.gridY[ny]) / 2);
 
-  const float azimuth = params.azimuthDeg;
-  const float elevation = params.elevationDeg;
+  const float azimuth = seen.azimuthDeg;
+  const float elevation = seen.elevationDeg;
   if (azimuth != 180.0f || elevation != 90.0f) {
     view.sinA = float(std::sin(double(azimuth) * kDegree));
     view.cosA = float(std::cos(double(azimuth) * kDegree));
@@ -50,7 +51,7 @@ void computeView(const ParameterSet& params, const SurfaceGrid& grid, ViewTransf
   projected.stride = grid.stride();
   projected.u.assign(grid.heights.size(), 0.0f);
   projected.v.assign(grid.heights.size(), 0.0f);
-  const float h = params.heightFactor;
+  const float h = seen.heightFactor;
   for (int i = 1; i <= nx; ++i) {
     for (int j = 1; j <= ny; ++j) {
       const FigurePoint pt = projectPoint(view, grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h));
@@ -61,9 +62,34 @@ void computeView(const ParameterSet& params, const SurfaceGrid& grid, ViewTransf
   }
 }
 
-FigurePoint realPoint(const ViewTransform& view, const ParameterSet& params, FigurePoint p) {
-  return {float((double(view.a) * view.xc + p.u + double(view.b) * view.yc) * params.reducedRateX + params.realX0),
-          float((double(view.c) * view.xc + p.v + double(view.d) * view.yc) * params.reducedRateY + params.realY0)};
+RealAxes realAxes(const ViewTransform& view, const ParameterSet& params) {
+  RealAxes axes;
+  axes.uBefore = double(view.a) * view.xc;
+  axes.uAfter = double(view.b) * view.yc;
+  axes.vBefore = double(view.c) * view.xc;
+  axes.vAfter = double(view.d) * view.yc;
+  axes.rateX = params.reducedRateX;
+  axes.rateY = params.reducedRateY;
+  axes.x0 = params.realX0;
+  axes.y0 = params.realY0;
+  axes.titleX = params.titleX;
+  axes.titleY = params.titleY;
+  return axes;
+}
+
+FigureProjection figureProjection(const ViewTransform& view, const SurfaceGrid& grid, const ParameterSet& params) {
+  const HeightExtent heights = heightExtent(grid);
+  return {view.a,
+          view.b,
+          view.c,
+          view.d,
+          view.e,
+          view.xc,
+          view.yc,
+          double(params.nx) - params.remainderX - 1,
+          double(params.ny) - params.remainderY - 1,
+          heights.lowest,
+          heights.highest};
 }
 
 }  // namespace kolven

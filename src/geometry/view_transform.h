@@ -1,14 +1,12 @@
 #pragma once
 #include <vector>
 
+#include "core/figure_sink.h"
+#include "core/figure_view.h"
 #include "core/parameter_set.h"
 #include "data/surface_grid.h"
 
 namespace kolven {
-
-// The program's degree factor, slightly below pi / 180: the view and the plot
-// window both use it, and every figure depends on it.
-inline constexpr double kDegree = 0.0174532;
 
 struct ViewTransform {
   float sinA = 0, cosA = 0, sinE = 0, cosE = 0;
@@ -28,23 +26,21 @@ struct ProjectedGrid {
 // w = z * H, rounded to single precision.
 inline float scaleHeight(float z, float heightFactor) { return float(double(z) * heightFactor); }
 
-struct FigurePoint {
-  float u, v;
-};
-
 // u = (x - xc) * a + (y - yc) * b, v = (x - xc) * c + (y - yc) * d + w * e,
 // formed in double, rounded once.
 FigurePoint projectPoint(const ViewTransform& view, float x, float y, float w);
 // The base-plane form (w = 0).
 FigurePoint projectBasePoint(const ViewTransform& view, float x, float y);
 
-// A point of the top view in the real units of the axes: the grid position
-// scaled by the reduced rate, from the real value of the first row and column.
-FigurePoint realPoint(const ViewTransform& view, const ParameterSet& params, FigurePoint p);
+// The real units of the top view's axes: a figure point is the grid position,
+// scaled by the reduced rate from the real value of the first row and column.
+RealAxes realAxes(const ViewTransform& view, const ParameterSet& params);
 
-// Sets every field of the view for the settings' azimuth, elevation and height
-// factor, and fills the projected grid.
-void computeView(const ParameterSet& params, const SurfaceGrid& grid, ViewTransform& view,
-                 ProjectedGrid& projected);
+// The projection a figure of the transform hands its sinks.
+FigureProjection figureProjection(const ViewTransform& view, const SurfaceGrid& grid, const ParameterSet& params);
+
+// Sets every field of the transform for the view's azimuth, elevation and
+// height factor, and fills the projected grid.
+void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected);
 
 }  // namespace kolven

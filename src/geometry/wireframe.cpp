@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "core/ordered_work.h"
-#include "core/setting_choices.h"
 #include "core/screen_layout.h"
-#include "geometry/figure_strip.h"
+#include "core/setting_choices.h"
 #include "geometry/visibility.h"
-#include "platform/platform.h"
 
 namespace kolven {
 namespace {
@@ -55,73 +53,61 @@ struct SegmentOrder {
 
 }  // namespace
 
-void drawWireframe(const FigureContext& figure) {
-  const SurfaceGrid& grid = figure.grid;
-  const bool fileMaking = !figure.overview && figure.file != nullptr;
-  const bool halfSize = !figure.overview && figure.figureKind == FigureKind::HalfSize;
-  const float lift = float(std::nearbyint(double(figure.window.W) / 2));
+void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
+  const int threads = workerCount(figure.threads);
+  const int window = std::max(1, 3 * threads);
+  const FigureProjection projection = figureProjection(figure.transform, figure.grid, figure.params);
+  sinks.start({figure.view, nullptr, window, &projection});
   const HiddenLine mode = hiddenLineOf(figure.params);
   const bool hidden = mode == HiddenLine::Removed;
+  if (!hidden && mode != HiddenLine::Drawn) return;
 
-  if (hidden || mode == HiddenLine::Drawn) {
-    const SegmentOrder order(grid.pointsX, grid.pointsY);
-    const int threads = workerCount(figure.threads);
-    const int window = 3 * threads;
-    std::vector<FigureStrip> strips(size_t(std::max(1, window)));
-    const float h = figure.params.heightFactor;
-    std::unique_ptr<PreparedRays> rays;
-    uint8_t* paths = nullptr;
-    if (hidden) {
-      rays = std::make_unique<PreparedRays>(grid, figure.view, h);
-      if (figure.trims && figure.trimSteps <= kMaxRecordedTrimSteps) {
-        if (figure.trims->paths.size() != order.segmentIndexes()) figure.trims->paths.assign(order.segmentIndexes(), 0);
-        paths = figure.trims->paths.data();
-      }
+  const SurfaceGrid& grid = figure.grid;
+  const SegmentOrder order(grid.pointsX, grid.pointsY);
+  std::vector<SegmentStrip> strips(static_cast<size_t>(window));
+  const float h = figure.view.heightFactor;
+  std::unique_ptr<PreparedRays> rays;
+  uint8_t* paths = nullptr;
+  if (hidden) {
+    rays = std::make_unique<PreparedRays>(grid, figure.transform, h);
+    if (figure.trims && figure.trimSteps <= kMaxRecordedTrimSteps) {
+      if (figure.trims->paths.size() != order.segmentIndexes()) figure.trims->paths.assign(order.segmentIndexes(), 0);
+      paths = figure.trims->paths.data();
     }
-    const ProjectedGrid& pg = figure.projected;
-    const platform::LineRaster raster = platform::lineRaster();
-    const int colour = hidden ? kHiddenLineWireframeColour : kWireframeColour;
-    auto point = [&](int i, int j) { return SurfacePoint{grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h)}; };
-    // No segment with an end at a hole is drawn.
-    const bool holes = grid.hasHoles;
-    auto touchesHole = [&](int i1, int j1, int i2, int j2) {
-      return holes && (std::isnan(grid.z(i1, j1)) || std::isnan(grid.z(i2, j2)));
-    };
-
-    runInOrder(
-        order.items(), threads, window,
-        [&](int item, int slot) {
-          FigureStrip& strip = strips[size_t(slot)];
-          auto emit = [&](FigurePoint a, FigurePoint b) {
-            if (halfSize) {
-              // Half size, lifted by h into the lower half of the window.
-              a = {float(double(a.u) / 2), float(double(float(double(a.v) / 2)) + lift)};
-              b = {float(double(b.u) / 2), float(double(float(double(b.v) / 2)) + lift)};
-            }
-            raster.add(strip.drawn, a.u, -double(a.v), b.u, -double(b.v), colour);
-            if (fileMaking) strip.lines.segment(a.u, a.v, b.u, b.v);
-          };
-          if (hidden)
-            order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
-              if (touchesHole(i1, j1, i2, j2)) return;
-              const auto part = visiblePart(*rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2),
-                                            figure.trimSteps, paths ? paths + index : nullptr);
-              if (!part) return;
-              const SurfacePoint& a = part->first;
-              const SurfacePoint& b = part->second;
-              emit(projectPoint(figure.view, a.x, a.y, a.w), projectPoint(figure.view, b.x, b.y, b.w));
-            });
-          else
-            order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t) {
-              if (touchesHole(i1, j1, i2, j2)) return;
-              emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)});
-            });
-        },
-        [&](int, int slot) { strips[size_t(slot)].drawThenWrite(fileMaking ? figure.file : nullptr); });
   }
+  const ProjectedGrid& pg = figure.projected;
+  const int colour = hidden ? kHiddenLineWireframeColour : kWireframeColour;
+  auto point = [&](int i, int j) { return SurfacePoint{grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h)}; };
+  // No segment with an end at a hole is drawn.
+  const bool holes = grid.hasHoles;
+  auto touchesHole = [&](int i1, int j1, int i2, int j2) {
+    return holes && (std::isnan(grid.z(i1, j1)) || std::isnan(grid.z(i2, j2)));
+  };
 
-  // The status line; the text colour stays 0 afterwards.
-  platform::writeAt(kStatusRow, kStatusColumn, kEraseColour, std::string(42, ' '));
+  runInOrder(
+      order.items(), threads, window,
+      [&](int item, int slot) {
+        SegmentStrip& strip = strips[size_t(slot)];
+        // Each visible piece of a grid segment, in order.
+        auto emit = [&](FigurePoint a, FigurePoint b) { strip.push_back({a, b, colour, SegmentRole::Wire, 0}); };
+        if (hidden)
+          order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
+            if (touchesHole(i1, j1, i2, j2)) return;
+            const auto part = visiblePart(*rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2),
+                                          figure.trimSteps, paths ? paths + index : nullptr);
+            if (!part) return;
+            const SurfacePoint& a = part->first;
+            const SurfacePoint& b = part->second;
+            emit(projectPoint(figure.transform, a.x, a.y, a.w), projectPoint(figure.transform, b.x, b.y, b.w));
+          });
+        else
+          order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t) {
+            if (touchesHole(i1, j1, i2, j2)) return;
+            emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)});
+          });
+        sinks.form(slot, strip);
+      },
+      [&](int, int slot) { sinks.take(slot, strips[size_t(slot)]); });
 }
 
 }  // namespace kolven

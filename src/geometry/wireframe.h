@@ -1,10 +1,13 @@
 #pragma once
+#include "core/figure_sink.h"
 #include "geometry/figure_context.h"
 
 namespace kolven {
 
-// Draws the wireframe on the current viewport and window and, in a file-making
-// run, appends its segments to the open line-data file.
-void drawWireframe(const FigureContext& figure);
+// The wireframe of the grid as seen in figure.view, handed to the sinks as one
+// ordered stream of segments: first along each column, then along each row,
+// with hidden lines the visible pieces only. Hidden-line settings other than
+// "Y" and "N" give no segments.
+void drawWireframe(const FigureContext& figure, FigureSinks& sinks);
 
 }  // namespace kolven

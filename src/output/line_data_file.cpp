@@ -1,7 +1,7 @@
 #include "output/line_data_file.h"
 
 #include "core/failure_messages.h"
-#include "core/point_lines.h"
+#include "output/point_lines.h"
 #include "core/text_line.h"
 
 namespace kolven {
@@ -29,13 +29,36 @@ void LineDataFile::writeHeader(std::string_view rangeLine, std::string_view xLab
   checkWritten();
 }
 
-void LineDataFile::writeFinished(const PointLines& lines) {
+void LineDataFile::append(const PointLines& lines) {
   // The run refuses what it can foresee before any file is made; this is the
   // last guard, so that not even an unforeseen case writes "INF" or "NAN".
   if (lines.holdsNonFinite()) throw failure(Failure::NumberOutOfRangeIn, {name_});
   writer_.writeBytes(lines.bytes());
   lineCount_ += lines.lineCount();
   checkWritten();
+}
+
+void LineDataSink::start(const FigureStart& figure) {
+  axes_ = figure.axes;
+  if (lines_.size() < size_t(figure.slots)) lines_.resize(size_t(figure.slots));
+}
+
+void LineDataSink::form(int slot, std::span<const FigureSegment> strip) {
+  PointLines& lines = lines_[size_t(slot)];
+  if (axes_) {
+    for (const FigureSegment& s : strip) {
+      const FigurePoint a = axes_->real(s.a), b = axes_->real(s.b);
+      lines.segment(a.u, a.v, b.u, b.v);
+    }
+    return;
+  }
+  for (const FigureSegment& s : strip) lines.segment(s.a.u, s.a.v, s.b.u, s.b.v);
+}
+
+void LineDataSink::take(int slot, std::span<const FigureSegment>) {
+  PointLines& lines = lines_[size_t(slot)];
+  file_.append(lines);
+  lines.clear();
 }
 
 void LineDataFile::close() {
@@ -58,14 +81,6 @@ std::string plotRangeLine(const PlotWindow& window) {
   line.text(" xmin=").text(window.lowerText).text(",xmax=").text(window.upperText);
   line.text(",ymin=").text(window.lowerText).text(",ymax=").text(window.upperText);
   return line.str();
-}
-
-RealRange realRange(const ParameterSet& params) {
-  // The last grid position reached by stepping, as a whole number, then scaled.
-  float lastX = float(params.nx - params.remainderX - 1);
-  float lastY = float(params.ny - params.remainderY - 1);
-  return {params.realX0, float(double(lastX) * params.reducedRateX + params.realX0), params.realY0,
-          float(double(lastY) * params.reducedRateY + params.realY0)};
 }
 
 std::string realRangeLine(const ParameterSet& params) {

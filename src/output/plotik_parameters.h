@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "geometry/plot_window.h"
+#include "output/plot_window.h"
 #include "platform/commit_queue.h"
 
 namespace kolven {

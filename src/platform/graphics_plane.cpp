@@ -161,7 +161,6 @@ void LineRaster::add(LineBatch& batch, double x1, double y1, double x2, double y
     pixels.push_back(at);
   });
   runs.back().pixelsEnd = uint32_t(pixels.size());
-  if (keepLines_) batch.lines_.push_back({x1, y1, x2, y2, colour});
 }
 
 void drawBatch(GraphicsPlane& plane, const LineBatch& batch) {

@@ -32,10 +32,6 @@ struct PixelPoint {
 // the pixels can be found on worker threads and only set on the platform's
 // thread. Drawn in order, a batch gives the plane what drawLine gives it for
 // each line.
-struct BatchLine {
-  double x1, y1, x2, y2;
-  int colour;
-};
 // Pixels to set in one colour: they end at pixelsEnd in the batch's list.
 struct ColourRun {
   uint8_t colour;
@@ -43,37 +39,31 @@ struct ColourRun {
 };
 class LineBatch {
  public:
-  const std::vector<BatchLine>& lines() const { return lines_; }
   // Offsets y * kScreenWidth + x; in a run, a pixel that the line before
   // has just set (the shared end of neighbouring lines) is left out.
   const std::vector<uint32_t>& pixels() const { return pixels_; }
   const std::vector<ColourRun>& runs() const { return runs_; }
   void clear() {
-    lines_.clear();
     pixels_.clear();
     runs_.clear();
   }
 
  private:
   friend class LineRaster;
-  std::vector<BatchLine> lines_;
   std::vector<uint32_t> pixels_;
   std::vector<ColourRun> runs_;
 };
 
 // The viewport and world window of a plane as they were when it was made:
-// finds the pixels of lines for a batch, on any thread. The lines themselves
-// are kept in the batch only for someone who watches them (keepLines).
+// finds the pixels of lines for a batch, on any thread.
 class LineRaster {
  public:
-  explicit LineRaster(const GraphicsPlane& plane, bool keepLines = true)
-      : viewport_(plane.viewport), window_(plane.window), keepLines_(keepLines) {}
+  explicit LineRaster(const GraphicsPlane& plane) : viewport_(plane.viewport), window_(plane.window) {}
   void add(LineBatch& batch, double x1, double y1, double x2, double y2, int colour) const;
 
  private:
   PixelRect viewport_;
   WorldWindow window_;
-  bool keepLines_;
 };
 
 // Sets the pixels of the batch's lines in order.

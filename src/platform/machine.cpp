@@ -59,17 +59,9 @@ void drawLine(double x1, double y1, double x2, double y2, int colour) {
   drawLines(one);
 }
 void drawLines(const LineBatch& batch) {
-  Machine& m = machine();
-  if (m.lineObserver) {
-    for (const BatchLine& l : batch.lines())
-      m.lineObserver({l.x1, l.y1, l.x2, l.y2, l.colour & 15, m.graphics.window, m.graphics.viewport});
-  }
-  drawBatch(m.graphics, batch);
+  drawBatch(machine().graphics, batch);
 }
-LineRaster lineRaster() {
-  const Machine& m = machine();
-  return LineRaster(m.graphics, bool(m.lineObserver));
-}
+LineRaster lineRaster() { return LineRaster(machine().graphics); }
 void drawBox(double x1, double y1, double x2, double y2, int colour) {
   drawBox(machine().graphics, x1, y1, x2, y2, colour);
 }

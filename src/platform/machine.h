@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 
 #include "platform/graphics_plane.h"
@@ -7,15 +6,6 @@
 #include "platform/text_layer.h"
 
 namespace kolven::platform {
-
-// A line as the program draws it: world coordinates before clipping, in the
-// world window and viewport in force.
-struct DrawnLine {
-  double x1, y1, x2, y2;
-  int colour;
-  WorldWindow window;
-  PixelRect viewport;
-};
 
 // The one model of the machine the program runs on. The presenters show it; the
 // system changes it only through the functions of platform.h.
@@ -27,8 +17,6 @@ struct Machine {
   bool functionKeyLine = true;
   // Pointer drags and the wheel come as keys (KeyKind::Drag, KeyKind::Wheel).
   bool pointerInput = false;
-  // Sees every line drawn, when set (a batch run collecting a figure's lines).
-  std::function<void(const DrawnLine&)> lineObserver;
 };
 
 // The machine the platform functions act on; main and the tests install one.

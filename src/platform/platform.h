@@ -25,12 +25,8 @@ void setViewport(int left, int top, int right, int bottom);
 void setWorldWindow(double left, double top, double right, double bottom);
 void drawLine(double x1, double y1, double x2, double y2, int colour);
 // Lines drawn in order, their pixels found beforehand (on any thread) with the
-// LineRaster of the viewport and window in force. Every line of a figure
-// passes here, drawLine's too: one place to watch a figure's lines with their
-// world coordinates and colours. The screen's frames and filled boxes
-// (drawBox, fillBox) do not.
+// LineRaster of the viewport and window in force.
 void drawLines(const LineBatch& batch);
-// Keeps the lines in its batches while someone watches them.
 LineRaster lineRaster();
 void drawBox(double x1, double y1, double x2, double y2, int colour);
 void fillBox(double x1, double y1, double x2, double y2, int colour);

@@ -5,47 +5,33 @@
 #include <optional>
 #include <vector>
 
+#include "contour/contour_generator.h"
 #include "core/failure_messages.h"
 #include "core/file_names.h"
 #include "core/screen_layout.h"
 #include "core/setting_choices.h"
 #include "core/text_line.h"
-#include "contour/contour_generator.h"
 #include "data/conditioning.h"
 #include "data/data_reader.h"
 #include "geometry/figure_context.h"
+#include "geometry/view_transform.h"
 #include "geometry/visibility.h"
 #include "geometry/wireframe.h"
 #include "output/line_data_file.h"
+#include "output/plot_window.h"
 #include "output/plotik_parameters.h"
+#include "output/screen_sink.h"
 #include "platform/commit_queue.h"
 #include "platform/files.h"
 #include "platform/name_lock.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
+#include "run/figure_table.h"
 #include "run/screen_overlays.h"
 
 namespace kolven {
 
 namespace {
-
-// The settings a run changes for single figures; put back however it ends.
-class SettingsGuard {
- public:
-  explicit SettingsGuard(ParameterSet& params)
-      : params_(params), height_(params.heightFactor), azimuth_(params.azimuthDeg), elevation_(params.elevationDeg) {}
-  ~SettingsGuard() {
-    params_.heightFactor = height_;
-    params_.azimuthDeg = azimuth_;
-    params_.elevationDeg = elevation_;
-  }
-  SettingsGuard(const SettingsGuard&) = delete;
-  SettingsGuard& operator=(const SettingsGuard&) = delete;
-
- private:
-  ParameterSet& params_;
-  float height_, azimuth_, elevation_;
-};
 
 // What a visibility map was made for: the run's grid seen from the view
 // towards (p, q, r) with the height factor h.
@@ -54,17 +40,31 @@ struct MapKey {
   bool operator==(const MapKey&) const = default;
 };
 
+// What the run is making, for the message when memory runs out.
+enum class Making { Run, Storage, Overview, Files };
+
 // Everything one run holds; released when the run ends.
 struct Run {
-  ParameterSet& params;
-  DriverState& driver;
+  Run(const ParameterSet& settings, LastRun& lastRun, const RunReports& runReports, const RunOutputs& asked)
+      : params(settings), last(lastRun), reports(runReports), outputs(asked) {}
+
+  const ParameterSet& params;  // the run's own copy, with its remainders
+  LastRun& last;
   const RunReports& reports;
+  const RunOutputs& outputs;
+  Making making = Making::Run;
   SurfaceGrid grid;
+  PlotWindow window;
+  FigureView userView;  // the settings' view, the whole page
+  // The transform and the projected grid, and the view they were made for.
+  ViewTransform transform;
   ProjectedGrid projected;
+  std::optional<FigureView> transformFor;
   VisibilityMap visibility;
-  LineDataFile file;
   std::optional<MapKey> mapKey;  // what the map holds, once made
   TrimRecord trims;              // the trimming done on that map
+  CopyMode copyMode = CopyMode::Off;
+  LineDataFile file;
   // Held until every file of the run is under its name: no other run makes
   // files of the same base name meanwhile.
   platform::NameLock lock;
@@ -77,26 +77,10 @@ struct Run {
   };
   std::vector<MadeFile> made;
   size_t reported = 0;
-
-  PlotWindow& window() { return driver.lastWindow; }
-  ViewTransform& view() { return driver.lastView; }
-
-  FigureContext figure(bool writing) {
-    return FigureContext{params,
-                         grid,
-                         driver.lastView,
-                         projected,
-                         driver.lastWindow,
-                         visibility,
-                         driver.figureKind,
-                         runModeOf(params) == RunMode::Overview,
-                         driver.trimSteps,
-                         driver.contourInterval,
-                         writing ? &file : nullptr,
-                         0,
-                         &trims};
-  }
 };
+
+// Partly hidden segments are trimmed in one step in every run.
+constexpr int16_t kTrimSteps = 1;
 
 void showRunTexts(int stopHintColour) {
   platform::writeAt(kStatusRow, kStatusColumn, std::string(38, ' '));
@@ -117,7 +101,7 @@ Progress mapProgress(const Run& run) {
 }
 
 void startFigure(Run& run, FigureKind kind) {
-  run.driver.figureKind = kind;
+  run.last.figureKind = kind;
   if (run.reports.figureStarts) run.reports.figureStarts(kind);
 }
 
@@ -157,66 +141,99 @@ void settleAfterFailure(Run& run) {
 // Header lines of a line-data file.
 constexpr int64_t kHeaderLines = 3;
 
-void prepareWireframe(Run& run) {
-  if (hiddenLineOf(run.params) != HiddenLine::Drawn) {
-    platform::resetScreenWindow();
-    const ViewTransform& view = run.view();
-    const MapKey key{run.params.heightFactor, view.p, view.q, view.r};
-    const Progress progress = mapProgress(run);
-    if (run.mapKey == key) {
-      // The map in hand is this one (the half-size figure after the first):
-      // the bar still shows, and is full at once.
-      progress.started();
-      progress.reached(run.grid.pointsX, run.grid.pointsY, run.grid.pointsX, run.grid.pointsY);
-    } else {
-      run.mapKey.reset();
-      run.trims.paths.clear();
-      computeVisibilityMap(run.grid, view, run.params.heightFactor, run.visibility, 0, progress);
-      run.mapKey = key;
-    }
-    selectFigureWindow(run.window());
-  } else {
-    selectFigureWindow(run.window());
-    // The height factor may have changed since the last projection.
-    computeView(run.params, run.grid, run.view(), run.projected);
-  }
-}
-
 // The label gives the spacing as set, before any scaling to the cut-off.
 float shownInterval(const ParameterSet& p, int multiple) { return float(double(p.contourSpacing) * multiple); }
 
-// The overview's wireframes at 1, 5 and 10 times the height factor, its
-// contour maps at 1, 2 and 4 times the interval.
-constexpr int kOverviewHeightMultiples[] = {1, 5, 10};
-constexpr int kOverviewIntervalMultiples[] = {1, 2, 4};
+// A wireframe's height factor: a multiple of the settings'.
+float heightFactor(float userHeight, int multiple) { return float(double(userHeight) * multiple); }
 
-void drawOverviewFigure(Run& run, int index, float userHeight) {
-  ParameterSet& p = run.params;
-  DriverState& d = run.driver;
-  const int labelColumn[] = {5, 27, 49};
-  if (index < 3) {
-    if (index > 0) p.heightFactor = float(double(userHeight) * kOverviewHeightMultiples[index]);
-    platform::writeAt(9, labelColumn[index], kTextColour, TextLine().text("X").spaced(p.heightFactor).view());
-    prepareWireframe(run);
-    setViewport(overviewViewport(index, d.verticalScale));
-    drawWireframe(run.figure(false));
-    if (index == 2) p.heightFactor = userHeight;
+// The transform and projection of the grid for the view, made again only
+// when its height factor or direction differs from the last one's.
+void see(Run& run, const FigureView& view) {
+  const std::optional<FigureView>& last = run.transformFor;
+  if (last && last->heightFactor == view.heightFactor && last->azimuthDeg == view.azimuthDeg &&
+      last->elevationDeg == view.elevationDeg)
+    return;
+  computeView(view, run.grid, run.transform, run.projected);
+  run.transformFor = view;
+}
+
+// The hidden-line map for the view, with the bar on the screen; the map in
+// hand when it was made for this view (the half-size figure after the first),
+// the bar then full at once.
+void prepareMap(Run& run, const FigureView& view) {
+  platform::resetScreenWindow();
+  const MapKey key{view.heightFactor, run.transform.p, run.transform.q, run.transform.r};
+  const Progress progress = mapProgress(run);
+  if (run.mapKey == key) {
+    progress.started();
+    progress.reached(run.grid.pointsX, run.grid.pointsY, run.grid.pointsX, run.grid.pointsY);
     return;
   }
-  const int m = kOverviewIntervalMultiples[index - 3];
-  setViewport(overviewViewport(index, d.verticalScale));
-  platform::writeAt(d.copyMode == CopyMode::Off ? 10 : 13, labelColumn[index - 3], kTextColour,
-                    TextLine()
-                        .text(dbTransformOf(p) == DbTransform::Linear ? "interval" : "interval(DB)")
-                        .spaced(shownInterval(p, m))
-                        .view());
-  d.contourInterval = contourInterval(p, m);
-  generateContours(run.figure(false));
+  run.mapKey.reset();
+  run.trims.paths.clear();
+  computeVisibilityMap(run.grid, run.transform, view.heightFactor, run.visibility, 0, progress);
+  run.mapKey = key;
+}
+
+// The view of one part of a figure.
+FigureView partView(const Run& run, const FigurePlan& figure, const FigurePart& part) {
+  FigureView view = run.userView;
+  view.place = part.place;
+  view.overviewCell = part.overviewCell;
+  if (part.drawing == Drawing::Wireframe) view.heightFactor = heightFactor(run.userView.heightFactor, part.multiple);
+  if (figure.seen == Seen::FromAboveInRealUnits) {
+    view.azimuthDeg = 180;
+    view.elevationDeg = 90;
+  }
+  return view;
+}
+
+// Draws one part of a figure into the sinks.
+void drawPart(Run& run, const FigurePlan& figure, const FigurePart& part, FigureSinks& sinks) {
+  const FigureView view = partView(run, figure, part);
+  see(run, view);
+  FigureContext context{run.params, run.grid,   view,          run.transform,
+                        run.projected, run.visibility, kTrimSteps, 0.0f};
+  if (part.drawing == Drawing::Wireframe) {
+    if (hiddenLineOf(run.params) != HiddenLine::Drawn) prepareMap(run, view);
+    context.trims = &run.trims;
+    drawWireframe(context, sinks);
+    // The status line; the text colour stays 0 afterwards.
+    platform::writeAt(kStatusRow, kStatusColumn, kEraseColour, std::string(42, ' '));
+    return;
+  }
+  context.contourInterval = contourInterval(run.params, part.multiple);
+  context.realUnits = figure.seen == Seen::FromAboveInRealUnits;
+  generateContours(context, sinks);
+}
+
+// The sinks a figure of the run is drawn into: the screen when asked for,
+// the line-data file of a file-making figure, and whatever else was asked.
+FigureSinks figureSinks(Run& run, std::optional<ScreenSink>& screen, std::optional<LineDataSink>& file) {
+  std::vector<SegmentSink*> sinks;
+  if (run.outputs.screen) sinks.push_back(&screen.emplace(run.last.verticalScale));
+  if (runModeOf(run.params) != RunMode::Overview) sinks.push_back(&file.emplace(run.file));
+  for (SegmentSink* more : run.outputs.figureSinks) sinks.push_back(more);
+  return FigureSinks(std::move(sinks));
 }
 
 void drawOverview(Run& run) {
-  const float userHeight = run.params.heightFactor;
-  for (int index = 0; index <= 5; ++index) drawOverviewFigure(run, index, userHeight);
+  const ParameterSet& p = run.params;
+  std::optional<ScreenSink> screen;
+  std::optional<LineDataSink> none;
+  FigureSinks sinks = figureSinks(run, screen, none);
+  for (const FigurePlan& cell : kOverviewFigures) {
+    const FigurePart& part = cell.parts[0];
+    const TextPlace label = overviewLabelPlace(part.overviewCell, run.copyMode == CopyMode::On);
+    TextLine text;
+    if (part.drawing == Drawing::Wireframe)
+      text.text("X").spaced(heightFactor(run.userView.heightFactor, part.multiple));
+    else
+      text.text(dbTransformOf(p) == DbTransform::Linear ? "interval" : "interval(DB)").spaced(shownInterval(p, part.multiple));
+    platform::writeAt(label.row, label.column, kTextColour, text.view());
+    drawPart(run, cell, part, sinks);
+  }
 }
 
 // Clears the screen and closes the figure's line-data file.
@@ -227,80 +244,63 @@ void closeFigureFile(Run& run) {
   if (run.reports.figureEnds) run.reports.figureEnds(run.file.name());
 }
 
-// Closes the figure's line-data file and writes its Plotik parameter file.
-void finishFigure(Run& run, const char* parameterExtension, FigureKind nextKind) {
+void makeFigure(Run& run, const FigurePlan& figure) {
+  const ParameterSet& p = run.params;
+  startFigure(run, figure.kind);
+  run.file.create(p.outputBaseName, figure.extension);
+  if (figure.header == FileHeader::RealRange)
+    run.file.writeHeader(realRangeLine(p), p.titleX, p.titleY);
+  else
+    run.file.writeHeader(plotRangeLine(run.window), "", "");
+  std::optional<ScreenSink> screen;
+  std::optional<LineDataSink> file;
+  FigureSinks sinks = figureSinks(run, screen, file);
+  for (int k = 0; k < figure.partCount; ++k) drawPart(run, figure, figure.parts[size_t(k)], sinks);
   closeFigureFile(run);
-  const std::string parameterName = run.params.outputBaseName + parameterExtension;
+  if (figure.parameterExtension.empty()) return;
+  const std::string parameterName = p.outputBaseName + std::string(figure.parameterExtension);
   fileMade(run, parameterName, kPlotikFileLines);
-  writePlotikParameters(parameterName, run.file.name(), run.file.lineCount(), run.window(), &run.commits);
+  writePlotikParameters(parameterName, run.file.name(), run.file.lineCount(), run.window, &run.commits);
   reportCommitted(run, run.reports.settleEachFigure ? run.commits.finish() : run.commits.state());
-  startFigure(run, nextKind);
-  setViewport(fileViewport(run.driver.verticalScale));
 }
 
 void makeFiles(Run& run) {
-  ParameterSet& p = run.params;
-  DriverState& d = run.driver;
-  const std::string& base = p.outputBaseName;
-
-  startFigure(run, FigureKind::Wireframe);
-  run.file.create(base, ".XYA");
-  run.file.writeHeader(plotRangeLine(run.window()), "", "");
-  prepareWireframe(run);
-  setViewport(fileViewport(d.verticalScale));
-  drawWireframe(run.figure(true));
-  finishFigure(run, ".PKA", FigureKind::Contours);
-
-  run.file.create(base, ".XYC");
-  run.file.writeHeader(plotRangeLine(run.window()), "", "");
-  d.contourInterval = contourInterval(p, 1);
-  generateContours(run.figure(true));
-  finishFigure(run, ".PKC", FigureKind::HalfSize);
-
-  run.file.create(base, ".XYB");
-  run.file.writeHeader(plotRangeLine(run.window()), "", "");
-  prepareWireframe(run);
-  setViewport(fileViewport(d.verticalScale));
-  drawWireframe(run.figure(true));
-  d.contourInterval = contourInterval(p, 1);
-  generateContours(run.figure(true));
-  finishFigure(run, ".PKB", FigureKind::TopView);
-
-  run.file.create(base, ".XY");
-  run.file.writeHeader(realRangeLine(p), p.titleX, p.titleY);
-  d.contourInterval = contourInterval(p, 1);
-  const float azimuth = p.azimuthDeg, elevation = p.elevationDeg;
-  p.azimuthDeg = 180;
-  p.elevationDeg = 90;
-  computeView(p, run.grid, run.view(), run.projected);
-  generateContours(run.figure(true));
-  closeFigureFile(run);
-  p.azimuthDeg = azimuth;
-  p.elevationDeg = elevation;
+  for (const FigurePlan& figure : kFileFigures) makeFigure(run, figure);
   settleCommits(run);
 }
 
-// Six figures for the overview, the four files for any other mode. Memory the
-// figures' work runs out of is named by what was being made; the unfinished
-// file is dropped and the one that had its name stays.
+// Six figures for the overview, the four files for any other mode.
 void drawFigureSequence(Run& run) {
   const bool overview = runModeOf(run.params) == RunMode::Overview;
-  try {
-    if (overview)
-      drawOverview(run);
-    else
-      makeFiles(run);
-  } catch (const std::bad_alloc&) {
-    if (overview) throw failure(Failure::OverviewOutOfMemory);
-    throw failure(Failure::FigureOutOfMemory, {run.file.name()});
-  }
+  run.making = overview ? Making::Overview : Making::Files;
+  if (overview)
+    drawOverview(run);
+  else
+    makeFiles(run);
+  run.making = Making::Run;
+}
+
+// The copy layout: the same run drawn again, taller, from the data in hand.
+void drawCopyLayout(Run& run) {
+  run.copyMode = CopyMode::On;
+  run.last.verticalScale = 1.0f;
+  platform::clearScreen();
+  showRunTexts(kTextColour);
+  drawFigureSequence(run);
+}
+
+// What an overview's end shows, before the answer would be read.
+void endAt(OverviewEnd end) {
+  if (end == OverviewEnd::AtCopyPause)
+    showCopyPause();
+  else
+    showCopyQuestion();
+  platform::writeText(kAnswerPrompt);
 }
 
 void runFromStart(Run& run) {
-  ParameterSet& p = run.params;
-  DriverState& d = run.driver;
+  const ParameterSet& p = run.params;
   platform::functionKeyLineOff();
-  d.trimSteps = 1;
   // The remainders divide by the steps; a step below 1 cannot be run.
   if (p.stepX < 1 || p.stepY < 1) throw failure(Failure::StepBelowOne);
   // Without a name of their own the files would be ".XYA", "SUB/.XYA" and the
@@ -311,31 +311,35 @@ void runFromStart(Run& run) {
     if (!run.lock.take(platform::hostPathToCreate(p.outputBaseName)))
       throw failure(Failure::BaseNameInUse, {p.outputBaseName});
   }
-  setRemainders(p);
   loadSurfaceGrid(p, run.grid);
+  run.userView = FigureView{p.heightFactor, p.azimuthDeg, p.elevationDeg};
   checkFigureNumbers(p, run.grid);
-  {
-    const HeightExtent heights = heightExtent(run.grid);
-    d.lowestHeight = heights.lowest;
-    d.highestHeight = heights.highest;
-  }
-  computePlotWindow(p, run.window());
+  computePlotWindow(p.nx, run.userView, run.window);
+  run.userView.page = pageSquare(run.window);
   const int stride = run.grid.stride();
   const size_t cells = size_t(run.grid.pointsX + 1) * size_t(stride);
-  try {
-    run.projected.stride = stride;
-    run.projected.u.assign(cells, 0.0f);
-    run.projected.v.assign(cells, 0.0f);
-    run.visibility.stride = stride;
-    run.visibility.flags.assign(cells, 0);
-  } catch (const std::bad_alloc&) {
-    throw failure(Failure::NotEnoughMemory);
-  }
-  computeView(p, run.grid, run.view(), run.projected);
+  run.making = Making::Storage;
+  run.projected.stride = stride;
+  run.projected.u.assign(cells, 0.0f);
+  run.projected.v.assign(cells, 0.0f);
+  run.visibility.stride = stride;
+  run.visibility.flags.assign(cells, 0);
+  run.making = Making::Run;
+  see(run, run.userView);
   platform::clearScreen();
-  d.copyMode = CopyMode::Off;
+  run.copyMode = CopyMode::Off;
   showRunTexts(kRunStatusColour);
 
+  const OverviewEnd end = run.outputs.overviewEnd;
+  if (end == OverviewEnd::AtCopyPause && runModeOf(p) == RunMode::Overview) {
+    // Straight to the copy layout, in the text colour the question leaves.
+    platform::setTextColour(kTextColour);
+    drawCopyLayout(run);
+    platform::resetScreenWindow();
+    platform::setTextColour(kTextColour);
+    endAt(end);
+    return;
+  }
   drawFigureSequence(run);
 
   if (runModeOf(p) == RunMode::Files) {
@@ -346,24 +350,41 @@ void runFromStart(Run& run) {
   for (;;) {
     platform::resetScreenWindow();
     platform::setTextColour(kTextColour);
-    if (endOfRunDialogue(d.copyMode) == CopyMode::Off) {
-      d.copyMode = CopyMode::Off;
+    if (end != OverviewEnd::Ask) {
+      endAt(end);
+      return;
+    }
+    if (endOfRunDialogue(run.copyMode) == CopyMode::Off) {
+      run.copyMode = CopyMode::Off;
       platform::clearScreen();
       return;
     }
-    // The copy layout: the same run drawn again, taller, from the data in hand.
-    d.copyMode = CopyMode::On;
-    d.verticalScale = 1.0f;
-    platform::clearScreen();
-    showRunTexts(kTextColour);
-    drawFigureSequence(run);
+    drawCopyLayout(run);
   }
 }
 
-void runWithOwnStorage(ParameterSet& params, DriverState& driver, const RunReports& reports) {
-  Run run{params, driver, reports, {}, {}, {}, {}, {}, {}, {}, {}, {}, 0};
+// The one place where memory running out becomes the run's message: named by
+// what was being made.
+RunFailure outOfMemory(const Run& run) {
+  switch (run.making) {
+    case Making::Storage:
+      return failure(Failure::NotEnoughMemory);
+    case Making::Overview:
+      return failure(Failure::OverviewOutOfMemory);
+    case Making::Files:
+      return failure(Failure::FigureOutOfMemory, {run.file.name()});
+    case Making::Run:
+      break;
+  }
+  return failure(Failure::RunOutOfMemory);
+}
+
+void runWithOwnStorage(const ParameterSet& params, LastRun& last, const RunReports& reports,
+                       const RunOutputs& outputs) {
+  Run run(params, last, reports, outputs);
   // However the run ends, the files finished before go under their names
-  // first, and a commit that failed is the failure reported.
+  // first, and a commit that failed is the failure reported. The unfinished
+  // file is dropped and the one that had its name stays.
   try {
     runFromStart(run);
   } catch (const platform::StopSignal&) {
@@ -376,20 +397,11 @@ void runWithOwnStorage(ParameterSet& params, DriverState& driver, const RunRepor
     throw;
   } catch (const std::bad_alloc&) {
     settleAfterFailure(run);
-    throw;
+    throw outOfMemory(run);
   }
 }
 
-// A refused or stopped run leaves a clear screen in screen pixels. The run's
-// storage and its open file are gone by now; files already finished stay as
-// they are.
-void leaveFailedRun() {
-  platform::resetScreenWindow();
-  platform::clearScreen();
-}
-
 }  // namespace
-
 
 float contourInterval(const ParameterSet& p, int multiple) {
   if (heightScaleOf(p) == HeightScale::DecibelsToCutoff)
@@ -400,17 +412,19 @@ float contourInterval(const ParameterSet& p, int multiple) {
 void checkFigureNumbers(const ParameterSet& p, const SurfaceGrid& grid) {
   const bool overview = runModeOf(p) == RunMode::Overview;
   const HeightExtent e = heightExtent(grid);
-  for (int m : kOverviewHeightMultiples) {
-    const float factor = float(double(p.heightFactor) * m);
-    if (!std::isfinite(factor) || !std::isfinite(scaleHeight(e.highest, factor)) ||
-        !std::isfinite(scaleHeight(e.lowest, factor)))
-      throw failure(Failure::HeightFactorTooLarge);
-    if (!overview) break;
-  }
-  for (int m : kOverviewIntervalMultiples) {
-    if (!std::isfinite(shownInterval(p, m)) || !std::isfinite(contourInterval(p, m)))
+  // The file-making run draws every part at multiple 1; the overview's parts
+  // hold the others.
+  for (const FigurePlan& cell : kOverviewFigures) {
+    const FigurePart& part = cell.parts[0];
+    const int m = overview ? part.multiple : 1;
+    if (part.drawing == Drawing::Wireframe) {
+      const float factor = heightFactor(p.heightFactor, m);
+      if (!std::isfinite(factor) || !std::isfinite(scaleHeight(e.highest, factor)) ||
+          !std::isfinite(scaleHeight(e.lowest, factor)))
+        throw failure(Failure::HeightFactorTooLarge);
+    } else if (!std::isfinite(shownInterval(p, m)) || !std::isfinite(contourInterval(p, m))) {
       throw failure(Failure::ContourSpaceTooLarge);
-    if (!overview) break;
+    }
   }
   if (overview) return;
   const RealRange real = realRange(p);
@@ -418,16 +432,19 @@ void checkFigureNumbers(const ParameterSet& p, const SurfaceGrid& grid) {
   if (!std::isfinite(real.y0) || !std::isfinite(real.ye)) throw failure(Failure::RealYRangeTooWide);
 }
 
-void startRun(ParameterSet& params, DriverState& driver, const RunReports& reports) {
-  SettingsGuard guard(params);
+void startRun(const ParameterSet& settings, LastRun& last, const RunReports& reports, const RunOutputs& outputs) {
+  // The run works out its remainders for itself; the settings stay as they are.
+  ParameterSet params = settings;
   try {
-    runWithOwnStorage(params, driver, reports);
+    if (params.stepX >= 1 && params.stepY >= 1) setRemainders(params);
+    runWithOwnStorage(params, last, reports, outputs);
   } catch (const RunFailure&) {
-    leaveFailedRun();
+    // A refused or stopped run leaves a clear screen in screen pixels. The
+    // run's storage and its open file are gone by now; files already
+    // finished stay as they are.
+    platform::resetScreenWindow();
+    platform::clearScreen();
     throw;
-  } catch (const std::bad_alloc&) {
-    leaveFailedRun();
-    throw failure(Failure::RunOutOfMemory);
   }
 }
 

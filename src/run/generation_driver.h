@@ -2,26 +2,21 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/figure_sink.h"
+#include "core/figure_view.h"
 #include "core/parameter_set.h"
 #include "core/progress.h"
-#include "geometry/figure_context.h"
-#include "geometry/plot_window.h"
-#include "geometry/view_transform.h"
-#include "run/screen_overlays.h"
+#include "data/surface_grid.h"
 
 namespace kolven {
 
-// The driver's state that lives as long as the program.
-struct DriverState {
+// What the last run leaves for the next: the kind of the last file-making
+// figure begun, and the layout the overview keeps once it has been copied.
+struct LastRun {
   FigureKind figureKind = FigureKind::None;
-  float contourInterval = 0;
-  float verticalScale = 0.75f;
-  CopyMode copyMode = CopyMode::Off;
-  int16_t trimSteps = 1;
-  PlotWindow lastWindow;
-  ViewTransform lastView;
-  float lowestHeight = 0, highestHeight = 0;  // of the last run's grid, as kept
+  float verticalScale = 0.75f;  // 1 once the copy layout was drawn
 };
 
 // What a run tells whoever started it besides the screen (a batch run): the
@@ -44,19 +39,33 @@ struct RunReports {
   bool settleEachFigure = false;
 };
 
+// How an overview ends: with the copy question asked (the menu), or with the
+// screen as the question shows it, or as the copy layout's pause shows it,
+// without waiting for an answer (a picture of the screen).
+enum class OverviewEnd { Ask, AtQuestion, AtCopyPause };
+
+// What a run is asked to make besides its files.
+struct RunOutputs {
+  bool screen = true;                     // the figures drawn on the screen
+  std::vector<SegmentSink*> figureSinks;  // given every figure's segments too
+  OverviewEnd overviewEnd = OverviewEnd::Ask;
+};
+
 // The spacing of the contour levels, a multiple of the setting. With decibels
 // scaled to the cut-off the heights run from -1 to 0, so the spacing in
 // decibels becomes a spacing in those units.
 float contourInterval(const ParameterSet& p, int multiple);
 
 // Refuses, before any file is made, a run whose figures would hold a number
-// single precision cannot: a height scaled beyond it, an interval beyond it,
-// or a real coordinate of the top view beyond it.
+// single precision cannot: a height scaled beyond it (at each multiple the
+// run's wireframes use), an interval beyond it, or a real coordinate of the
+// top view beyond it.
 void checkFigureNumbers(const ParameterSet& p, const SurfaceGrid& grid);
 
 // Menu item I, after the menu has cleared the screen. Throws RunFailure for a
-// run that was refused or stopped, after clearing the screen. The settings are
-// as before however it ends.
-void startRun(ParameterSet& params, DriverState& driver, const RunReports& reports = {});
+// run that was refused or stopped, after clearing the screen. The settings
+// are only read.
+void startRun(const ParameterSet& params, LastRun& last, const RunReports& reports = {},
+              const RunOutputs& outputs = {});
 
 }  // namespace kolven

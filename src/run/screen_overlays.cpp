@@ -13,21 +13,25 @@ namespace kolven {
 
 namespace {
 
-void textAt(int row, int column, std::string_view text) {
+// The text, then a line end unless lineEnd is false.
+void textAt(int row, int column, std::string_view text, bool lineEnd = true) {
   platform::locate(row, column);
-  platform::writeLine(text);
+  if (lineEnd)
+    platform::writeLine(text);
+  else
+    platform::writeText(text);
 }
 
 }  // namespace
 
 void ProgressDisplay::show() {
   platform::setTextColour(kTextColour);
-  textAt(2, 73, "=");
-  textAt(22, 73, "=");
+  textAt(kProgressScaleTop, kProgressScaleColumn, "=");
+  textAt(kProgressScaleBottom, kProgressScaleColumn, "=");
   const char* labels[] = {"0%", "20", "40", "60", "80", "100%"};
-  for (int k = 0; k < 6; ++k) textAt(2 + 4 * k, 75, labels[k]);
-  textAt(22, 60, "ANALYSIS");
-  for (int row = 3; row <= 21; ++row) textAt(row, 73, "|");
+  for (int k = 0; k < 6; ++k) textAt(kProgressScaleTop + 4 * k, kProgressLabelColumn, labels[k]);
+  textAt(kProgressTitlePlace.row, kProgressTitlePlace.column, "ANALYSIS");
+  for (int row = kProgressScaleTop + 1; row < kProgressScaleBottom; ++row) textAt(row, kProgressScaleColumn, "|");
   fillArea(kProgressBar, kEraseColour);
 }
 
@@ -39,21 +43,26 @@ void ProgressDisplay::advance(int i, int j, int pointsX, int pointsY) {
   fillArea({kProgressBar.left, kProgressBar.top, kProgressBar.right, kProgressBar.top + k}, kProgressColour);
 }
 
+void showCopyPause() { textAt(kCopyPausePlace.row, kCopyPausePlace.column, "PRESS PRT SC BUTTON FOR COPY", false); }
+
+void showCopyQuestion() {
+  // An answer asked again must not stand after the new prompt.
+  platform::writeAt(kCopyQuestionPlace.row, kCopyQuestionPlace.column, std::string(kCopyQuestionCells, ' '));
+  platform::writeAt(kCopyQuestionPlace.row, kCopyQuestionPlace.column, "COPY(Y/N) N");
+}
+
 CopyMode endOfRunDialogue(CopyMode copyMode) {
   if (copyMode == CopyMode::On) {
     // The user copies the screen with the print-screen key, then presses Enter.
     // Each line end on row 25 scrolls the text up a row: the stop hint gets a
     // row of its own below the pause text, and the question's row is blanked.
-    platform::writeAt(25, 4, "PRESS PRT SC BUTTON FOR COPY");
-    platform::readLine("? ");
-    platform::locate(25, 15);
-    platform::writeLine("F10=STOP");
+    showCopyPause();
+    platform::readLine(kAnswerPrompt);
+    textAt(kCopyPauseStopHintPlace.row, kCopyPauseStopHintPlace.column, "F10=STOP");
   }
   for (;;) {
-    // An answer asked again must not stand after the new prompt.
-    platform::writeAt(23, 4, std::string(74, ' '));
-    platform::writeAt(23, 4, "COPY(Y/N) N");
-    const std::string answer = upperCase(platform::readLine("? "));
+    showCopyQuestion();
+    const std::string answer = upperCase(platform::readLine(kAnswerPrompt));
     if (answer.empty() || answer == "N") return CopyMode::Off;
     if (answer == "Y") return CopyMode::On;
   }

@@ -13,6 +13,13 @@ struct ProgressDisplay {
 // with the print-screen key.
 enum class CopyMode { Off, On };
 
+// The prompt an answer is typed after.
+inline constexpr const char* kAnswerPrompt = "? ";
+
+// The texts of the copy pause and of the copy question, up to their prompt.
+void showCopyPause();
+void showCopyQuestion();
+
 // After an overview: the copy pause (in copy mode) and the question
 // "COPY(Y/N) N"; On when the answer is Y.
 CopyMode endOfRunDialogue(CopyMode copyMode);

@@ -12,6 +12,7 @@
 #include "data/data_reader.h"
 #include "geometry/visibility.h"
 #include "geometry/wireframe.h"
+#include "output/screen_sink.h"
 #include "platform/platform.h"
 #include "run/generation_driver.h"
 
@@ -25,7 +26,7 @@ void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurfac
   setRemainders(p);
   loadSurfaceGrid(p, surface.grid);
   checkFigureNumbers(p, surface.grid);
-  computePlotWindow(p, surface.window);
+  computePlotWindow(p.nx, FigureView{p.heightFactor, p.azimuthDeg, p.elevationDeg}, surface.window);
   sizeViewTables(surface);
 }
 
@@ -50,42 +51,37 @@ bool viewFits(const ViewSurface& surface, const ViewAngles& angles) {
   putAngles(angles, p);
   PlotWindow window;
   try {
-    computePlotWindow(p, window);
+    computePlotWindow(p.nx, FigureView{p.heightFactor, p.azimuthDeg, p.elevationDeg}, window);
   } catch (const RunFailure&) {
     return false;
   }
   return true;
 }
 
-void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads) {
+void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, SegmentSink* also) {
   ParameterSet& p = surface.params;
   putAngles(state.now, p);
   p.hiddenLine = std::string(state.hiddenRemoved ? kYes : kNo);
-  computePlotWindow(p, surface.window);
-  computeView(p, surface.grid, surface.transform, surface.projected);
+  FigureView view{p.heightFactor, p.azimuthDeg, p.elevationDeg};
+  computePlotWindow(p.nx, view, surface.window);
+  view.page = pageSquare(surface.window);
+  computeView(view, surface.grid, surface.transform, surface.projected);
   if (state.hiddenRemoved)
-    computeVisibilityMap(surface.grid, surface.transform, p.heightFactor, surface.visibility, threads);
+    computeVisibilityMap(surface.grid, surface.transform, view.heightFactor, surface.visibility, threads);
 
   platform::resetScreenWindow();
   platform::fillBox(0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1, kEraseColour);
-  setViewport(fileViewport(surface.verticalScale));
-  selectFigureWindow(surface.window);
-  FigureContext figure{p,
-                       surface.grid,
-                       surface.transform,
-                       surface.projected,
-                       surface.window,
-                       surface.visibility,
-                       FigureKind::Contours,
-                       false,
-                       1,
-                       contourInterval(p, 1),
-                       nullptr,
-                       threads,
-                       nullptr};
-  if (state.contours) generateContours(figure);
-  figure.figureKind = FigureKind::Wireframe;
-  drawWireframe(figure);
+  ScreenSink screen(surface.verticalScale);
+  std::vector<SegmentSink*> sinks{&screen};
+  if (also) sinks.push_back(also);
+  FigureSinks to(std::move(sinks));
+  FigureContext figure{p, surface.grid, view, surface.transform, surface.projected, surface.visibility, 1,
+                       contourInterval(p, 1)};
+  figure.threads = threads;
+  if (state.contours) generateContours(figure, to);
+  drawWireframe(figure, to);
+  // The status line as a run's wireframe leaves it; the text colour stays 0.
+  platform::writeAt(kStatusRow, kStatusColumn, kEraseColour, std::string(42, ' '));
   platform::resetScreenWindow();
 }
 

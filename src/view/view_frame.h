@@ -1,9 +1,10 @@
 #pragma once
+#include "core/figure_sink.h"
 #include "core/parameter_set.h"
 #include "data/surface_grid.h"
 #include "geometry/figure_context.h"
-#include "geometry/plot_window.h"
 #include "geometry/view_transform.h"
+#include "output/plot_window.h"
 #include "view/view_state.h"
 
 namespace kolven {
@@ -35,7 +36,8 @@ bool viewFits(const ViewSurface& surface, const ViewAngles& angles);
 // Draws the frame of the state where a file-making run draws its wireframe
 // figure, with the run's viewport and window, on a cleared graphics plane:
 // the contour map on the base plane first when asked for, then the
-// wireframe. threads 0 uses every core.
-void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads = 0);
+// wireframe. threads 0 uses every core; also, when given, takes the frame's
+// segments too.
+void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads = 0, SegmentSink* also = nullptr);
 
 }  // namespace kolven

@@ -5,7 +5,7 @@
 #include "core/failure_messages.h"
 #include "core/file_names.h"
 #include "core/number_format.h"
-#include "platform/machine.h"
+#include "output/collected_segments.h"
 #include "platform/platform.h"
 
 namespace kolven {
@@ -21,20 +21,11 @@ std::vector<std::string> writeViewPictures(ViewSurface& surface, const ViewState
   refuseControlCharacters(base);
   if (!namesOutputFiles(base)) throw failure(Failure::PkFilesNeedName);
 
-  // The frame drawn once more, its lines taken as the screen draws them: a
-  // figure point (u, v) stands at (u, -v).
+  // The frame drawn once more, its segments taken as the screen is given them.
+  CollectedSegments frame;
+  drawViewFrame(surface, state, 0, &frame);
   FigurePicture picture;
-  platform::Machine& m = platform::machine();
-  m.lineObserver = [&](const platform::DrawnLine& line) {
-    picture.paths.add(line.x1, -line.y1, line.x2, -line.y2, line.colour);
-  };
-  try {
-    drawViewFrame(surface, state);
-  } catch (...) {
-    m.lineObserver = nullptr;
-    throw;
-  }
-  m.lineObserver = nullptr;
+  for (const FigureSegment& s : frame.segments) picture.paths.add(s.a.u, s.a.v, s.b.u, s.b.v, s.colour);
   picture.left = picture.bottom = surface.window.W;
   picture.right = picture.top = surface.window.U;
   frameToInk(picture);

@@ -29,7 +29,7 @@ std::string framed(const RowText& r) { return "â”‚" + r.line.substr(1, 78) + "â”
 char selectedKey(const ProgramState& state) { return itemAt(state.cursor)->key; }
 
 TEST_F(Menu, StartScreenShowsLabelsStartValuesAndHighlight) {
-  state.driver.verticalScale = 1.0f;
+  state.lastRun.verticalScale = 1.0f;
   EXPECT_FALSE(run(""));
 
   EXPECT_EQ(row(3), framed(RowText{}.at(3, "0|Parameter file (*.CFG)").at(42, "J|Title name (Y-axis)")));
@@ -43,7 +43,7 @@ TEST_F(Menu, StartScreenShowsLabelsStartValuesAndHighlight) {
   EXPECT_EQ(row(22), framed(RowText{}.at(3, "Q|END").at(15, "F10=STOP").at(25, "V=VIEW")));
 
   EXPECT_EQ(state.cursor, (MenuCursor{3, 0}));
-  EXPECT_EQ(state.driver.verticalScale, 0.75f);
+  EXPECT_EQ(state.lastRun.verticalScale, 0.75f);
   const auto& t = machine.text;
   // The selected item swaps the colours of its key and its label.
   EXPECT_EQ(t.at(3, 3).colour, kTextColour);

@@ -21,6 +21,12 @@ using testing::StopAfter;
 
 std::string pointLine(const std::string& x, const std::string& y) { return x + std::string(14 - x.size(), ' ') + y; }
 
+// The figure on the rig's screen and, unless only the screen is asked for, in its file.
+void draw(FigureRig& rig, const FigureContext& figure, bool toFile = true) {
+  FigureSinks sinks = rig.sinks(toFile);
+  generateContours(figure, sinks);
+}
+
 // The frame of a 2 by 2 grid in the top view: corners at u, v = +-0.5.
 std::vector<std::string> unitFrame() {
   const std::string lo = "-.5 ", hi = " .5 ";
@@ -40,7 +46,7 @@ TEST(Contours, OneCellWithOneCrossingWritesFrameThenSegment) {
   FigureRig rig;
   oneCell(rig, -1, 1, 1, -1);  // level 0 crosses at x = 0.5
   rig.openFile();
-  generateContours(rig.figure(FigureKind::Contours, false));
+  draw(rig, rig.figure());
   EXPECT_EQ(rig.file.lineCount(), 15);
   std::vector<std::string> expected = unitFrame();
   for (const std::string& line : {pointLine(" 0 ", "-.5 "), pointLine(" 0 ", " .5 "), std::string()})
@@ -51,10 +57,10 @@ TEST(Contours, OneCellWithOneCrossingWritesFrameThenSegment) {
 // h = nearbyint(-155 / 2) = -78: half scale, lowered by h.
 TEST(Contours, HalfSizeFigureIsShiftedAgainstTheWireframe) {
   FigureRig rig;
-  rig.window.W = -155;
+  rig.seen.page.lower = -155;
   oneCell(rig, -1, 1, 1, -1);
   rig.openFile();
-  generateContours(rig.figure(FigureKind::HalfSize, false));
+  draw(rig, rig.figure(PagePlace::UpperHalf));
   const std::vector<std::string> lines = rig.closeAndRead();
   ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[0], pointLine("-.25 ", " 77.75 "));
@@ -82,7 +88,7 @@ TEST(Contours, SaddleJoinsTheBottomCrossingToTheNearerSide) {
     FigureRig rig;
     oneCell(rig, c.z[0], c.z[1], c.z[2], c.z[3]);
     rig.openFile();
-    generateContours(rig.figure(FigureKind::Contours, false));
+    draw(rig, rig.figure());
     std::vector<std::string> lines = rig.closeAndRead();
     ASSERT_EQ(lines.size(), 18u);
     lines.erase(lines.begin(), lines.begin() + 12);
@@ -96,10 +102,9 @@ TEST(Contours, LevelsRunFromZeroUpwardsThenDownwardsWithTheirColours) {
   FigureRig rig;
   rig.makeGrid(2, 2, [](float x, float) { return 5 * x - 2.5f; });
   rig.look(180, 90);
-  platform::setViewport(0, 0, 639, 399);
-  platform::setWorldWindow(-0.5, -0.5, 0.5, 0.5);
+  rig.seen.page = {-1, 1};
   rig.openFile();
-  generateContours(rig.figure(FigureKind::Contours, false));
+  draw(rig, rig.figure());
   const std::vector<std::string> lines = rig.closeAndRead();
   ASSERT_EQ(lines.size(), 12u + 15u);
   const double levels[] = {0, 1, 2, -1, -2};
@@ -108,8 +113,7 @@ TEST(Contours, LevelsRunFromZeroUpwardsThenDownwardsWithTheirColours) {
   for (int k = 0; k < 5; ++k) {
     const double u = (levels[k] + 2.5) / 5 - 0.5;
     EXPECT_NEAR(std::stod(lines[12 + 3 * k]), u, 1e-6) << k;
-    const platform::PixelPoint at = platform::worldToPixel(rig.machine.graphics, u, 0);
-    EXPECT_EQ(rig.machine.graphics.at(int(std::lround(at.x)), 200), colours[k]) << k;
+    EXPECT_EQ(rig.pixelAt(u, 0.1), colours[k]) << k;
   }
 }
 
@@ -126,7 +130,7 @@ TEST(Contours, CellCountAlongXRoundsHalvesToEven) {
     rig.makeGrid(c.nx, 2, [](float, float y) { return y - 0.5f; });
     rig.look(30, 30);
     rig.openFile();
-    generateContours(rig.figure(FigureKind::Contours, false));
+    draw(rig, rig.figure());
     EXPECT_EQ(rig.file.lineCount(), 12 + 3 * c.cells) << c.nx << "/" << c.step;
     rig.file.close();
   }
@@ -142,7 +146,7 @@ TEST(Contours, RealWorldFigureHasNoFrameAndScaledCoordinates) {
   rig.makeGrid(21, 2, [](float x, float) { return (x - 10) / 2; });
   rig.look(180, 90);
   rig.openFile();
-  generateContours(rig.figure(FigureKind::TopView, false));
+  draw(rig, rig.figure(PagePlace::Whole, true));
   const std::vector<std::string> expected = {pointLine(" 105 ", " 0 "), pointLine(" 105 ", " 1 "), ""};
   EXPECT_EQ(rig.closeAndRead(), expected);
 }
@@ -153,26 +157,28 @@ TEST(Contours, FlatGridGivesTheFrameOnly) {
     FigureRig rig;
     rig.makeGrid(2, 2, [=](float, float) { return height; });
     rig.look(180, 90);
-    platform::setViewport(0, 0, 639, 399);
-    platform::setWorldWindow(-1, -1, 1, 1);
+    rig.seen.page = {-1, 1};
     rig.openFile();
-    generateContours(rig.figure(FigureKind::Contours, false));
+    draw(rig, rig.figure());
     EXPECT_EQ(rig.closeAndRead(), unitFrame()) << height;
     for (uint8_t p : rig.machine.graphics.pixels) ASSERT_TRUE(p == 0 || p == 6);
   }
 }
 
-TEST(Contours, OverviewDrawsFrameAndSegmentsAndWritesNothing) {
+TEST(Contours, OverviewCellDrawsFrameAndSegmentsAndWritesNothing) {
   FigureRig rig;
   oneCell(rig, -1, 1, 1, -1);
-  platform::setViewport(0, 0, 639, 399);
-  platform::setWorldWindow(-1, -1, 1, 1);
+  rig.seen.page = {-1, 1};
+  rig.seen.overviewCell = 4;
   rig.openFile();
-  generateContours(rig.figure(FigureKind::TopView, true));
+  draw(rig, rig.figure(PagePlace::OverviewCell), false);
   EXPECT_EQ(rig.file.lineCount(), 0);
-  EXPECT_EQ(rig.machine.graphics.at(320, 200), kZeroLevelColour);  // the segment at u = 0
-  const platform::PixelPoint corner = platform::worldToPixel(rig.machine.graphics, -0.5, 0);
-  EXPECT_EQ(rig.machine.graphics.at(int(std::lround(corner.x)), 200), kContourFrameColour);
+  EXPECT_EQ(rig.pixelAt(0, 0.1), kZeroLevelColour);  // the segment at u = 0
+  EXPECT_EQ(rig.pixelAt(-0.5, 0.1), kContourFrameColour);
+  const PixelBox cell = overviewViewport(4, 0.75f);
+  const platform::PixelPoint centre = platform::worldToPixel(rig.machine.graphics, 0, 0);
+  EXPECT_NEAR(centre.x, (cell.left + cell.right) / 2.0, 1);
+  EXPECT_NEAR(centre.y, (cell.top + cell.bottom) / 2.0, 1);
 }
 
 TEST(Contours, ParallelWalkGivesTheSameFileAndScreenAsTheSerialOne) {
@@ -181,12 +187,11 @@ TEST(Contours, ParallelWalkGivesTheSameFileAndScreenAsTheSerialOne) {
     rig.params.contourSpacing = 1;
     rig.makeGrid(300, 280, [](float x, float y) { return 6 * std::sin(x * 0.02f) * std::cos(y * 0.03f) + 4 * std::sin((x + y) * 0.01f); });
     rig.look(30, 30);
-    setViewport(fileViewport(0.75f));
-    platform::setWorldWindow(-220, -220, 220, 220);
+    rig.seen.page = {-220, 220};
     rig.openFile("PARALLEL" + std::to_string(threads));
-    FigureContext f = rig.figure(FigureKind::Contours, false);
+    FigureContext f = rig.figure();
     f.threads = threads;
-    generateContours(f);
+    draw(rig, f);
     screen = rig.machine.graphics;
     return rig.closeAndRead("PARALLEL" + std::to_string(threads));
   };
@@ -205,8 +210,7 @@ TEST(Contours, CellOfManyLevelsIsWalkedInPartsAndStopsOnF10) {
     rig.params.contourSpacing = 1;
     rig.makeGrid(2, 3, [](float x, float y) { return x * 30000.5f + y * 0.25f; });
     rig.look(180, 90);
-    platform::setViewport(0, 0, 639, 399);
-    platform::setWorldWindow(-1, -1, 1, 1);
+    rig.seen.page = {-1, 1};
   };
   std::vector<std::string> serial;
   for (int threads : {1, 0}) {
@@ -214,9 +218,9 @@ TEST(Contours, CellOfManyLevelsIsWalkedInPartsAndStopsOnF10) {
     steepCell(rig);
     const std::string name = "STEEP" + std::to_string(threads);
     rig.openFile(name);
-    FigureContext f = rig.figure(FigureKind::Contours, false);
+    FigureContext f = rig.figure();
     f.threads = threads;
-    generateContours(f);
+    draw(rig, f);
     const std::vector<std::string> lines = rig.closeAndRead(name);
     // The frame, then about 30000 levels in each of the two cells.
     ASSERT_GT(lines.size(), size_t(3 * (4 + 2 * 30000))) << threads;
@@ -228,9 +232,9 @@ TEST(Contours, CellOfManyLevelsIsWalkedInPartsAndStopsOnF10) {
     StopAfter stop(3);
     stopped.machine.presenter = &stop;
     stopped.openFile(name + "S");
-    FigureContext g = stopped.figure(FigureKind::Contours, false);
+    FigureContext g = stopped.figure();
     g.threads = threads;
-    EXPECT_THROW(generateContours(g), platform::StopSignal) << threads;
+    EXPECT_THROW(draw(stopped, g), platform::StopSignal) << threads;
     stopped.machine.presenter = nullptr;
     EXPECT_LT(stopped.closeAndRead(name + "S").size(), lines.size() / 2) << threads;
   }

@@ -12,9 +12,11 @@
 
 #include "core/parameter_set.h"
 #include "data/surface_grid.h"
+#include "core/figure_sink.h"
 #include "geometry/figure_context.h"
 #include "geometry/view_transform.h"
 #include "output/line_data_file.h"
+#include "output/screen_sink.h"
 #include "platform/machine.h"
 #include "support/crlf_lines.h"
 #include "support/scratch_directory.h"
@@ -28,11 +30,13 @@ struct FigureRig {
   platform::ScopedMachine scope{machine};
   ParameterSet params;
   SurfaceGrid grid;
-  ViewTransform view;
+  FigureView seen;     // how the figure is seen: the rig's view
+  ViewTransform view;  // its transform
   ProjectedGrid projected;
-  PlotWindow window;
   VisibilityMap visibility;
   LineDataFile file;
+  ScreenSink screen{0.75f};
+  LineDataSink fileSink{file};
 
   FigureRig() {
     params.stepX = params.stepY = 1;
@@ -42,8 +46,7 @@ struct FigureRig {
     params.elevationDeg = 90;
     params.reducedRateX = params.reducedRateY = 1;
     params.hiddenLine = "N";
-    window.W = -42;
-    window.U = 42;
+    seen.page = {-42, 42};
   }
 
   // The grid as the data reader keeps it, heights from z(x, y) in grid units,
@@ -55,17 +58,29 @@ struct FigureRig {
   }
 
   void look(float azimuth, float elevation, float heightFactor = 1) {
-    params.azimuthDeg = azimuth;
-    params.elevationDeg = elevation;
-    params.heightFactor = heightFactor;
-    computeView(params, grid, view, projected);
+    params.azimuthDeg = seen.azimuthDeg = azimuth;
+    params.elevationDeg = seen.elevationDeg = elevation;
+    params.heightFactor = seen.heightFactor = heightFactor;
+    computeView(seen, grid, view, projected);
   }
 
-  FigureContext figure(FigureKind kind, bool overview, bool toFile = true) {
-    FigureContext f{params, grid, view, projected, window, visibility, kind, overview};
+  // The figure where it stands on the page; contours in real units for the top view.
+  FigureContext figure(PagePlace place = PagePlace::Whole, bool realUnits = false) {
+    seen.place = place;
+    FigureContext f{params, grid, seen, view, projected, visibility};
     f.contourInterval = params.contourSpacing;
-    if (toFile) f.file = &file;
+    f.realUnits = realUnits;
     return f;
+  }
+  // The screen, and the file unless only the screen is asked for.
+  FigureSinks sinks(bool toFile = true) {
+    if (toFile) return FigureSinks({&screen, &fileSink});
+    return FigureSinks({&screen});
+  }
+  // The colour of the pixel the figure point (u, v) is drawn on.
+  int pixelAt(double u, double v) const {
+    const platform::PixelPoint at = platform::worldToPixel(machine.graphics, u, -v);
+    return machine.graphics.at(int(std::lround(at.x)), int(std::lround(at.y)));
   }
 
   // Test cases run as processes of their own at the same time: each file gets a

@@ -20,20 +20,14 @@ SurfaceGrid sampleGrid() {
   return g;
 }
 
-ParameterSet angles(float a, float e, float h = 1) {
-  ParameterSet p;
-  p.azimuthDeg = a;
-  p.elevationDeg = e;
-  p.heightFactor = h;
-  return p;
-}
+FigureView angles(float a, float e, float h = 1) { return FigureView{h, a, e}; }
 
 struct Computed {
   ViewTransform view;
   ProjectedGrid grid;
 };
 
-Computed compute(const ParameterSet& p, const SurfaceGrid& g = sampleGrid()) {
+Computed compute(const FigureView& p, const SurfaceGrid& g = sampleGrid()) {
   Computed c;
   computeView(p, g, c.view, c.grid);
   return c;

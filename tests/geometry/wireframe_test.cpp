@@ -16,6 +16,12 @@ using testing::FigureRig;
 // A point line worked by hand: x text, blanks to column 14, y text.
 std::string pointLine(const std::string& x, const std::string& y) { return x + std::string(14 - x.size(), ' ') + y; }
 
+// The figure on the rig's screen and, unless only the screen is asked for, in its file.
+void draw(FigureRig& rig, const FigureContext& figure, bool toFile = true) {
+  FigureSinks sinks = rig.sinks(toFile);
+  drawWireframe(figure, sinks);
+}
+
 int countColour(const platform::GraphicsPlane& plane, int colour) {
   int n = 0;
   for (uint8_t p : plane.pixels) n += p == colour;
@@ -28,7 +34,7 @@ TEST(Wireframe, TwoByTwoGridWritesColumnLinesThenRowLines) {
   rig.makeGrid(2, 2, [](float x, float y) { return x + 2 * y; });
   rig.look(180, 90);
   rig.openFile();
-  drawWireframe(rig.figure(FigureKind::Wireframe, false));
+  draw(rig, rig.figure());
   EXPECT_EQ(rig.file.lineCount(), 12);
   const std::string lo = "-.5 ", hi = " .5 ";
   const std::vector<std::string> expected = {
@@ -43,21 +49,19 @@ TEST(Wireframe, TwoByTwoGridWritesColumnLinesThenRowLines) {
 // h = nearbyint(-43 / 2) = -22: half size, lifted by h, drawn at (u, -v).
 TEST(Wireframe, HalfSizeFigureIsShiftedByHalfTheLowerBound) {
   FigureRig rig;
-  rig.window.W = -43;
+  rig.seen.page.lower = -43;
   rig.makeGrid(2, 2, [](float, float) { return 0.0f; });
   rig.look(180, 90);
-  platform::setViewport(0, 0, 639, 399);
-  platform::setWorldWindow(-30, -30, 30, 30);
   rig.openFile();
-  drawWireframe(rig.figure(FigureKind::HalfSize, false));
+  draw(rig, rig.figure(PagePlace::LowerHalf));
   const std::vector<std::string> lines = rig.closeAndRead();
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], pointLine("-.25 ", "-22.25 "));
   EXPECT_EQ(lines[1], pointLine("-.25 ", "-21.75 "));
-  // World y = -v = 22: near the bottom of the window, not the top.
+  // World y = -v = 22: in the lower part of the figure's viewport, not the top.
+  EXPECT_EQ(rig.pixelAt(-0.25, -22.0), kWireframeColour);
   const platform::PixelPoint at = platform::worldToPixel(rig.machine.graphics, -0.25, 22.0);
-  EXPECT_EQ(rig.machine.graphics.at(int(std::lround(at.x)), int(std::lround(at.y))), kWireframeColour);
-  EXPECT_GT(at.y, 300);
+  EXPECT_GT(at.y, 0.75 * fileViewport(0.75f).bottom);
 }
 
 struct CountCase {
@@ -71,32 +75,29 @@ TEST(Wireframe, LineCountsFollowTheGridShape) {
     rig.makeGrid(c.nx, c.ny, [](float x, float y) { return std::sin(x) + y; });
     rig.look(30, 30);
     rig.openFile();
-    drawWireframe(rig.figure(FigureKind::Wireframe, false));
+    draw(rig, rig.figure());
     EXPECT_EQ(rig.file.lineCount(), c.lines) << c.nx << " by " << c.ny;
     rig.file.close();
   }
 }
 
-TEST(Wireframe, OverviewDrawsWritesNothingAndBlanksTheStatusLine) {
+// An overview cell: the screen only, in the cell's viewport.
+TEST(Wireframe, OverviewCellIsDrawnInItsViewportAndWritesNothing) {
   FigureRig rig;
   rig.makeGrid(5, 5, [](float x, float y) { return x * y; });
   rig.look(30, 30);
-  platform::setViewport(0, 0, 639, 399);
-  platform::setWorldWindow(-10, -10, 10, 10);
-  platform::setTextColour(7);
-  platform::locate(1, 1);
-  platform::writeText(std::string(79, 'X'));
+  rig.seen.page = {-10, 10};
+  rig.seen.overviewCell = 1;
   rig.openFile();
-  drawWireframe(rig.figure(FigureKind::Wireframe, true));
+  draw(rig, rig.figure(PagePlace::OverviewCell), false);
   EXPECT_EQ(rig.file.lineCount(), 0);
   EXPECT_GT(countColour(rig.machine.graphics, kWireframeColour), 0);
-  for (int column = 30; column <= 71; ++column) {
-    EXPECT_EQ(rig.machine.text.at(1, column).code, ' ') << column;
-    EXPECT_EQ(rig.machine.text.at(1, column).colour, 0) << column;
-  }
-  EXPECT_EQ(rig.machine.text.at(1, 29).code, 'X');
-  EXPECT_EQ(rig.machine.text.at(1, 72).code, 'X');
-  EXPECT_EQ(rig.machine.text.colour, 0);
+  const PixelBox cell = overviewViewport(1, 0.75f);
+  for (int y = 0; y < platform::kScreenHeight; ++y)
+    for (int x = 0; x < platform::kScreenWidth; ++x)
+      if (rig.machine.graphics.at(x, y) != 0) {
+        ASSERT_TRUE(x >= cell.left && x <= cell.right && y >= cell.top && y <= cell.bottom) << x << "," << y;
+      }
 }
 
 // A ridge across the middle hides part of the far side.
@@ -105,9 +106,8 @@ TEST(Wireframe, HiddenLinesDropSegmentsWithBothEndsHidden) {
   rig.makeGrid(12, 12, [](float, float y) { return y == 4 ? 8.0f : 0.0f; });
   rig.params.hiddenLine = "Y";
   rig.look(0, 20);
-  computeVisibilityMap(rig.grid, rig.view, rig.params.heightFactor, rig.visibility);
-  platform::setViewport(0, 0, 639, 399);
-  platform::setWorldWindow(-20, -20, 20, 20);
+  computeVisibilityMap(rig.grid, rig.view, rig.seen.heightFactor, rig.visibility);
+  rig.seen.page = {-20, 20};
   int64_t shown = 0;
   int hiddenPoints = 0;
   for (int i = 1; i <= 12; ++i)
@@ -118,7 +118,7 @@ TEST(Wireframe, HiddenLinesDropSegmentsWithBothEndsHidden) {
     }
   ASSERT_GT(hiddenPoints, 0);
   rig.openFile();
-  drawWireframe(rig.figure(FigureKind::Wireframe, false));
+  draw(rig, rig.figure());
   EXPECT_EQ(rig.file.lineCount(), 3 * shown);
   EXPECT_LT(shown, 2 * 12 * 11);
   EXPECT_GT(countColour(rig.machine.graphics, kHiddenLineWireframeColour), 0);
@@ -135,13 +135,13 @@ TEST(Wireframe, ParallelStripsGiveTheFileAndScreenOfOneThread) {
       rig.params.hiddenLine = mode;
       rig.look(30, 25, 4);
       computeVisibilityMap(rig.grid, rig.view, 4, rig.visibility);
-      platform::setViewport(22, 0, 421, 299);
-      platform::setWorldWindow(-120, -120, 120, 120);
+      rig.seen.page = {-120, 120};
       const std::string name = std::string("STRIPS") + mode + std::to_string(threads);
       rig.openFile(name);
-      FigureContext f = rig.figure(FigureKind::Wireframe, false);
+      FigureContext f = rig.figure();
       f.threads = threads;
-      drawWireframe(f);
+      FigureSinks sinks = rig.sinks();
+      drawWireframe(f, sinks);
       screen = rig.machine.graphics;
       return rig.closeAndRead(name);
     };
@@ -164,17 +164,19 @@ TEST(Wireframe, KeptTrimmingGivesTheHalfSizeFigureTheSameParts) {
     rig.look(30, 25, 4);
     computeVisibilityMap(rig.grid, rig.view, 4, rig.visibility);
     TrimRecord trims;
-    FigureContext first = rig.figure(FigureKind::Wireframe, false, false);
+    FigureSinks screenOnly = rig.sinks(false);
     if (keep) {
+      FigureContext first = rig.figure();
       first.trims = &trims;
-      drawWireframe(first);
+      drawWireframe(first, screenOnly);
       EXPECT_FALSE(trims.paths.empty());
     }
     const std::string name = keep ? "KEPT" : "FRESH";
     rig.openFile(name);
-    FigureContext half = rig.figure(FigureKind::HalfSize, false);
+    FigureContext half = rig.figure(PagePlace::LowerHalf);
     half.trims = keep ? &trims : nullptr;
-    drawWireframe(half);
+    FigureSinks sinks = rig.sinks();
+    drawWireframe(half, sinks);
     return rig.closeAndRead(name);
   };
   const std::vector<std::string> fresh = run(false);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/point_lines.h"
+#include "output/point_lines.h"
 #include "core/run_failure.h"
 #include "output/line_data_file.h"
 #include "output/plotik_parameters.h"
@@ -50,7 +50,7 @@ TEST_F(OutputFiles, PointLinesPutYOnTheNextZone) {
   PointLines lines;
   lines.segment(1.5f, -2.0f, -12345678.0f, 0.25f);  // a 14-column x pushes y to column 28
   lines.segment(0.0f, 1000000.0f, -0.5f, 10000000.0f);
-  file.writeFinished(lines);
+  file.append(lines);
   file.close();
   EXPECT_EQ(file.lineCount(), 6);
 
@@ -95,7 +95,7 @@ TEST_F(OutputFiles, LineCountGoesPastSixteenBits) {
   file.writeHeader("h", "", "");
   PointLines points;
   for (int k = 0; k < 20000; ++k) points.segment(float(k), 1.0f, float(k), 2.0f);
-  file.writeFinished(points);
+  file.append(points);
   file.close();
   EXPECT_EQ(file.lineCount(), 60000);
   writePlotikParameters("BIG.PKA", file.name(), file.lineCount(), window74());
@@ -126,11 +126,11 @@ TEST_F(OutputFiles, NoFileHoldsANonFiniteNumber) {
     file.writeHeader("h", "", "");
     PointLines before;
     before.point(1, 2);
-    file.writeFinished(before);
+    file.append(before);
     try {
       PointLines lines;
       lines.segment(3, 4, x, y);
-      file.writeFinished(lines);
+      file.append(lines);
       ADD_FAILURE() << "written: " << x << " " << y;
     } catch (const RunFailure& f) {
       EXPECT_EQ(f.message, "NUMBER OUT OF RANGE IN RUN.XYC");

@@ -80,7 +80,6 @@ TEST(LineBatch, GivesThePlaneOfDrawingEachLineInOrder) {
     raster.add(batch, l[0], l[1], l[2], l[3], int(l[4]));
   }
   drawBatch(batched, batch);
-  EXPECT_EQ(batch.lines().size(), std::size(lines));
   EXPECT_GT(countColour(one, 2), 100);
   EXPECT_TRUE(one.pixels == batched.pixels);
 }

@@ -88,7 +88,7 @@ TEST(FigureMemory, RunningOutNamesTheFigureAndKeepsTheFiles) {
     p.runMode = "S";
     p.hiddenLine = "Y";
     p.reducedRateX = p.reducedRateY = 1;
-    DriverState driver;
+    LastRun driver;
     RunReports reports;
     reports.figureStarts = [&](FigureKind kind) {
       if (kind == c.failingFigure) largeAllocationsFail = true;

@@ -86,13 +86,20 @@ class Driver : public ::testing::Test {
     return true;
   }
 
+  // The range line of the run's plot window.
+  std::string plotRange() const {
+    PlotWindow w;
+    computePlotWindow(p.nx, FigureView{p.heightFactor, p.azimuthDeg, p.elevationDeg}, w);
+    return plotRangeLine(w);
+  }
+
   std::optional<std::string> run() { return kolven::testing::refusalOf([&] { startRun(p, driver); }); }
 
   platform::Machine machine;
   RecordingPresenter keys;
   platform::ScopedMachine installed{machine};
   ParameterSet p;
-  DriverState driver;
+  LastRun driver;
   kolven::testing::ScratchDirectory scratch_{"driver"};
   kolven::testing::CurrentDirectory inScratch_{scratch_.path()};
 };
@@ -101,12 +108,11 @@ TEST_F(Driver, FileRunWritesSevenFilesThatAgree) {
   EXPECT_EQ(run(), std::nullopt);
   expectUserSettings();
   EXPECT_EQ(driver.figureKind, FigureKind::TopView);
-  EXPECT_EQ(driver.copyMode, CopyMode::Off);
   EXPECT_EQ(keys.keysRead(), 0u) << "a file run asks nothing";
   EXPECT_TRUE(screenIsBlank());
   EXPECT_EQ(machine.graphics.viewport.right, 639);
 
-  const std::string range = plotRangeLine(driver.lastWindow);
+  const std::string range = plotRange();
   for (const char* ext : {".XYA", ".XYC", ".XYB"}) {
     std::vector<std::string> data = lines(std::string("RUN") + ext);
     ASSERT_GE(data.size(), 3u) << ext;
@@ -131,9 +137,6 @@ TEST_F(Driver, FileRunWritesSevenFilesThatAgree) {
   EXPECT_EQ(top[1], "X TITLE");
   EXPECT_EQ(top[2], "Y TITLE");
   EXPECT_FALSE(fs::exists("RUN.PK"));
-  // The top view was used for the last figure.
-  EXPECT_EQ(driver.lastView.a, 1.0f);
-  EXPECT_EQ(driver.lastView.d, 1.0f);
 }
 
 TEST_F(Driver, HiddenLinesRestoreTheSettingsToo) {
@@ -156,7 +159,6 @@ TEST_F(Driver, OverviewLabelsAndCopyLayout) {
   EXPECT_EQ(keys.keysLeft(), 0u);
   expectUserSettings();
   EXPECT_EQ(driver.verticalScale, 1.0f);
-  EXPECT_EQ(driver.copyMode, CopyMode::Off);
   EXPECT_EQ(driver.figureKind, FigureKind::None) << "an overview leaves the kind alone";
   EXPECT_TRUE(screenIsBlank());
   for (const char* name : {"RUN.XYA", "RUN.PKA", "RUN.XY"}) EXPECT_FALSE(fs::exists(name)) << name;
@@ -174,7 +176,6 @@ TEST_F(Driver, OverviewLabelsAndCopyLayout) {
   EXPECT_EQ(textAt(first, kStopHintRow, kRunStopHintColumn, 8), "F10=STOP");
   EXPECT_EQ(first.at(kStopHintRow, kRunStopHintColumn).colour, kRunStatusColour);
   EXPECT_EQ(textAt(first, 23, 4, 11), "COPY(Y/N) N");
-  EXPECT_EQ(driver.contourInterval, 0.5f);
 
   const platform::TextLayer& copy = keys.snapshots[2];
   EXPECT_EQ(textAt(copy, 13, 5, 15), "interval(DB) 5 ");
@@ -191,6 +192,27 @@ TEST_F(Driver, OddRunModeMakesFilesThenAsksForACopy) {
   EXPECT_EQ(lines("RUN.PKC").size(), 444u);
   EXPECT_TRUE(fs::exists("RUN.XY"));
   EXPECT_EQ(driver.verticalScale, 0.75f);
+}
+
+// The copy layout of a run that makes files draws them again as the settings
+// see them, hidden lines or not: the files come out as the first time.
+TEST_F(Driver, CopyLayoutOfAFileRunMakesTheSameFilesAgain) {
+  for (const char* hidden : {"Y", "N"}) {
+    SCOPED_TRACE(hidden);
+    p.hiddenLine = hidden;
+    p.runMode = "S";
+    EXPECT_EQ(run(), std::nullopt);
+    std::vector<std::vector<std::string>> first;
+    for (const char* name : {"RUN.XYA", "RUN.XYC", "RUN.XYB", "RUN.XY"}) first.push_back(lines(name));
+    p.runMode = "";
+    answer("y");
+    answer("");  // the pause for the hard copy
+    answer("n");
+    EXPECT_EQ(run(), std::nullopt);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    size_t k = 0;
+    for (const char* name : {"RUN.XYA", "RUN.XYC", "RUN.XYB", "RUN.XY"}) EXPECT_EQ(lines(name), first[k++]) << name;
+  }
 }
 
 TEST_F(Driver, FailuresAreThrownAfterClearingTheScreen) {
@@ -247,7 +269,7 @@ TEST_F(Driver, StopLeavesTheOpenFileWithoutParameterFile) {
   // The open file keeps what was written before the stop, and nothing follows it.
   std::vector<std::string> written = lines("RUN.XYA");
   ASSERT_GE(written.size(), 3u);
-  EXPECT_EQ(written[0], plotRangeLine(driver.lastWindow));
+  EXPECT_EQ(written[0], plotRange());
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(".")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
@@ -352,7 +374,7 @@ struct ReportedRun {
   std::vector<std::string> written;
 };
 
-ReportedRun runReporting(ParameterSet& p, DriverState& driver, const std::function<void(FigureKind)>& figureStarts) {
+ReportedRun runReporting(ParameterSet& p, LastRun& driver, const std::function<void(FigureKind)>& figureStarts) {
   ReportedRun r;
   RunReports reports;
   reports.figureStarts = figureStarts;
@@ -397,7 +419,7 @@ TEST_F(Driver, ACommitFailingBehindTheRunFailsItAndNoLaterFileTakesItsName) {
 // the open file with the lines written so far; when a queued commit failed,
 // that failure is what the run reports, and nothing after it stays.
 struct StopInTheThirdFigure : platform::ScriptedPresenter {
-  const DriverState* driver = nullptr;
+  const LastRun* driver = nullptr;
   HeldCommits* held = nullptr;
   void checkStop(platform::Machine&) override {
     if (driver->figureKind != FigureKind::HalfSize) return;
@@ -423,7 +445,7 @@ TEST_F(Driver, StopWhileCommitsStandQueued) {
     SCOPED_TRACE(c.outcome);
     for (const auto& e : fs::directory_iterator("."))
       if (e.path().filename() != "GRID.DAT") fs::remove_all(e.path());
-    driver = DriverState{};
+    driver = LastRun{};
     HeldCommits held(c.failing);
     StopInTheThirdFigure stopper;
     stopper.driver = &driver;
@@ -438,7 +460,7 @@ TEST_F(Driver, StopWhileCommitsStandQueued) {
       EXPECT_EQ(lines("RUN.PKC").size(), 444u);
       const std::vector<std::string> kept = lines("RUN.XYB");
       ASSERT_GE(kept.size(), 3u);
-      EXPECT_EQ(kept[0], plotRangeLine(driver.lastWindow));
+      EXPECT_EQ(kept[0], plotRange());
     }
   }
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/parameter_file.h"
+#include "core/figure_sink.h"
 #include "core/screen_layout.h"
 #include "platform/graphics_plane.h"
 #include "run/generation_driver.h"
@@ -17,29 +19,39 @@ using SettledFrame = ViewFixture;
 
 // The screen of the wireframe figure of a file-making run on V.CFG: its lines,
 // as the run draws them, drawn again on a cleared plane in its viewport.
-platform::GraphicsPlane runWireframeScreen(platform::Machine& machine) {
+platform::GraphicsPlane runWireframeScreen(platform::Machine&) {
   ParameterSet params;
   params.parameterFileName = "V.CFG";
   readParameterFile(params);
   applyRefreshDefaults(params);
-  DriverState driver;
-  std::vector<platform::DrawnLine> lines;
-  bool collecting = false;
-  machine.lineObserver = [&](const platform::DrawnLine& line) {
-    if (collecting) lines.push_back(line);
-  };
+  LastRun last;
+  // The segments of the wireframe figure, with its page.
+  struct WireframeSegments final : SegmentSink {
+    bool collecting = false;
+    std::vector<FigureSegment> segments;
+    PageSquare page;
+    void start(const FigureStart& figure) override {
+      if (collecting) page = figure.view.page;
+    }
+    void form(int, std::span<const FigureSegment>) override {}
+    void take(int, std::span<const FigureSegment> strip) override {
+      if (collecting) segments.insert(segments.end(), strip.begin(), strip.end());
+    }
+  } wireframe;
   RunReports reports;
-  reports.figureStarts = [&](FigureKind kind) { collecting = kind == FigureKind::Wireframe; };
-  startRun(params, driver, reports);
-  machine.lineObserver = nullptr;
+  reports.figureStarts = [&](FigureKind kind) { wireframe.collecting = kind == FigureKind::Wireframe; };
+  RunOutputs outputs;
+  outputs.figureSinks.push_back(&wireframe);
+  startRun(params, last, reports, outputs);
 
+  // Drawn as the screen draws a figure point (u, v): at (u, -v) in the page's square.
   platform::GraphicsPlane plane;
   const PixelBox box = fileViewport(0.75f);
   platform::setViewport(plane, box.left, box.top, box.right, box.bottom);
-  for (const platform::DrawnLine& l : lines) {
-    plane.window = l.window;
-    platform::drawLine(plane, l.x1, l.y1, l.x2, l.y2, l.colour);
-  }
+  const PageSquare& page = wireframe.page;
+  platform::setWorldWindow(plane, page.lower, -page.upper, page.upper, -page.lower);
+  for (const FigureSegment& s : wireframe.segments)
+    platform::drawLine(plane, s.a.u, -double(s.a.v), s.b.u, -double(s.b.v), s.colour);
   return plane;
 }
 

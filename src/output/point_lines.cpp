@@ -1,4 +1,4 @@
-#include "core/point_lines.h"
+#include "output/point_lines.h"
 
 #include <bit>
 #include <cmath>

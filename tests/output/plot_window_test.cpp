@@ -1,20 +1,18 @@
-#include "geometry/plot_window.h"
+#include "output/plot_window.h"
 
 #include <gtest/gtest.h>
 
 #include "core/run_failure.h"
-#include "platform/machine.h"
 
 namespace kolven {
 namespace {
 
 PlotWindow windowFor(int16_t nx, float azimuth, float elevation = 30) {
-  ParameterSet p;
-  p.nx = nx;
-  p.azimuthDeg = azimuth;
-  p.elevationDeg = elevation;
+  FigureView view;
+  view.azimuthDeg = azimuth;
+  view.elevationDeg = elevation;
   PlotWindow w;
-  computePlotWindow(p, w);
+  computePlotWindow(nx, view, w);
   return w;
 }
 
@@ -81,24 +79,6 @@ TEST(PlotWindow, BoundsBeyondSixteenBitsRefuseTheRun) {
   // 32767 / 2 / sin(30) is just above 32767, so U would be 32777.
   EXPECT_THROW(windowFor(32767, 30), RunFailure);
   EXPECT_EQ(windowFor(32767, 45).U, 23180);
-}
-
-TEST(PlotWindow, FigureWindowRunsFromWToUWithYDownward) {
-  platform::Machine m;
-  platform::ScopedMachine scope(m);
-  selectFigureWindow(windowFor(64, 30));
-  EXPECT_EQ(m.graphics.window.left, -74);
-  EXPECT_EQ(m.graphics.window.top, -74);
-  EXPECT_EQ(m.graphics.window.right, 74);
-  EXPECT_EQ(m.graphics.window.bottom, 74);
-  PlotWindow w;
-  w.W = -20;
-  w.U = 50;
-  selectFigureWindow(w);
-  EXPECT_EQ(m.graphics.window.left, -20);
-  EXPECT_EQ(m.graphics.window.top, -50);
-  EXPECT_EQ(m.graphics.window.right, 50);
-  EXPECT_EQ(m.graphics.window.bottom, 20);
 }
 
 }  // namespace

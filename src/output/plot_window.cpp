@@ -1,4 +1,4 @@
-#include "geometry/plot_window.h"
+#include "output/plot_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,6 @@
 
 #include "core/failure_messages.h"
 #include "core/number_format.h"
-#include "geometry/view_transform.h"
-#include "platform/platform.h"
 
 namespace kolven {
 namespace {
@@ -26,14 +24,14 @@ std::string stretchedText(int16_t bound) {
 
 }  // namespace
 
-void computePlotWindow(const ParameterSet& params, PlotWindow& window) {
-  const double n = params.nx;
-  const double angle = double(params.azimuthDeg) * kDegree;
+void computePlotWindow(int16_t nx, const FigureView& view, PlotWindow& window) {
+  const double n = nx;
+  const double angle = double(view.azimuthDeg) * kDegree;
   double p, q;
   if (std::fabs(std::cos(angle)) <= std::cos(kSineBranchLimit)) {
     p = nearest(n / 2 / std::sin(angle));
     q = nearest(-n / 2 / std::sin(angle));
-  } else if (params.azimuthDeg != 180.0f || params.elevationDeg != 90.0f) {
+  } else if (view.azimuthDeg != 180.0f || view.elevationDeg != 90.0f) {
     p = nearest(n / 2 / std::cos(angle));
     q = nearest(-n / 2 / std::cos(angle));
   } else {
@@ -51,10 +49,6 @@ void computePlotWindow(const ParameterSet& params, PlotWindow& window) {
   window.upperText = std::to_string(window.U);
   window.lowerStretchedText = stretchedText(window.W);
   window.upperStretchedText = stretchedText(window.U);
-}
-
-void selectFigureWindow(const PlotWindow& window) {
-  platform::setWorldWindow(window.W, -window.U, window.U, -window.W);
 }
 
 }  // namespace kolven
