@@ -147,8 +147,15 @@ void FigurePictures::start(const FigureStart& figure) {
 }
 
 void FigurePictures::take(int, std::span<const FigureSegment> strip) {
-  PicturePaths& paths = parts_.back().picture.paths;
-  for (const FigureSegment& s : strip) paths.add(s.a.u, s.a.v, s.b.u, s.b.v, s.colour);
+  FigurePicture& p = parts_.back().picture;
+  for (const FigureSegment& s : strip) {
+    if (s.role == SegmentRole::Level) {
+      if (!p.contours) p.contours.emplace();
+      p.contours->segments.push_back({{s.a.u, s.a.v}, {s.b.u, s.b.v}, s.level});
+    } else {
+      p.paths.add(s.a.u, s.a.v, s.b.u, s.b.v, s.colour);
+    }
+  }
 }
 
 void FigurePictures::figureEnds(const std::string& fileName) {
@@ -179,6 +186,14 @@ PicturePage FigurePictures::page(const std::string& fileName) {
     Part& part = parts_[k];
     FigurePicture& p = part.picture;
     const FigureProjection& view = part.projection;
+    // The levels drawn are the run's: every contour figure of a run walks the
+    // same cells at the same levels, so each picture gets the same scale.
+    if (p.contours) {
+      std::vector<float> levels;
+      for (const LevelSegment& s : p.contours->segments) levels.push_back(s.level);
+      const LevelNaming naming = levelNaming(params_);
+      p.contours->scale = levelScale(std::move(levels), naming.unit, naming.perLevel);
+    }
     if (kind == FigureKind::TopView) {
       setRealAxes(p, view, params_);
       page.figures.push_back(std::move(p));

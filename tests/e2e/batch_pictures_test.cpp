@@ -76,13 +76,30 @@ bool coloured(uint32_t rgb) {
   return std::max({r, g, b}) - std::min({r, g, b}) > 40;
 }
 
-Box colouredInk(const Image& image) {
+// The coloured ink left of column limit (none: all of it).
+Box colouredInk(const Image& image, int limit = -1) {
   Box ink{image.width, image.height, -1, -1};
+  const int width = limit < 0 ? image.width : limit;
   for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
+    for (int x = 0; x < width; ++x)
       if (coloured(image.at(x, y)))
         ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
   return ink;
+}
+
+// The coloured ink of a contour map without its key, which stands right of
+// the figure beyond a band of columns without colour wider than any inside it.
+Box colouredInkWithoutKey(const Image& image) {
+  const Box all = colouredInk(image);
+  constexpr int kGap = 20;  // pixels
+  int run = 0;
+  for (int x = all.right; x >= all.left; --x) {
+    bool any = false;
+    for (int y = all.top; y <= all.bottom && !any; ++y) any = coloured(image.at(x, y));
+    run = any ? 0 : run + 1;
+    if (run == kGap) return colouredInk(image, x);
+  }
+  return all;
 }
 
 struct PageSize {
@@ -229,7 +246,7 @@ TEST_F(BatchPictures, EachFigureInEachFormatOnAWhitePage) {
     // Framed to the figure's own segments, aspect kept; the top view to its
     // grid, the half-size pair to each of its parts.
     if (std::string(figure) == "RUN.XYA" || std::string(figure) == "RUN.XYC") {
-      const Box ink = colouredInk(png);
+      const Box ink = std::string(figure) == "RUN.XYC" ? colouredInkWithoutKey(png) : colouredInk(png);
       EXPECT_NEAR(ink.width() / ink.height() / segmentAspect(readBytes(base)), 1, 0.02);
     }
   }
