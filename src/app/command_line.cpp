@@ -177,8 +177,7 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
                     "")));
   batchOnly(app.add_option("--save-cfg", line.savedParameterFile,
                            "with --batch: write the parameter file of the settings the run used")
-                ->type_name("FILE"))
-      ->excludes(overview);
+                ->type_name("FILE"));
   batchOnly(app.add_option("--figures", figureList, "with --batch: only these figures and their files (default all)")
                 ->type_name("D,C,DC,GC"))
       ->excludes(overview);
