@@ -29,6 +29,7 @@
 #include "platform/host_io.h"
 #include "platform/platform.h"
 #include "platform/renderer.h"
+#include "run/figure_table.h"
 #include "run/generation_driver.h"
 
 namespace kolven {
@@ -164,19 +165,6 @@ PlannedRun plannedRun(const std::string& input, const CommandLine& o) {
   return run;
 }
 
-// The files of the figures, in the order a run makes them.
-struct FigureFiles {
-  FigureKind kind;
-  const char* lineData;
-  const char* plotParameters;  // "" for none
-};
-constexpr FigureFiles kFigureFiles[] = {
-    {FigureKind::Wireframe, ".XYA", ".PKA"},
-    {FigureKind::Contours, ".XYC", ".PKC"},
-    {FigureKind::HalfSize, ".XYB", ".PKB"},
-    {FigureKind::TopView, ".XY", ""},
-};
-
 bool figureWanted(const CommandLine& o, FigureKind kind) {
   return o.figures.empty() || std::find(o.figures.begin(), o.figures.end(), kind) != o.figures.end();
 }
@@ -194,12 +182,13 @@ class CreateDirectory {
 // directory, in the order made.
 std::vector<std::string> runFileNames(const ParameterSet& p, const CommandLine& o) {
   std::vector<std::string> names;
-  for (const FigureFiles& figure : kFigureFiles) {
+  for (const FigurePlan& figure : kFileFigures) {
     if (!figureWanted(o, figure.kind)) continue;
-    const std::string lineData = p.outputBaseName + figure.lineData;
+    const std::string lineData = p.outputBaseName + std::string(figure.extension);
     if (!o.picturesOnly) names.push_back(lineData);
     for (PictureFormat format : pictureFormats(o)) names.push_back(lineData + "." + std::string(pictureExtension(format)));
-    if (!o.picturesOnly && *figure.plotParameters) names.push_back(p.outputBaseName + figure.plotParameters);
+    if (!o.picturesOnly && !figure.parameterExtension.empty())
+      names.push_back(p.outputBaseName + std::string(figure.parameterExtension));
   }
   return names;
 }
@@ -248,7 +237,13 @@ void makeFiles(ParameterSet& p, const CommandLine& o, TerminalProgress& bar,
     bar.figure(figureKindName(kind));
     pictures.figureStarts(kind);
   };
-  reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
+  reports.figureEnds = [&](const std::string& name) {
+    pictures.figureEnds(name);
+    // Without its line-data file a figure's pictures are made as it ends.
+    if (o.picturesOnly)
+      for (const std::string& picture : pictures.fileWritten(name))
+        report.made(platform::hostPathToCreate(picture), MadeKind::Picture, std::nullopt);
+  };
   reports.fileWritten = [&](const std::string& name, int64_t lines) {
     report.made(platform::hostPathToCreate(name), madeKindOf(name), lines);
     pictures.fileWritten(name, [&](const std::string& picture) {
@@ -264,6 +259,8 @@ void makeFiles(ParameterSet& p, const CommandLine& o, TerminalProgress& bar,
   RunOutputs outputs;
   outputs.screen = false;
   if (pictures.wanted()) outputs.figureSinks.push_back(&pictures);
+  outputs.figures = o.figures;
+  outputs.files = !o.picturesOnly;
   CreateDirectory into(outputDirectory);
   platform::clearScreen();
   startRun(p, last, reports, outputs);
@@ -365,7 +362,8 @@ int runOne(PlannedRun& run, const CommandLine& o, platform::Machine& machine, Ba
       drawOverviewScreen(p, o, machine);
       if (o.overviewScreenFile != "-") report.made(o.overviewScreenFile, MadeKind::Overview, std::nullopt);
     } else {
-      TerminalProgress bar(run.input, !o.quiet);
+      const int figures = o.figures.empty() ? int(kFileFigures.size()) : int(o.figures.size());
+      TerminalProgress bar(run.input, figures, !o.quiet);
       makeFiles(p, o, bar, report, outputDirectory);
     }
     return 0;

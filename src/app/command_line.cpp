@@ -9,6 +9,7 @@
 #include "app/command_settings.h"
 #include "core/record_form.h"
 #include "core/text_case.h"
+#include "run/figure_table.h"
 
 namespace kolven {
 
@@ -44,36 +45,24 @@ CLI::Validator wholeNumberFrom(unsigned lo, unsigned hi, size_t maxDigits) {
       "");
 }
 
-// The figures of a file-making run by their codes, in the order a run makes them.
-struct FigureCode {
-  std::string_view code;
-  FigureKind kind;
-};
-constexpr FigureCode kFigureCodes[] = {
-    {"D", FigureKind::Wireframe},
-    {"C", FigureKind::Contours},
-    {"DC", FigureKind::HalfSize},
-    {"GC", FigureKind::TopView},
-};
-
 // "D,GC" as the figures in the run's order; throws CommandLineError.
 std::vector<FigureKind> figuresOf(const std::string& list) {
-  std::vector<bool> chosen(std::size(kFigureCodes), false);
+  std::vector<bool> chosen(kFileFigures.size(), false);
   size_t start = 0;
   for (;;) {
     const size_t comma = list.find(',', start);
     const std::string code = upperCase(trimBlanks(std::string_view(list).substr(start, comma - start)));
-    const auto known = std::find_if(std::begin(kFigureCodes), std::end(kFigureCodes),
-                                    [&](const FigureCode& f) { return f.code == code; });
-    if (known == std::end(kFigureCodes))
+    const auto known = std::find_if(kFileFigures.begin(), kFileFigures.end(),
+                                    [&](const FigurePlan& f) { return f.code == code; });
+    if (known == kFileFigures.end())
       throw CommandLineError{"--figures takes D, C, DC and GC separated by commas: " + list + " (see --help)"};
-    chosen[size_t(known - std::begin(kFigureCodes))] = true;
+    chosen[size_t(known - kFileFigures.begin())] = true;
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
   std::vector<FigureKind> figures;
   for (size_t k = 0; k < chosen.size(); ++k)
-    if (chosen[k]) figures.push_back(kFigureCodes[k].kind);
+    if (chosen[k]) figures.push_back(kFileFigures[k].kind);
   return figures;
 }
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/figure_context.h"
+#include "core/figure_view.h"
 #include "output/figure_picture.h"
 
 // The options of the program's command line. They serve testing, automation and

@@ -9,13 +9,12 @@ namespace kolven {
 
 namespace {
 
-constexpr int kFigures = 4;
 constexpr int kBarCells = 30;
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(std::string label, bool wanted)
-    : shown_(wanted && platform::standardErrorIsTerminal()), label_(std::move(label)) {}
+TerminalProgress::TerminalProgress(std::string label, int figures, bool wanted)
+    : shown_(wanted && platform::standardErrorIsTerminal()), label_(std::move(label)), figures_(std::max(figures, 1)) {}
 
 TerminalProgress::~TerminalProgress() { clear(); }
 
@@ -41,7 +40,7 @@ void TerminalProgress::clear() {
 
 void TerminalProgress::draw() {
   if (!shown_) return;
-  const double done = (figureIndex_ < 0 ? 0 : figureIndex_ + within_) / kFigures;
+  const double done = (figureIndex_ < 0 ? 0 : figureIndex_ + within_) / figures_;
   const int cells = int(done * kBarCells);
   std::string line = label_ + " [" + std::string(size_t(cells), '#') + std::string(size_t(kBarCells - cells), '.') +
                      "] " + std::to_string(int(done * 100)) + "% " + kind_;

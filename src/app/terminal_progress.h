@@ -8,8 +8,9 @@ namespace kolven {
 // maps and the figures; nothing when standard error is not a terminal.
 class TerminalProgress {
  public:
-  // Shown only when wanted and standard error is a terminal.
-  explicit TerminalProgress(std::string label, bool wanted = true);
+  // For a run of that many figures; shown only when wanted and standard
+  // error is a terminal.
+  TerminalProgress(std::string label, int figures, bool wanted = true);
   ~TerminalProgress();
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
@@ -28,6 +29,7 @@ class TerminalProgress {
   bool shown_;
   std::string label_;
   std::string kind_;
+  int figures_;
   int figureIndex_ = -1;
   double within_ = 0;  // of the current figure
   std::string drawn_;

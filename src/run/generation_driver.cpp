@@ -1,5 +1,6 @@
 #include "run/generation_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -213,7 +214,7 @@ void drawPart(Run& run, const FigurePlan& figure, const FigurePart& part, Figure
 FigureSinks figureSinks(Run& run, std::optional<ScreenSink>& screen, std::optional<LineDataSink>& file) {
   std::vector<SegmentSink*> sinks;
   if (run.outputs.screen) sinks.push_back(&screen.emplace(run.last.verticalScale));
-  if (runModeOf(run.params) != RunMode::Overview) sinks.push_back(&file.emplace(run.file));
+  if (runModeOf(run.params) != RunMode::Overview && run.outputs.files) sinks.push_back(&file.emplace(run.file));
   for (SegmentSink* more : run.outputs.figureSinks) sinks.push_back(more);
   return FigureSinks(std::move(sinks));
 }
@@ -244,9 +245,24 @@ void closeFigureFile(Run& run) {
   if (run.reports.figureEnds) run.reports.figureEnds(run.file.name());
 }
 
+// A figure for the run's other sinks only, with no file of its own; it ends
+// under the name its line-data file would have.
+void drawFigureWithoutFiles(Run& run, const FigurePlan& figure) {
+  std::optional<ScreenSink> screen;
+  std::optional<LineDataSink> none;
+  FigureSinks sinks = figureSinks(run, screen, none);
+  for (int k = 0; k < figure.partCount; ++k) drawPart(run, figure, figure.parts[size_t(k)], sinks);
+  platform::clearScreen();
+  if (run.reports.figureEnds) run.reports.figureEnds(run.params.outputBaseName + std::string(figure.extension));
+}
+
 void makeFigure(Run& run, const FigurePlan& figure) {
   const ParameterSet& p = run.params;
   startFigure(run, figure.kind);
+  if (!run.outputs.files) {
+    drawFigureWithoutFiles(run, figure);
+    return;
+  }
   run.file.create(p.outputBaseName, figure.extension);
   if (figure.header == FileHeader::RealRange)
     run.file.writeHeader(realRangeLine(p), p.titleX, p.titleY);
@@ -264,8 +280,14 @@ void makeFigure(Run& run, const FigurePlan& figure) {
   reportCommitted(run, run.reports.settleEachFigure ? run.commits.finish() : run.commits.state());
 }
 
+bool figureWanted(const Run& run, FigureKind kind) {
+  const std::vector<FigureKind>& wanted = run.outputs.figures;
+  return wanted.empty() || std::find(wanted.begin(), wanted.end(), kind) != wanted.end();
+}
+
 void makeFiles(Run& run) {
-  for (const FigurePlan& figure : kFileFigures) makeFigure(run, figure);
+  for (const FigurePlan& figure : kFileFigures)
+    if (figureWanted(run, figure.kind)) makeFigure(run, figure);
   settleCommits(run);
 }
 

@@ -49,6 +49,11 @@ struct RunOutputs {
   bool screen = true;                     // the figures drawn on the screen
   std::vector<SegmentSink*> figureSinks;  // given every figure's segments too
   OverviewEnd overviewEnd = OverviewEnd::Ask;
+  // The file-making figures to make, in the table's order; empty for all.
+  std::vector<FigureKind> figures;
+  // False: the figures go to the other sinks only, and no line-data or
+  // plotting-parameter file is made (pictures without the files).
+  bool files = true;
 };
 
 // The spacing of the contour levels, a multiple of the setting. With decibels

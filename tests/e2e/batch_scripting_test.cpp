@@ -201,6 +201,36 @@ TEST_F(BatchScripting, StandardInputAndPipesGivenByNameAreParameterFiles) {
   EXPECT_EQ(runFiles(dir, "PIPED").size(), kExtensions.size());
 }
 
+TEST_F(BatchScripting, FiguresAndPicturesOnlyWriteExactlyTheirFiles) {
+  writeBytes(dir / "GRID.DAT", kolven::testing::kHiddenDbGrid);
+  writeBytes(dir / "RUN1.CFG", kolven::testing::kHiddenDbCfg);
+  fs::create_directories(dir / "all");
+  ASSERT_EQ(run(dir, "--batch RUN1.CFG --outdir all --svg --today 2026-01-01"), 0) << err();
+  struct Case {
+    const char* args;
+    std::set<std::string> files;
+  };
+  for (const Case& c : {
+           Case{"--figures DC,GC", {"RUN.XYB", "RUN.PKB", "RUN.XY"}},
+           Case{"--figures gc,D", {"RUN.XYA", "RUN.PKA", "RUN.XY"}},
+           Case{"--figures C --svg", {"RUN.XYC", "RUN.XYC.svg", "RUN.PKC"}},
+           Case{"--pictures-only --svg", {"RUN.XYA.svg", "RUN.XYC.svg", "RUN.XYB.svg", "RUN.XY.svg"}},
+           Case{"--pictures-only --svg --figures DC", {"RUN.XYB.svg"}},
+       }) {
+    SCOPED_TRACE(c.args);
+    fs::remove_all(dir / "some");
+    ASSERT_EQ(run(dir, std::string("--batch RUN1.CFG --outdir some --today 2026-01-01 ") + c.args), 0) << err();
+    // Exactly these files, each as the run of all figures made it, each named on standard output.
+    EXPECT_EQ(tree(dir / "some"), c.files);
+    for (const std::string& name : c.files) EXPECT_EQ(readBytes(dir / "some" / name), readBytes(dir / "all" / name)) << name;
+    std::set<std::string> said;
+    for (const std::string& line : lfLines(out())) said.insert(line.substr(0, line.find("  ")));
+    std::set<std::string> want;
+    for (const std::string& name : c.files) want.insert("some/" + name);
+    EXPECT_EQ(said, want);
+  }
+}
+
 TEST_F(BatchScripting, RunsThatWouldWriteOneFileTwiceAreRefusedBeforeAnyIsWritten) {
   fs::create_directories(dir / "a");
   fs::create_directories(dir / "b");
