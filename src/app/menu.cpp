@@ -5,6 +5,7 @@
 #include "core/number_format.h"
 #include "app/parameter_file.h"
 #include "core/failure_messages.h"
+#include "app/menu_layout.h"
 #include "core/screen_layout.h"
 #include "core/text_case.h"
 #include "data/grid_file.h"

@@ -23,31 +23,13 @@ inline void setViewport(const PixelBox& b) { platform::setViewport(b.left, b.top
 inline constexpr int kEntryRow = 22;
 inline constexpr int kEntryColumn = 40;
 inline constexpr int kEntryCells = 38;
-// "IN" or "CHG" and the key of the item being changed, left of the entry field.
-inline constexpr int kEntryLabelColumn = 33;
-inline constexpr int kEntryKeyColumn = 36;
-// The frame drawn round the entry line while an item is changed.
-inline constexpr PixelBox kEntryFrame{249, 336, 618, 351};
-
-// The menu's item outline: side 0 (left) or 1 (right), on a text row.
-constexpr PixelBox menuItemOutline(int side, int row) {
-  return {310 * side + 8, 16 * row - 15, 310 * side + 215, 16 * row};
-}
 // "F10=STOP" on the menu and during a run.
 inline constexpr int kStopHintRow = 22;
-inline constexpr int kMenuStopHintColumn = 15;
 inline constexpr int kRunStopHintColumn = 4;
 
 // The list area right of the menu: the file chooser shows its pages here, and
 // it is cleared when a chooser, a read or a save is done.
 inline constexpr PixelBox kListArea{327, 30, 630, 325};
-// The chooser's page: its box, the line between its two columns of 15 cells,
-// and the frame of the cell at column 0 or 1 on a text row.
-inline constexpr PixelBox kChooserBox{348, 50, 618, 320};
-inline constexpr PixelBox kChooserDivider{483, 65, 483, 300};
-constexpr PixelBox chooserCellFrame(int column, int row) {
-  return {350 + 135 * column, 16 * row - 15, 480 + 135 * column, 16 * row};
-}
 
 // A run's status line ("=== READING name ===") and the level steps under it.
 inline constexpr int kStatusRow = 1;
@@ -113,14 +95,7 @@ inline constexpr int kEraseColour = 0;
 inline constexpr int kTextColour = 7;        // labels, values, the banner, frames of entry line and chooser
 inline constexpr int kAnswerColour = 3;      // typed answers, refusals, the keys of unselected items
 inline constexpr int kFrameColour = 5;       // the screen frame and its title, "IN" and "CHG"
-inline constexpr int kSelectionColour = 2;   // the outline of the selected item
-inline constexpr int kMenuStopColour = 9;    // the menu's "F10=STOP"
 inline constexpr int kRunStatusColour = 13;  // the run's status line and its first "F10=STOP"
-inline constexpr int kChooserCursorColour = 1;
-inline constexpr int kChooserPageColour = 6;  // page number and the keys' hint
-inline constexpr int kDirectoryColour = 2;
-inline constexpr int kFileColour = 3;
-inline constexpr int kOtherEntryColour = 5;
 inline constexpr int kProgressColour = 1;
 // Figures.
 inline constexpr int kWireframeColour = 3;

@@ -6,6 +6,7 @@
 #include "core/file_names.h"
 #include "core/number_format.h"
 #include "core/screen_layout.h"
+#include "files/chooser_layout.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
 #include "files/directory_enumeration.h"

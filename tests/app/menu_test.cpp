@@ -1,6 +1,7 @@
 #include "app/menu.h"
 
 #include "app/menu_items.h"
+#include "app/menu_layout.h"
 #include "core/screen_layout.h"
 #include "menu_fixture.h"
 #include "support/screen_boxes.h"

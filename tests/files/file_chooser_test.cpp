@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "files/chooser_layout.h"
 #include "platform/files.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
