@@ -663,19 +663,28 @@ bool PolylineThinning::next(double x, double y) {
 PicturePaths PicturePaths::thinned(double tolerance) const {
   PicturePaths out;
   PolylineThinning thinning(tolerance);
-  size_t first = 0;
-  for (const Run& run : runs_) {
-    const PicturePoint* points = points_.data() + first;
-    first += run.count;
-    const size_t start = out.points_.size();
-    out.points_.push_back(points[0]);
+  std::vector<PicturePoint> kept;
+  forEach([&](int colour, const PicturePoint* points, size_t count) {
+    kept.assign(1, points[0]);
     thinning.start(points[0].x, points[0].y);
-    for (size_t k = 1; k < run.count; ++k)
-      if (thinning.next(points[k].x, points[k].y)) out.points_.push_back(points[k - 1]);
-    out.points_.push_back(points[run.count - 1]);
-    out.runs_.push_back({uint32_t(out.points_.size() - start), run.colour});
-  }
+    for (size_t k = 1; k < count; ++k)
+      if (thinning.next(points[k].x, points[k].y)) kept.push_back(points[k - 1]);
+    kept.push_back(points[count - 1]);
+    out.startRun(kept[0], kept[1], colour);
+    for (size_t k = 2; k < kept.size(); ++k) out.add(kept[k - 1].x, kept[k - 1].y, kept[k].x, kept[k].y, colour);
+  });
   return out;
+}
+
+void PicturePaths::startRun(PicturePoint a, PicturePoint b, int colour) {
+  if (blocks_.empty() || blocks_.back().size() + 2 > kBlockPoints) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(kBlockPoints);
+  }
+  blocks_.back().push_back(a);
+  blocks_.back().push_back(b);
+  pointCount_ += 2;
+  runs_.push_back({2, uint32_t(colour)});
 }
 
 void PicturePaths::setTolerance(double tolerance) {
@@ -687,20 +696,21 @@ void PicturePaths::add(double x1, double y1, double x2, double y2, int colour) {
   colour &= 15;
   if (colour == 0) return;
   const PicturePoint a{float(x1), float(y1)}, b{float(x2), float(y2)};
-  if (!runs_.empty() && runs_.back().colour == uint32_t(colour) && runs_.back().count < kLongestRun &&
-      points_.back().x == a.x && points_.back().y == a.y) {
+  if (!runs_.empty() && runs_.back().colour == uint32_t(colour) &&
+      blocks_.back().back().x == a.x && blocks_.back().back().y == a.y) {
     // The last point stands until a later one shows that the line turns there.
-    if (tolerance_ > 0 && runs_.back().count > 1 && !thinning_.next(b.x, b.y)) {
-      points_.back() = b;
+    if (tolerance_ > 0 && !thinning_.next(b.x, b.y)) {
+      blocks_.back().back() = b;
       return;
     }
-    points_.push_back(b);
-    ++runs_.back().count;
-    return;
+    if (blocks_.back().size() < kBlockPoints) {
+      blocks_.back().push_back(b);
+      ++pointCount_;
+      ++runs_.back().count;
+      return;
+    }
   }
-  points_.push_back(a);
-  points_.push_back(b);
-  runs_.push_back({2, uint32_t(colour)});
+  startRun(a, b, colour);
   if (tolerance_ > 0) {
     thinning_.start(a.x, a.y);
     thinning_.next(b.x, b.y);

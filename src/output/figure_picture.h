@@ -51,7 +51,7 @@ class PicturePaths {
   // Colour 0, the screen's background, draws nothing and is not kept.
   void add(double x1, double y1, double x2, double y2, int colour);
   bool empty() const { return runs_.empty(); }
-  size_t pointCount() const { return points_.size(); }
+  size_t pointCount() const { return pointCount_; }
   size_t polylineCount() const { return runs_.size(); }
 
   // The same polylines with the points within the tolerance of the line
@@ -61,9 +61,13 @@ class PicturePaths {
   // f(colour, points, count) for each polyline, in the order they were added.
   template <class F>
   void forEach(F&& f) const {
-    size_t first = 0;
+    size_t block = 0, first = 0;
     for (const Run& run : runs_) {
-      f(int(run.colour), points_.data() + first, size_t(run.count));
+      if (first == blocks_[block].size()) {
+        ++block;
+        first = 0;
+      }
+      f(int(run.colour), blocks_[block].data() + first, size_t(run.count));
       first += run.count;
     }
   }
@@ -73,9 +77,14 @@ class PicturePaths {
     uint32_t count : 28;
     uint32_t colour : 4;
   };
-  static constexpr uint32_t kLongestRun = (1u << 28) - 1;
-  std::vector<PicturePoint> points_;
+  // The points are kept in blocks of this many, a polyline within one: a
+  // large figure grows by blocks, never by copying all it holds.
+  static constexpr size_t kBlockPoints = size_t(1) << 16;
+  // Starts a polyline of the two points, in a new block when the last is full.
+  void startRun(PicturePoint a, PicturePoint b, int colour);
+  std::vector<std::vector<PicturePoint>> blocks_;
   std::vector<Run> runs_;
+  size_t pointCount_ = 0;
   double tolerance_ = 0;
   PolylineThinning thinning_{0};  // of the last polyline
 };

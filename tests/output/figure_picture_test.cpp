@@ -172,6 +172,23 @@ TEST(PicturePaths, ThinnedAsTheyComeWithATolerance) {
   EXPECT_EQ(paths.pointCount(), 3u);
 }
 
+TEST(PicturePaths, APolylineLongerThanABlockGoesOnFromWhereItStopped) {
+  PicturePaths paths;
+  const int n = 200000;
+  for (int k = 0; k < n; ++k) paths.add(k, 0, k + 1, 0, 2);
+  std::vector<float> xs;
+  paths.forEach([&](int, const PicturePoint* points, size_t count) {
+    // Each piece starts where the last one ended.
+    if (!xs.empty()) {
+      EXPECT_EQ(points[0].x, xs.back());
+    }
+    for (size_t k = xs.empty() ? 0 : 1; k < count; ++k) xs.push_back(points[k].x);
+  });
+  ASSERT_EQ(xs.size(), size_t(n) + 1);
+  for (int k = 0; k <= n; ++k) ASSERT_EQ(xs[size_t(k)], float(k));
+  EXPECT_GT(paths.polylineCount(), 1u);
+}
+
 TEST(PictureFormatOf, TheExtensionInAnyCase) {
   EXPECT_EQ(pictureFormatOf("a/OVER.SVG"), PictureFormat::Svg);
   EXPECT_EQ(pictureFormatOf("over.pdf"), PictureFormat::Pdf);
