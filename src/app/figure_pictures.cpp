@@ -143,6 +143,10 @@ void FigurePictures::start(const FigureStart& figure) {
   if (parts_.empty() || (kind_ == FigureKind::HalfSize && !parts_.back().picture.paths.empty())) parts_.emplace_back();
   Part& part = parts_.back();
   part.page = figure.view.page;
+  // Points that no picture of the figure can tell apart from the line through
+  // their neighbours are not kept: under a fifth of a pixel at 8000 pixels
+  // when the figure fills its square.
+  part.picture.paths.setTolerance(double(figure.view.page.upper - figure.view.page.lower) / 40000);
   if (figure.projection) part.projection = *figure.projection;
 }
 

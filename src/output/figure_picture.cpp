@@ -688,6 +688,8 @@ void PicturePaths::startRun(PicturePoint a, PicturePoint b, int colour) {
 }
 
 void PicturePaths::setTolerance(double tolerance) {
+  // The same again leaves the polyline being thinned as it is.
+  if (std::max(0.0, tolerance) == tolerance_) return;
   tolerance_ = std::max(0.0, tolerance);
   thinning_ = PolylineThinning(tolerance_);
 }
