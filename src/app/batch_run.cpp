@@ -258,6 +258,7 @@ void makeFiles(ParameterSet& p, const CommandLine& o, TerminalProgress& bar,
   // Nobody sees the screen of a batch run: the figures go to the files only.
   RunOutputs outputs;
   outputs.screen = false;
+  outputs.trim = o.trimExact ? Trim::Exact : Trim::File;
   if (pictures.wanted()) outputs.figureSinks.push_back(&pictures);
   outputs.figures = o.figures;
   outputs.files = !o.picturesOnly;

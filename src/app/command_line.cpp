@@ -170,6 +170,12 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
   batchOnly(app.add_option("--figures", figureList, "with --batch: only these figures and their files (default all)")
                 ->type_name("D,C,DC,GC"))
       ->excludes(overview);
+  app.add_option_function<std::string>(
+         "--trim", [&line](const std::string& how) { line.trimExact = how == "exact"; },
+         "exact: the wireframes' hidden lines trimmed to the outline in the line-data files too")
+      ->type_name("exact")
+      ->check(CLI::Validator(
+          [](std::string& how) { return how == "exact" ? std::string() : "wants exact: " + how; }, ""));
   batchOnly(app.add_flag("--pictures-only", line.picturesOnly,
                          "with --batch: the pictures asked for, no line-data or plotting-parameter files"))
       ->excludes(overview);

@@ -34,6 +34,7 @@ struct CommandLine {
   std::string savedParameterFile;  // --save-cfg: "" for none
   // The figures to make, in the run's order; empty for all four.
   std::vector<FigureKind> figures;
+  bool trimExact = false;  // --trim exact: the wireframes' hidden lines trimmed to the outline in the files too
   bool picturesOnly = false;  // pictures without the line-data and plotting-parameter files
   bool quiet = false;         // nothing on standard output, no progress bar
   bool json = false;          // one JSON object per file on standard output

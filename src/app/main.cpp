@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
       auto state = std::make_unique<ProgramState>();
       state->viewPictures = {pictureFormats(options), pictureOptions(options)};
       state->pictureFormats = pictureFormats(options);
+      state->trim = options.trimExact ? Trim::Exact : Trim::File;
       state->pictureOptions = pictureOptions(options);
       StartScreen start = StartScreen::Menu;
       if (!options.viewFile.empty() && isGridInput(options.viewFile)) {

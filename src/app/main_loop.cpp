@@ -33,8 +33,10 @@ std::optional<EntryLine> filesMadeNote(const ParameterSet& params, size_t pictur
 // The run of item I; a file-making one also writes the pictures asked for on
 // the command line. Returns the number of pictures made.
 size_t runWithPictures(ProgramState& state) {
+  RunOutputs outputs;
+  outputs.trim = state.trim;
   if (state.pictureFormats.empty() || runModeOf(state.params) == RunMode::Overview) {
-    startRun(state.params, state.lastRun);
+    startRun(state.params, state.lastRun, {}, outputs);
     return 0;
   }
   FigurePictures pictures(state.pictureFormats, state.pictureOptions, state.params);
@@ -44,7 +46,6 @@ size_t runWithPictures(ProgramState& state) {
   reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
   reports.fileWritten = [&](const std::string& name, int64_t) { made += pictures.fileWritten(name).size(); };
   reports.settleEachFigure = !state.pictureFormats.empty();
-  RunOutputs outputs;
   outputs.figureSinks.push_back(&pictures);
   startRun(state.params, state.lastRun, reports, outputs);
   return made;

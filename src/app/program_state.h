@@ -30,6 +30,7 @@ struct ProgramState {
   // Pictures each file-making run writes beside its figures' files.
   std::vector<PictureFormat> pictureFormats;
   PictureOptions pictureOptions;
+  Trim trim = Trim::File;  // the runs' wireframes (--trim exact)
 };
 
 }  // namespace kolven

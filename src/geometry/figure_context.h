@@ -17,6 +17,13 @@ struct VisibilityMap {
   int16_t at(int i, int j) const { return flags[size_t(i) * stride + j]; }
 };
 
+// How a partly hidden segment is cut down. File: as the line-data files keep
+// it, trimSteps halvings towards the visible end, one part at most. Exact: to
+// where it meets the surface that hides it, in as many pieces as it shows,
+// including a segment hidden in its middle with both ends visible and one
+// seen in its middle with both ends hidden.
+enum class Trim { File, Exact };
+
 // What trimming the partly hidden segments of a wireframe found, one byte per
 // segment, kept for the next figure of the same view, height factor and map
 // (the half-size one): that figure draws the same parts without ray tests.
@@ -38,6 +45,7 @@ struct FigureContext {
   const VisibilityMap& visibility; // for view, when hidden lines are removed
   int16_t trimSteps = 1;
   float contourInterval = 0;
+  Trim trim = Trim::File;        // the wireframe's partly hidden segments
   bool realUnits = false;        // contours: the top view in real units, without the frame
   int threads = 0;               // for the parallel parts: 0 uses every core
   TrimRecord* trims = nullptr;   // kept by the run for the next wireframe of the same map

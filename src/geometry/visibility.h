@@ -69,12 +69,6 @@ std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedR
                                                                  SurfacePoint b, int trimSteps,
                                                                  uint8_t* path = nullptr);
 
-// How a partly hidden segment is cut down. File: as the line-data files keep
-// it, trimSteps halvings towards the visible end, one part at most. Exact: to
-// where it meets the surface that hides it, in as many pieces as it shows,
-// including a segment hidden in its middle with both ends visible and one
-// seen in its middle with both ends hidden.
-enum class Trim { File, Exact };
 
 // Exact trimming tests the points of a segment where the surface under the
 // rays from it bends (see bendsAlong) and its quarters, then halves each

@@ -70,7 +70,7 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
   uint8_t* paths = nullptr;
   if (hidden) {
     rays = std::make_unique<PreparedRays>(grid, figure.transform, h);
-    if (figure.trims && figure.trimSteps <= kMaxRecordedTrimSteps) {
+    if (figure.trims && figure.trim == Trim::File && figure.trimSteps <= kMaxRecordedTrimSteps) {
       if (figure.trims->paths.size() != order.segmentIndexes()) figure.trims->paths.assign(order.segmentIndexes(), 0);
       paths = figure.trims->paths.data();
     }
@@ -93,12 +93,11 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
         if (hidden)
           order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
             if (touchesHole(i1, j1, i2, j2)) return;
-            const auto part = visiblePart(*rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2),
-                                          figure.trimSteps, paths ? paths + index : nullptr);
-            if (!part) return;
-            const SurfacePoint& a = part->first;
-            const SurfacePoint& b = part->second;
-            emit(projectPoint(figure.transform, a.x, a.y, a.w), projectPoint(figure.transform, b.x, b.y, b.w));
+            const VisiblePieces pieces =
+                visiblePieces(*rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2), figure.trim,
+                              figure.trimSteps, paths ? paths + index : nullptr);
+            for (const auto& [a, b] : pieces)
+              emit(projectPoint(figure.transform, a.x, a.y, a.w), projectPoint(figure.transform, b.x, b.y, b.w));
           });
         else
           order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t) {

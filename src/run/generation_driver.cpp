@@ -199,6 +199,7 @@ void drawPart(Run& run, const FigurePlan& figure, const FigurePart& part, Figure
   if (part.drawing == Drawing::Wireframe) {
     if (hiddenLineOf(run.params) != HiddenLine::Drawn) prepareMap(run, view);
     context.trims = &run.trims;
+    context.trim = run.outputs.trim;
     drawWireframe(context, sinks);
     // The status line; the text colour stays 0 afterwards.
     platform::writeAt(kStatusRow, kStatusColumn, kEraseColour, std::string(42, ' '));

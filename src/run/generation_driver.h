@@ -9,6 +9,7 @@
 #include "core/parameter_set.h"
 #include "core/progress.h"
 #include "data/surface_grid.h"
+#include "geometry/figure_context.h"
 
 namespace kolven {
 
@@ -54,6 +55,7 @@ struct RunOutputs {
   // False: the figures go to the other sinks only, and no line-data or
   // plotting-parameter file is made (pictures without the files).
   bool files = true;
+  Trim trim = Trim::File;  // the wireframes' partly hidden segments (--trim exact)
 };
 
 // The spacing of the contour levels, a multiple of the setting. With decibels

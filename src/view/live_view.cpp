@@ -35,14 +35,20 @@ bool leavesOrWrites(ViewStep step) {
   return step == ViewStep::Keep || step == ViewStep::Drop || step == ViewStep::Pictures;
 }
 
-void drawAndShow(ViewSurface& surface, const ViewState& state) {
+// An exact frame that takes longer than this is drawn trimmed as the files
+// are while keys keep coming in the window, and exactly once they stop.
+constexpr double kTurningAboveMs = 40;
+
+// Draws and shows a frame; returns the time it took in milliseconds.
+double drawAndShow(ViewSurface& surface, const ViewState& state, FrameDetail detail) {
   const int64_t start = platform::steadyMicroseconds();
-  drawViewFrame(surface, state);
+  drawViewFrame(surface, state, 0, nullptr, detail);
   const double ms = double(platform::steadyMicroseconds() - start) / 1000;
   showViewPanel(state);
-  showStatus(state.now, ms, FrameDetail::Exact);
+  showStatus(state.now, ms, detail);
   showViewNote("");
   platform::showScreen();
+  return ms;
 }
 
 std::string picturesNote(const std::vector<std::string>& names) {
@@ -61,9 +67,12 @@ ViewExit runLiveView(ParameterSet& params, float verticalScale, const ViewPictur
   platform::clearScreen();
   platform::functionKeyLineOff();
   const PointerInput pointer;
-  drawAndShow(surface, state);
+  double exactMs = drawAndShow(surface, state, FrameDetail::Exact);
+  // A key that came in while a turning frame was drawn, to be taken next.
+  std::optional<platform::Key> carried;
   for (;;) {
-    ViewStep step = stepOf(state, platform::waitKey(), surface);
+    ViewStep step = stepOf(state, carried ? *carried : platform::waitKey(), surface);
+    carried.reset();
     // Keys that came in while the last frame was drawn are taken together and
     // drawn once: the view follows the latest angle, never a queue of them.
     bool redraw = step == ViewStep::Redraw;
@@ -76,7 +85,14 @@ ViewExit runLiveView(ParameterSet& params, float verticalScale, const ViewPictur
       refused = refused || step == ViewStep::Refused;
     }
     if (refused) platform::bell();
-    if (redraw) drawAndShow(surface, state);
+    if (redraw && exactMs > kTurningAboveMs && platform::keysComeWhileDrawing() && !leavesOrWrites(step)) {
+      // While turning, the cheaper frame; the exact one once no key waits.
+      drawAndShow(surface, state, FrameDetail::Turning);
+      carried = platform::pollKey();
+      if (!carried) exactMs = drawAndShow(surface, state, FrameDetail::Exact);
+    } else if (redraw) {
+      exactMs = drawAndShow(surface, state, FrameDetail::Exact);
+    }
     switch (step) {
       case ViewStep::Keep:
         putAngles(state.now, params);

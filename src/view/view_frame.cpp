@@ -58,7 +58,7 @@ bool viewFits(const ViewSurface& surface, const ViewAngles& angles) {
   return true;
 }
 
-void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, SegmentSink* also) {
+void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, SegmentSink* also, FrameDetail detail) {
   ParameterSet& p = surface.params;
   putAngles(state.now, p);
   p.hiddenLine = std::string(state.hiddenRemoved ? kYes : kNo);
@@ -78,6 +78,7 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   FigureContext figure{p, surface.grid, view, surface.transform, surface.projected, surface.visibility, 1,
                        contourInterval(p, 1)};
   figure.threads = threads;
+  figure.trim = detail == FrameDetail::Exact ? Trim::Exact : Trim::File;
   if (state.contours) generateContours(figure, to);
   drawWireframe(figure, to);
   // The status line as a run's wireframe leaves it; the text colour stays 0.

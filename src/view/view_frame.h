@@ -36,8 +36,9 @@ bool viewFits(const ViewSurface& surface, const ViewAngles& angles);
 // Draws the frame of the state where a file-making run draws its wireframe
 // figure, with the run's viewport and window, on a cleared graphics plane:
 // the contour map on the base plane first when asked for, then the
-// wireframe. threads 0 uses every core; also, when given, takes the frame's
-// segments too.
-void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads = 0, SegmentSink* also = nullptr);
+// wireframe, its hidden lines trimmed as detail says. threads 0 uses every
+// core; also, when given, takes the frame's segments too.
+void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads = 0, SegmentSink* also = nullptr,
+                   FrameDetail detail = FrameDetail::Exact);
 
 }  // namespace kolven

@@ -53,7 +53,7 @@ std::string statusText(const ViewAngles& angles, double frameMs, FrameDetail det
       .text(" FRAME")
       .spaced(tenths)
       .text("MS");
-  if (detail == FrameDetail::Thinned) line.text(" (THINNED)");
+  if (detail == FrameDetail::Turning) line.text(" TURNING");
   return line.str();
 }
 

@@ -15,10 +15,6 @@ inline constexpr int kViewStatusRow = 21;
 inline constexpr int kViewNoteRow = 23;
 inline constexpr int kViewTextColumn = 4;
 
-// Whether the frame on the screen is the exact one, or one of every few grid
-// lines drawn while keys come faster than frames.
-enum class FrameDetail { Exact, Thinned };
-
 // The title and the keys, with the switches as they stand.
 void showViewPanel(const ViewState& state);
 // "AZIMUTH 35  ELEVATION 30  HEIGHT 8  FRAME 4.2 MS", in the program's number

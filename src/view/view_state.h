@@ -29,6 +29,11 @@ struct ViewState {
 // item G says (a text of its own counts as taken out), no contour map.
 ViewState openingState(const ParameterSet& params);
 
+// How a frame trims its partly hidden lines: exactly, to where the surface
+// hides them (the frame the view settles on), or as the line-data files do,
+// at a fraction of the cost (while keys come faster than exact frames).
+enum class FrameDetail { Exact, Turning };
+
 // What a key asks of the view.
 enum class ViewStep {
   Nothing,   // a key the view has no use for

@@ -122,6 +122,31 @@ TEST_F(BatchRun, OutputDirectoryAndBaseName) {
   EXPECT_TRUE(outputFiles(dir, "RUN2").empty());
 }
 
+TEST_F(BatchRun, TrimExactChangesTheWireframesOnlyAsTheMenusRunDoes) {
+  // The examples' ridge hides parts of the hills behind it.
+  const fs::path examples = fs::path(KOLVEN_SOURCE_DIR) / "examples";
+  for (const char* name : {"RIDGE.CFG", "RIDGE.DAT"}) fs::copy_file(examples / name, dir / name);
+  ASSERT_EQ(run(dir, "--batch RIDGE.CFG --outdir file"), 0) << readBytes(dir / "err.txt");
+  ASSERT_EQ(run(dir, "--batch RIDGE.CFG --outdir exact --trim exact"), 0) << readBytes(dir / "err.txt");
+  const auto specified = outputFiles(dir / "file", "RIDGE");
+  const auto made = outputFiles(dir / "exact", "RIDGE");
+  ASSERT_EQ(made.size(), kMadeInOrder.size());
+  for (const char* same : {"RIDGE.XYC", "RIDGE.PKC", "RIDGE.XY"}) EXPECT_TRUE(made.at(same) == specified.at(same)) << same;
+  // The hidden lines run to the outline: the wireframes hold other pieces.
+  for (const char* other : {"RIDGE.XYA", "RIDGE.XYB"}) EXPECT_FALSE(made.at(other) == specified.at(other)) << other;
+
+  const fs::path menu = dir / "menu";
+  fs::create_directories(menu);
+  for (const char* name : {"RIDGE.CFG", "RIDGE.DAT"}) fs::copy_file(examples / name, menu / name);
+  writeBytes(menu / "keys.txt", "0{Enter}RIDGE.CFG{Enter}{Down}{Enter}1{Enter}I{Enter}");
+  ASSERT_EQ(kolven::testing::runProgram(menu, "--keys keys.txt --trim exact </dev/null"), 0);
+  auto byMenu = outputFiles(menu, "RIDGE");
+  for (const auto& [name, bytes] : made) EXPECT_TRUE(byMenu[name] == bytes) << name << " differs from the menu's";
+
+  EXPECT_EQ(run(dir, "--batch RIDGE.CFG --trim file"), 2);
+  EXPECT_EQ(readBytes(dir / "err.txt"), "kolven: --trim: wants exact: file (see --help)\n");
+}
+
 TEST_F(BatchRun, AnEmptyBaseNameIsTheParameterFilesNameOnDisk) {
   std::string cfg = kolven::testing::kRunFilesCfg;
   cfg.replace(cfg.find("\"RUN\""), 5, "\"\"");

@@ -17,9 +17,10 @@ namespace {
 
 using SettledFrame = ViewFixture;
 
-// The screen of the wireframe figure of a file-making run on V.CFG: its lines,
-// as the run draws them, drawn again on a cleared plane in its viewport.
-platform::GraphicsPlane runWireframeScreen(platform::Machine&) {
+// The screen of the wireframe figure of a file-making run on V.CFG (with
+// --trim exact, or without): its lines, as the run draws them, drawn again on
+// a cleared plane in its viewport.
+platform::GraphicsPlane runWireframeScreen(Trim trim) {
   ParameterSet params;
   params.parameterFileName = "V.CFG";
   readParameterFile(params);
@@ -42,6 +43,7 @@ platform::GraphicsPlane runWireframeScreen(platform::Machine&) {
   reports.figureStarts = [&](FigureKind kind) { wireframe.collecting = kind == FigureKind::Wireframe; };
   RunOutputs outputs;
   outputs.figureSinks.push_back(&wireframe);
+  outputs.trim = trim;
   startRun(params, last, reports, outputs);
 
   // Drawn as the screen draws a figure point (u, v): at (u, -v) in the page's square.
@@ -86,10 +88,12 @@ TEST_F(SettledFrame, IsTheFileMakingRunsWireframeScreen) {
       {31, 10, -30, 6, "Y", 0, -28, "C{Right}{Right}{S-Down}C{S-Down}"},  // from below, the contour map on and off again
       {24, 358, 30, 8, "Y", 3, 30, "{Left}{Left}{Right}{S-Left}{S-Right}"},  // across 0
   };
+  int fileTrimDiffers = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.n) + " at " + std::to_string(c.azimuth) + ", " + std::to_string(c.elevation));
     writeGrid(c.n, c.azimuth, c.elevation, c.height, c.hidden);
-    const platform::GraphicsPlane run = runWireframeScreen(machine);
+    const platform::GraphicsPlane run = runWireframeScreen(Trim::Exact);
+    if (differingPixels(runWireframeScreen(Trim::File), run) > 0) ++fileTrimDiffers;
     ASSERT_GT(inkPixels(run), 100);  // near azimuth 0 the plot window is wide and the figure small
 
     // Opened on the angles.
@@ -107,6 +111,8 @@ TEST_F(SettledFrame, IsTheFileMakingRunsWireframeScreen) {
     }
     keys.keysWaiting = false;
   }
+  // The frames are exact: a run without --trim exact draws some of them otherwise.
+  EXPECT_GT(fileTrimDiffers, 0);
 }
 
 }  // namespace
