@@ -91,8 +91,9 @@ std::string madeJson(std::string_view path, MadeKind kind, std::optional<int64_t
 }
 
 void BatchReport::made(const std::string& hostPath, MadeKind kind, std::optional<int64_t> lines) {
-  if (form_ == ReportForm::Quiet) return;
   const int64_t bytes = platform::hostFileSize(hostPath).value_or(0);
+  if (collect) collect({hostPath, kind, lines, bytes});
+  if (form_ == ReportForm::Quiet) return;
   if (beforeLine) beforeLine();
   const std::string line = form_ == ReportForm::Json ? madeJson(hostPath, kind, lines, bytes)
                                                      : madeLine(hostPath, lines, bytes);

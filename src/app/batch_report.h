@@ -27,12 +27,23 @@ std::string madeJson(std::string_view path, MadeKind kind, std::optional<int64_t
 
 enum class ReportForm { Lines, Json, Quiet };
 
+// A file a batch call made, as its report names it.
+struct MadeFile {
+  std::string path;  // host path
+  MadeKind kind;
+  std::optional<int64_t> lines;  // none for a file not counted in lines
+  int64_t bytes;
+};
+
 // Prints one line or object per file made, once it is under its name.
 class BatchReport {
  public:
   explicit BatchReport(ReportForm form) : form_(form) {}
   // Called before a line is printed (the progress bar takes itself off).
   std::function<void()> beforeLine;
+  // Called for each file made, whatever the form (a caller in the same
+  // process, such as the Python module, collecting what a call made).
+  std::function<void(const MadeFile&)> collect;
   void made(const std::string& hostPath, MadeKind kind, std::optional<int64_t> lines);
 
  private:

@@ -378,7 +378,8 @@ int runOne(PlannedRun& run, const CommandLine& o, platform::Machine& machine, Ba
 
 bool isGridInput(const std::string& name) { return inputOf(name) == Input::Grid; }
 
-int runBatch(const CommandLine& options, platform::Machine& machine) {
+int runBatch(const CommandLine& options, platform::Machine& machine,
+             const std::function<void(const MadeFile&)>& collect) {
   // An existing directory is found without regard to case, as names read are.
   const std::string outputDirectory =
       options.outputDirectory.empty() ? std::string() : platform::hostPath(options.outputDirectory);
@@ -393,6 +394,7 @@ int runBatch(const CommandLine& options, platform::Machine& machine) {
     return 2;
   }
   BatchReport report(options.quiet ? ReportForm::Quiet : options.json ? ReportForm::Json : ReportForm::Lines);
+  report.collect = collect;
   int status = 0;
   for (PlannedRun& run : runs) status = std::max(status, runOne(run, options, machine, report, outputDirectory));
   return status;

@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/batch_report.h"
 #include "app/command_line.h"
 #include "platform/machine.h"
 
@@ -26,6 +28,8 @@ bool isGridInput(const std::string& name);
 // and each refusal on standard error. Returns the exit status: 0 when every
 // run went through, 1 when one was refused, 2 when the output directory
 // cannot be had.
-int runBatch(const CommandLine& options, platform::Machine& machine);
+// collect, when given, is handed every file made as it is reported.
+int runBatch(const CommandLine& options, platform::Machine& machine,
+             const std::function<void(const MadeFile&)>& collect = {});
 
 }  // namespace kolven

@@ -72,15 +72,22 @@ void showReading(const ParameterSet& params) {
 
 // A grid file gives its values from its first corner: the sizes may keep
 // less of it, never more.
-void readGridFile(const ParameterSet& params, SurfaceGrid& grid) {
-  const std::unique_ptr<GridSource> source = openGridSource(params.dataFileName);
-  showReading(params);
-  const GridShape& shape = source->shape();
+void readGridSource(const ParameterSet& params, GridSource& source, SurfaceGrid& grid) {
+  const GridShape& shape = source.shape();
   if (params.nx > shape.columns || params.ny > shape.rows)
     throw failure(Failure::GridSmallerThanSizes, {std::to_string(shape.columns), std::to_string(shape.rows)});
-  source->readKept(KeptPart{params.nx, params.ny, params.stepX, params.stepY}, grid);
+  source.readKept(KeptPart{params.nx, params.ny, params.stepX, params.stepY}, grid);
   if (grid.hasHoles && std::isnan(heightExtent(grid).highest))
     throw failure(Failure::GridHasNoValue, {params.dataFileName});
+}
+
+// What every grid goes through once its heights are in.
+void conditionGrid(const ParameterSet& params, SurfaceGrid& grid) {
+  recordExtremes(grid);
+  recordLevelSteps(grid, params.contourSpacing);
+  writeLevelSteps(grid);
+  if (conditionHeights(params, grid)) writeLevelSteps(grid);
+  checkContourBounds(grid);
 }
 
 }  // namespace
@@ -92,19 +99,23 @@ void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid) {
   if (trimTrailingBlanks(params.dataFileName).empty()) throw failure(Failure::NoDataFileName);
   refuseControlCharacters(params.dataFileName);
   if (gridFormatOf(params.dataFileName) != GridFormat::Text) {
-    readGridFile(params, grid);
+    const std::unique_ptr<GridSource> source = openGridSource(params.dataFileName);
+    showReading(params);
+    readGridSource(params, *source, grid);
   } else {
     platform::FileReader file;
     if (!file.open(params.dataFileName)) throw failure(Failure::NoFile, {params.dataFileName});
     showReading(params);
     readKeptHeights(params, file, grid);
   }
+  conditionGrid(params, grid);
+}
 
-  recordExtremes(grid);
-  recordLevelSteps(grid, params.contourSpacing);
-  writeLevelSteps(grid);
-  if (conditionHeights(params, grid)) writeLevelSteps(grid);
-  checkContourBounds(grid);
+void loadSurfaceGrid(const ParameterSet& params, GridSource& source, SurfaceGrid& grid) {
+  checkSettings(params);
+  prepareSurfaceGrid(params, grid);
+  readGridSource(params, source, grid);
+  conditionGrid(params, grid);
 }
 
 }  // namespace kolven

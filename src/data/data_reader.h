@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "core/parameter_set.h"
+#include "data/grid_file.h"
 #include "data/surface_grid.h"
 
 namespace kolven {
@@ -27,5 +28,9 @@ void prepareSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid);
 // text file holds before its last value, and for
 // settings the run cannot divide by.
 void loadSurfaceGrid(const ParameterSet& params, SurfaceGrid& grid);
+
+// The same from a grid already open (one held in memory), read as a grid
+// file is: the settings' sizes may keep less of it, never more.
+void loadSurfaceGrid(const ParameterSet& params, GridSource& source, SurfaceGrid& grid);
 
 }  // namespace kolven
