@@ -15,11 +15,6 @@ struct PictureContours {
   LevelScale scale;
 };
 
-// The levels a run's contour figures walk, rising: float(k * interval) for
-// k = 0..top, and float(k * -interval) for k = 1..bottom (the grid's level
-// steps, as the figures take them).
-std::vector<float> runLevels(double interval, double top, double bottom);
-
 // What the levels are named in after the settings have conditioned the
 // heights: "dB" (decibels scaled to the cut-off shown in decibels again),
 // "x maximum" after normalising, or "as read".

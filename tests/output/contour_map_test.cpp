@@ -60,12 +60,7 @@ TEST(LevelScale, OneSignedLevelsRiseThroughTheSequentialMapAndCrossingOnesDiverg
   EXPECT_NEAR(lightness(lopsided.colour(-10)), lightness(lopsided.colour(10)), 5);
 }
 
-TEST(RunLevels, TheLevelsTheContourFiguresWalkNamedInTheUnitOfTheSettings) {
-  EXPECT_EQ(runLevels(5, 0, 8), (std::vector<float>{-40, -35, -30, -25, -20, -15, -10, -5, 0}));
-  EXPECT_EQ(runLevels(10, 3, 0), (std::vector<float>{0, 10, 20, 30}));
-  EXPECT_EQ(runLevels(10, -1, 2), (std::vector<float>{-20, -10}));  // all below 0: no rising levels
-  EXPECT_EQ(runLevels(.1, 2, 1), (std::vector<float>{float(-.1), 0, float(.1), float(.2)}));
-
+TEST(LevelNaming, TheLevelsAreNamedInTheUnitOfTheSettings) {
   struct Case {
     const char* normalization;
     const char* db;
