@@ -9,6 +9,7 @@
 #include "app/command_settings.h"
 #include "core/record_form.h"
 #include "core/text_case.h"
+#include "platform/host_io.h"
 #include "run/figure_table.h"
 
 namespace kolven {
@@ -84,10 +85,15 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
       ->type_name("FILE")
       ->check(CLI::Validator(
           [](std::string& name) { return name.empty() ? std::string("needs a file name") : std::string(); }, ""));
+  // Refused at once rather than found out when the program ends.
+  const CLI::Validator dumpTarget(
+      [](std::string& path) { return platform::dumpTargetRefusal(path); }, "");
   app.add_option("--screen-text", line.screenTextFile, "at the end, write the text on the screen as UTF-8")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(dumpTarget);
   app.add_option("--screenshot", line.screenshotFile, "at the end, write the screen as a 640x400 PNG")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(dumpTarget);
   app.add_option("--today", line.today, "the date the clock gives")
       ->type_name("YYYY-MM-DD")
       ->check(CLI::Validator(
@@ -96,7 +102,8 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
           },
           ""));
   app.add_option("--bell-log", line.bellLogFile, "with --keys: one line per bell, the keys read before it")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(dumpTarget);
   app.add_option("--scale", line.scale, "window (or overview picture) scale, 1 to 8 (default 2)")
       ->type_name("N")
       ->check(wholeNumberFrom(1, kLargestScale, 2));

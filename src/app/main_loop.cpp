@@ -8,9 +8,11 @@
 #include "app/menu.h"
 #include "app/parameter_file.h"
 #include "app/screen_frame.h"
+#include "core/failure_messages.h"
 #include "core/run_failure.h"
 #include "core/setting_choices.h"
 #include "data/grid_file.h"
+#include "platform/machine.h"
 #include "run/generation_driver.h"
 #include "view/live_view.h"
 
@@ -105,7 +107,20 @@ void runProgram(ProgramState& state, StartScreen start) {
     for (bool refresh = false; !refresh;) {
       drawMenuItems(state);
       if (line) showEntryLine(*line);
-      const platform::Key key = waitMenuKey();
+      platform::Key key;
+      {
+        // A hard copy that cannot be written while the menu waits says so there.
+        platform::Machine& m = platform::machine();
+        m.hardCopyRefused = [&] {
+          line = EntryLine{EntryLine::Kind::Failure, failure(Failure::HardCopyNotWritten).message};
+          showEntryLine(*line);
+        };
+        struct Unhook {
+          platform::Machine& m;
+          ~Unhook() { m.hardCopyRefused = nullptr; }
+        } unhook{m};
+        key = waitMenuKey();
+      }
       if (line) {
         clearEntryMessage();
         line.reset();

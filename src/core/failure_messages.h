@@ -72,6 +72,7 @@ enum class Failure : uint8_t {
   CannotWriteStandardOutput,
   BaseNameLeavesOutputDirectory,
   BaseNameInUse,
+  HardCopyNotWritten,
 };
 
 struct FailureForm {
@@ -140,6 +141,7 @@ inline constexpr std::array kFailureForms{
     FailureForm{Failure::CannotWriteStandardOutput, "CANNOT WRITE TO STANDARD OUTPUT"},
     FailureForm{Failure::BaseNameLeavesOutputDirectory, "OUTSIDE THE OUTPUT DIRECTORY: {name}"},
     FailureForm{Failure::BaseNameInUse, "ANOTHER RUN IS MAKING {name}"},
+    FailureForm{Failure::HardCopyNotWritten, "CANNOT WRITE THE HARD COPY"},
 };
 
 // The failure to throw: the form with its blanks filled in order (names

@@ -4,6 +4,7 @@
 
 #include "platform/file_writer.h"
 #include "platform/machine.h"
+#include "platform/platform.h"
 #include "platform/png_writer.h"
 #include "platform/renderer.h"
 
@@ -39,7 +40,12 @@ std::string writeHardCopy(const Machine& machine, const std::string& directory) 
 }
 
 void takeHardCopy(const Machine& machine) {
-  if (writeHardCopy(machine).empty()) std::fputs("kolven: cannot write the hard copy\n", stderr);
+  if (!writeHardCopy(machine).empty()) return;
+  std::fputs("kolven: cannot write the hard copy\n", stderr);
+  if (machine.hardCopyRefused)
+    machine.hardCopyRefused();  // a refusal on the entry line, with its bell
+  else
+    bell();
 }
 
 }  // namespace kolven::platform

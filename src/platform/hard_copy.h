@@ -15,8 +15,9 @@ std::string hardCopyName(const std::tm& local, int attempt);
 // be written.
 std::string writeHardCopy(const Machine& machine, const std::string& directory = ".");
 
-// The print-screen key: a hard copy in the working directory, or a line on
-// standard error when it could not be written.
+// The print-screen key: a hard copy in the working directory; when it cannot
+// be written, a line on standard error and the machine's hardCopyRefused told
+// (or, with none set, the bell).
 void takeHardCopy(const Machine& machine);
 
 }  // namespace kolven::platform

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,15 @@ bool writeHostFile(const std::string& path, const std::string& bytes) {
   if (!file.createHost(path, AtName::ReplaceOrStream)) return false;
   file.writeBytes(bytes);
   return file.commit();
+}
+
+std::string dumpTargetRefusal(const std::string& path) {
+  if (path.empty()) return "needs a file name";
+  if (path == "-") return "";
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return "";  // made at the end, or refused then with its message
+  if (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) return "";
+  return "not a regular file or a terminal: " + path;
 }
 
 std::string localDate() {

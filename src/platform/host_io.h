@@ -20,6 +20,12 @@ std::optional<std::string> readHostFile(const std::string& path, size_t maxBytes
 // straight, "-" is standard output); false when it cannot, and then a file
 // that had the name stays.
 bool writeHostFile(const std::string& path, const std::string& bytes);
+// Why a path named for a dump (the screen's text, a screenshot, the bell
+// log) cannot take one, or "" when it can: standard output, a name nothing
+// has yet, a regular file, or a device such as a terminal or /dev/null. A
+// FIFO or a socket would have the program wait at its end for a reader, a
+// directory would fail it there: both are refused before the program starts.
+std::string dumpTargetRefusal(const std::string& path);
 // Today's local date as yyyy-mm-dd.
 std::string localDate();
 // Whether standard error goes to a terminal (a progress bar is worth drawing).

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/graphics_plane.h"
@@ -17,6 +18,9 @@ struct Machine {
   bool functionKeyLine = true;
   // Pointer drags and the wheel come as keys (KeyKind::Drag, KeyKind::Wheel).
   bool pointerInput = false;
+  // Told, when set, of a hard copy that could not be written: the menu shows
+  // it on its entry line, with the bell.
+  std::function<void()> hardCopyRefused;
 };
 
 // The machine the platform functions act on; main and the tests install one.

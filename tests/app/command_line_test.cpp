@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <vector>
 #include "support/headless_program.h"
 #include "support/scratch_directory.h"
+#include "support/text_cells.h"
 
 namespace kolven {
 namespace {
@@ -94,8 +97,12 @@ struct ProgramRun : ::testing::Test {
   void write(const std::string& name, const std::string& text) { kolven::testing::writeBytes(dir / name, text); }
   std::string read(const std::string& name) { return kolven::testing::readBytes(dir / name); }
   // Exit status of the program run with the arguments; stderr goes to err.txt.
-  int run(const std::string& args) {
-    return kolven::testing::runProgram(dir, args + " </dev/null 2>err.txt");
+  // A command in front (a limit) runs the program under it.
+  int run(const std::string& args, const std::string& before = "") {
+    if (before.empty()) return kolven::testing::runProgram(dir, args + " </dev/null 2>err.txt");
+    const int status = std::system(
+        ("cd '" + dir.string() + "' && " + before + "'" KOLVEN_BINARY "' " + args + " </dev/null 2>err.txt").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 };
 
@@ -138,6 +145,57 @@ TEST_F(ProgramRun, BadStartsEndWithStatusTwoAndOneLine) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args << ": " << err;
   }
   EXPECT_NE(read("err.txt").find("2026-02-30"), std::string::npos);
+}
+
+// A hard copy that cannot be written (here the file-size limit stops its
+// PNG, the smaller dumps still fit) rings the bell and says so on the entry
+// line, where the next key takes it away.
+TEST_F(ProgramRun, AHardCopyThatCannotBeWrittenSaysSo) {
+  write("k.txt", "{PrtSc}");
+  ASSERT_EQ(run("--keys k.txt --screen-text s.txt"), 0);
+  int copies = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with("kolven-"))
+      copies += fs::file_size(entry.path()) > 4000;
+    else
+      ASSERT_LT(fs::file_size(entry.path()), 4000u) << "the limit would stop " << entry.path();
+  }
+  ASSERT_EQ(copies, 1);  // the copy alone is beyond it
+  EXPECT_EQ(read("s.txt").find("CANNOT WRITE THE HARD COPY"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with("kolven-")) fs::remove(entry.path());
+
+  EXPECT_EQ(run("--keys k.txt --screen-text s.txt --bell-log b.txt", "prlimit --fsize=4000 "), 0);
+  EXPECT_NE(kolven::testing::dumpRow(read("s.txt"), 22).find("CANNOT WRITE THE HARD COPY"), std::string::npos)
+      << read("s.txt");
+  const std::string bells = read("b.txt");
+  EXPECT_EQ(std::count(bells.begin(), bells.end(), '\n'), 1) << bells;
+  EXPECT_EQ(read("err.txt"), "kolven: cannot write the hard copy\n");
+  write("k.txt", "{PrtSc}{Down}");
+  EXPECT_EQ(run("--keys k.txt --screen-text s.txt", "prlimit --fsize=4000 "), 0);
+  EXPECT_EQ(read("s.txt").find("CANNOT WRITE THE HARD COPY"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("kolven-")) << entry.path();
+}
+
+// A dump that could not be made at the end is refused before the program
+// starts: a FIFO without a reader would have it wait for ever, a directory
+// would fail it after the whole key script.
+TEST_F(ProgramRun, DumpTargetsThatAreNotFilesAreRefusedAtOnce) {
+  write("k.txt", "{F10}");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  for (const std::string option : {"--screen-text", "--screenshot", "--bell-log"}) {
+    for (const std::string target : {"fifo", "folder", "''"}) {
+      EXPECT_EQ(run("--keys k.txt " + option + " " + target), 2) << option << " " << target;
+      EXPECT_NE(read("err.txt").find(option), std::string::npos) << read("err.txt");
+    }
+    EXPECT_EQ(run("--keys k.txt " + option + " /dev/null"), 0) << option;
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  // An empty overview name is refused too, not taken for none.
+  EXPECT_EQ(run("--batch A.CFG --overview ''"), 2);
+  EXPECT_NE(read("err.txt").find("--overview"), std::string::npos) << read("err.txt");
 }
 
 TEST_F(ProgramRun, NoDisplayNamesTheHeadlessMode) {
