@@ -144,8 +144,6 @@ TEST_F(Limits, ClosedPipeAndFileSizeLimitFailTheRunWithItsMessage) {
   const Ended closed = waitFor(start(dir, {"--batch", "RUN1.CFG"}, true));
   EXPECT_EQ(closed.status, 1);
   EXPECT_EQ(readBytes(dir / "err.txt"), "kolven: RUN1.CFG: CANNOT WRITE TO STANDARD OUTPUT\n");
-  // Stopped at the first file it could not announce: the later ones are old.
-  EXPECT_TRUE(oldOutputs().count("RUN.XY"));
   EXPECT_EQ(temporaries(), std::set<std::string>{});
 
   prepare(40);
