@@ -260,6 +260,7 @@ void makeFiles(ParameterSet& p, const CommandLine& o, TerminalProgress& bar,
   outputs.screen = false;
   outputs.trim = o.trimExact ? Trim::Exact : Trim::File;
   if (pictures.wanted()) outputs.figureSinks.push_back(&pictures);
+  outputs.exactForOthersBelow = figurePixels(pictureFormats(o), pictureOptions(o));
   outputs.figures = o.figures;
   outputs.files = !o.picturesOnly;
   CreateDirectory into(outputDirectory);
@@ -269,12 +270,13 @@ void makeFiles(ParameterSet& p, const CommandLine& o, TerminalProgress& bar,
 
 // Runs the overview up to its question (or, for the copy layout, its pause
 // for the copy), with the screen or without, its segments given to also too.
-void runOverview(ParameterSet& p, bool copyLayout, bool screen, SegmentSink* also = nullptr) {
+void runOverview(ParameterSet& p, bool copyLayout, bool screen, SegmentSink* also = nullptr, int exactBelow = 0) {
   p.runMode = kOverviewText;
   LastRun last;
   RunOutputs outputs;
   outputs.screen = screen;
   if (also) outputs.figureSinks.push_back(also);
+  outputs.exactForOthersBelow = exactBelow;
   outputs.overviewEnd = copyLayout ? OverviewEnd::AtCopyPause : OverviewEnd::AtQuestion;
   platform::clearScreen();
   startRun(p, last, {}, outputs);
@@ -317,7 +319,10 @@ void drawOverviewPage(ParameterSet& p, const CommandLine& o, platform::Machine& 
   page.cellLongSide = 240;
   page.figures.resize(6);
   OverviewCells cells(page.figures);
-  runOverview(p, false, false, &cells);
+  const std::optional<PictureFormat> format =
+      o.overviewFile == "-" ? PictureFormat::Png : pictureFormatOf(o.overviewFile);
+  // A cell is half a figure's size on the page.
+  runOverview(p, false, false, &cells, figurePixels({format.value_or(PictureFormat::Png)}, pictureOptions(o)) / 2);
   const int labelColumns[] = {5, 27, 49, 71};
   for (size_t k = 0; k < page.figures.size(); ++k) {
     FigurePicture& f = page.figures[k];
@@ -333,8 +338,6 @@ void drawOverviewPage(ParameterSet& p, const CommandLine& o, platform::Machine& 
   }
   page.caption = "overview  " + p.dataFileName + "  " + platform::today() + "\n" +
                  figureSettingsText(p, FigureKind::None, p.heightFactor, p.contourSpacing);
-  const std::optional<PictureFormat> format =
-      o.overviewFile == "-" ? PictureFormat::Png : pictureFormatOf(o.overviewFile);
   writePicturePageToHost(page, format.value_or(PictureFormat::Png), o.overviewFile, pictureOptions(o));
 }
 

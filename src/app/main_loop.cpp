@@ -49,6 +49,7 @@ size_t runWithPictures(ProgramState& state) {
   reports.fileWritten = [&](const std::string& name, int64_t) { made += pictures.fileWritten(name).size(); };
   reports.settleEachFigure = !state.pictureFormats.empty();
   outputs.figureSinks.push_back(&pictures);
+  outputs.exactForOthersBelow = figurePixels(state.pictureFormats, state.pictureOptions);
   startRun(state.params, state.lastRun, reports, outputs);
   return made;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -76,6 +77,14 @@ class FigureSinks {
  public:
   FigureSinks() = default;
   explicit FigureSinks(std::vector<SegmentSink*> sinks) : sinks_(std::move(sinks)) {}
+
+  // The same sinks but those given.
+  FigureSinks without(std::span<SegmentSink* const> left) const {
+    std::vector<SegmentSink*> kept;
+    for (SegmentSink* s : sinks_)
+      if (std::find(left.begin(), left.end(), s) == left.end()) kept.push_back(s);
+    return FigureSinks(std::move(kept));
+  }
 
   void start(const FigureStart& figure) {
     view_ = &figure.view;

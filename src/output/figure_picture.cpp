@@ -719,6 +719,18 @@ void PicturePaths::add(double x1, double y1, double x2, double y2, int colour) {
   }
 }
 
+int figurePixels(const std::vector<PictureFormat>& formats, const PictureOptions& options) {
+  constexpr double kFigurePoints = 480, kPointsPerInch = 72, kZoomedDpi = 4.0 * kDefaultDpi;
+  int pixels = 0;
+  for (PictureFormat format : formats) {
+    const double dpi = format == PictureFormat::Png ? double(options.dpi) : kZoomedDpi;
+    int own = int(kFigurePoints / kPointsPerInch * dpi);
+    if (format == PictureFormat::Png && options.pngLongSide > 0) own = options.pngLongSide;
+    pixels = std::max(pixels, own);
+  }
+  return pixels;
+}
+
 std::string_view pictureExtension(PictureFormat format) {
   switch (format) {
     case PictureFormat::Svg:

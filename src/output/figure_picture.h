@@ -152,6 +152,12 @@ struct PictureOptions {
   std::string date;       // yyyy-mm-dd: the PDF's dates
 };
 
+// How many pixels a figure's long side takes in the pictures of these formats,
+// as far as a reader can tell its lines apart: a PNG's own at its density (or
+// its --png-size), SVG and PDF as a PNG of four times the default density,
+// which a reader zooming in on the page meets. 0 for no pictures.
+int figurePixels(const std::vector<PictureFormat>& formats, const PictureOptions& options);
+
 // "svg", "pdf", "png".
 std::string_view pictureExtension(PictureFormat format);
 // The format an output name asks for by its extension (".svg", ".pdf",

@@ -200,7 +200,23 @@ void drawPart(Run& run, const FigurePlan& figure, const FigurePart& part, Figure
     if (hiddenLineOf(run.params) != HiddenLine::Drawn) prepareMap(run, view);
     context.trims = &run.trims;
     context.trim = run.outputs.trim;
-    drawWireframe(context, sinks);
+    const std::vector<SegmentSink*>& others = run.outputs.figureSinks;
+    const bool exactForOthers = context.trim == Trim::File && !others.empty() &&
+                                hiddenLineOf(run.params) == HiddenLine::Removed &&
+                                std::max(run.grid.pointsX, run.grid.pointsY) < run.outputs.exactForOthersBelow;
+    if (exactForOthers) {
+      // Two streams of the same figure: the files' trimming for the screen and
+      // the file, the outline for the pictures.
+      FigureSinks own = sinks.without(others);
+      drawWireframe(context, own);
+      FigureContext exact = context;
+      exact.trim = Trim::Exact;
+      exact.trims = nullptr;  // the record holds the files' trimming
+      FigureSinks pictures(others);
+      drawWireframe(exact, pictures);
+    } else {
+      drawWireframe(context, sinks);
+    }
     // The status line; the text colour stays 0 afterwards.
     platform::writeAt(kStatusRow, kStatusColumn, kEraseColour, std::string(42, ' '));
     return;

@@ -56,6 +56,12 @@ struct RunOutputs {
   // plotting-parameter file is made (pictures without the files).
   bool files = true;
   Trim trim = Trim::File;  // the wireframes' partly hidden segments (--trim exact)
+  // The other sinks (pictures) get the wireframes trimmed exactly, whatever
+  // the files get, on grids of fewer points a side than this: a picture's
+  // long side in pixels. On a grid as dense as that a cell is no wider than
+  // a pixel, and the files' trimming, which stops within a cell of the
+  // outline, already reaches it. 0: the other sinks get the files' trimming.
+  int exactForOthersBelow = 0;
 };
 
 // The spacing of the contour levels, a multiple of the setting. With decibels

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "core/screen_layout.h"
+#include "output/collected_segments.h"
 #include "output/line_data_file.h"
+#include "output/point_lines.h"
 #include "platform/commit_queue.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
@@ -463,6 +466,70 @@ TEST_F(Driver, StopWhileCommitsStandQueued) {
       EXPECT_EQ(kept[0], plotRange());
     }
   }
+}
+
+}  // namespace
+}  // namespace kolven
+
+namespace kolven {
+namespace {
+
+// A ridge in front of a hill, seen low: many segments behind it are cut.
+void writeRidge(const char* name, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const double ridge = 3 * std::exp(-(j - n * 0.3) * (j - n * 0.3) / 4.0);
+      const double hill = 2 * std::exp(-((i - n * 0.5) * (i - n * 0.5) + (j - n * 0.75) * (j - n * 0.75)) / 10.0);
+      text += std::to_string(ridge + hill) + " ";
+    }
+    text += "\r\n";
+  }
+  kolven::testing::writeBytes(name, text);
+}
+
+TEST_F(Driver, PicturesGetTheOutlineTrimmingWhileTheFilesKeepTheirs) {
+  writeRidge("RIDGE.DAT", 16);
+  p.dataFileName = "RIDGE.DAT";
+  p.nx = p.ny = 16;
+  p.hiddenLine = "Y";
+  p.elevationDeg = 12;
+  p.heightFactor = 3;
+  // The point lines of the wireframe's segments, as a line-data file holds them.
+  auto wireLines = [](const CollectedSegments& c) {
+    PointLines lines;
+    for (const FigureSegment& s : c.segments)
+      if (s.role == SegmentRole::Wire) lines.segment(s.a.u, s.a.v, s.b.u, s.b.v);
+    return std::string(lines.bytes());
+  };
+  auto afterHeader = [](const std::string& file) {
+    size_t at = 0;
+    for (int k = 0; k < 3; ++k) at = file.find("\r\n", at) + 2;
+    return file.substr(at);
+  };
+  auto runWith = [&](Trim trim, CollectedSegments* pictures, int exactBelow) {
+    RunOutputs outputs;
+    outputs.screen = false;
+    outputs.trim = trim;
+    outputs.figures = {FigureKind::Wireframe};
+    if (pictures) outputs.figureSinks.push_back(pictures);
+    outputs.exactForOthersBelow = exactBelow;
+    startRun(p, driver, {}, outputs);
+    return kolven::testing::readBytes("RUN.XYA");
+  };
+
+  const std::string exactFile = runWith(Trim::Exact, nullptr, 0);
+  const std::string plainFile = runWith(Trim::File, nullptr, 0);
+  ASSERT_NE(exactFile, plainFile) << "the grid must show the two trimmings apart";
+
+  CollectedSegments pictures;
+  EXPECT_EQ(runWith(Trim::File, &pictures, 1000), plainFile) << "the file keeps its trimming";
+  EXPECT_EQ(wireLines(pictures), afterHeader(exactFile)) << "the pictures are trimmed to the outline";
+
+  // On a grid as dense as the picture's pixels the pictures take the files' trimming.
+  CollectedSegments dense;
+  EXPECT_EQ(runWith(Trim::File, &dense, 16), plainFile);
+  EXPECT_EQ(wireLines(dense), afterHeader(plainFile));
 }
 
 }  // namespace
