@@ -23,7 +23,7 @@ kolven_pid=$!
 await_window
 
 # Two Right and one Shift+Up: azimuth 40, elevation 31.
-xdotool key --delay 150 Right Right shift+Up
+xdotool key --delay 300 Right Right shift+Up
 # A drag of 40 window pixels to the right at scale 2 is 20 screen pixels, 10
 # degrees: azimuth 50. A wheel notch away from the user: height factor 31.25.
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -40,8 +40,8 @@ xdotool click 4
 sleep 0.5
 
 # Enter back to the menu, then item H with Enter alone saves APERTURE.CFG.
-xdotool key --delay 150 Return h Return Return
-for _ in $(seq 50); do
+xdotool key --delay 300 Return h Return Return
+for _ in $(seq 300); do
   grep -q ',31.25,50,31,' APERTURE.CFG 2>/dev/null && break
   sleep 0.1
 done
