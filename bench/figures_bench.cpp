@@ -109,8 +109,8 @@ void ridgeMap(benchmark::State& state) {
   static const bool ridge = (scene.useRidge(), true);
   benchmark::DoNotOptimize(ridge);
   for (auto _ : state) {
-    computeVisibilityMap(scene.grid, scene.transform, scene.view.heightFactor, scene.visibility, int(state.range(0)), {},
-                         state.range(1) ? RayKernel::Fastest : RayKernel::OneSample);
+    computeVisibilityMap(scene.grid, scene.transform, scene.view.heightFactor, scene.visibility, int(state.range(0)),
+                         {}, state.range(1) ? RayKernel::Fastest : RayKernel::OneSample);
     benchmark::DoNotOptimize(scene.visibility.flags.data());
   }
 }

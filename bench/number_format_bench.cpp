@@ -21,9 +21,15 @@ const std::vector<float>& sampleValues() {
     std::vector<float> v;
     for (int i = 0; i < 4096; ++i) {
       switch (i % 8) {
-        case 0: v.push_back(float(quarter(rng)) * 0.25f); break;
-        case 1: v.push_back(float(std::pow(10.0, exponent(rng)) * (i % 3 == 0 ? -1 : 1))); break;
-        default: v.push_back(coordinate(rng)); break;
+        case 0:
+          v.push_back(float(quarter(rng)) * 0.25f);
+          break;
+        case 1:
+          v.push_back(float(std::pow(10.0, exponent(rng)) * (i % 3 == 0 ? -1 : 1)));
+          break;
+        default:
+          v.push_back(coordinate(rng));
+          break;
       }
     }
     return v;

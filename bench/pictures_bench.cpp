@@ -87,7 +87,8 @@ void BM_RunWithPictures(benchmark::State& state) {
     std::ofstream data(dir / "RIDGE.DAT", std::ios::binary);
     char number[32];
     for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) data.write(number, std::snprintf(number, sizeof number, "%.6g ", ridgeHeight(i, j, n)));
+      for (int j = 0; j < n; ++j)
+        data.write(number, std::snprintf(number, sizeof number, "%.6g ", ridgeHeight(i, j, n)));
       data << "\r\n";
     }
   }

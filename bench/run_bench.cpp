@@ -3,16 +3,16 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 
 #include "core/run_failure.h"
 #include "output/line_data_file.h"
-#include "ridge_surface.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
+#include "ridge_surface.h"
 #include "run/generation_driver.h"
 #include "support/scratch_directory.h"
 

@@ -41,8 +41,8 @@ const fuzz::Scratch& tree() {
   return scratch;
 }
 
-constexpr KeyKind kMoves[] = {KeyKind::Down,     KeyKind::Up,       KeyKind::Left,   KeyKind::Right,
-                              KeyKind::PageDown, KeyKind::PageUp,   KeyKind::Escape, KeyKind::Backspace};
+constexpr KeyKind kMoves[] = {KeyKind::Down,     KeyKind::Up,     KeyKind::Left,   KeyKind::Right,
+                              KeyKind::PageDown, KeyKind::PageUp, KeyKind::Escape, KeyKind::Backspace};
 
 // One activation per line: its first byte picks the item (odd: parameter
 // file, even: data file), the bytes up to a tab are the typed answer, the

@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // grids with holes through the whole run.
   const char* kDataNames[] = {"IN.DAT", "IN.CSV", "IN.TSV", "IN.DAT"};
   const std::string dataFile = scratch.file(kDataNames[(data[3] >> 4) & 3]);
-  kolven::testing::writeBytes(dataFile, std::string_view(reinterpret_cast<const char*>(data) + kSettingsBytes,
-                                                     size - kSettingsBytes));
+  kolven::testing::writeBytes(
+      dataFile, std::string_view(reinterpret_cast<const char*>(data) + kSettingsBytes, size - kSettingsBytes));
   for (const char* ext : kExtensions) {
     std::error_code ignored;
     std::filesystem::remove(scratch.file(std::string("RUN") + ext), ignored);

@@ -12,7 +12,7 @@ namespace kolven::fuzz {
 
 }  // namespace kolven::fuzz
 
-#define FUZZ_REQUIRE(condition)                                \
-  do {                                                         \
+#define FUZZ_REQUIRE(condition)                                 \
+  do {                                                          \
     if (!(condition)) kolven::fuzz::fail(#condition, __LINE__); \
   } while (false)

@@ -10,7 +10,7 @@ namespace kolven::fuzz {
 struct Scratch : testing::ScratchDirectory {
   Scratch()
       : ScratchDirectory("fuzz", std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                            : std::filesystem::temp_directory_path()) {}
+                                                                           : std::filesystem::temp_directory_path()) {}
 };
 
 }  // namespace kolven::fuzz

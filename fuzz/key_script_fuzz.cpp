@@ -18,21 +18,34 @@ using kolven::platform::KeyKind;
 
 const char* nameOf(const Key& key) {
   switch (key.kind) {
-    case KeyKind::Enter: return "{Enter}";
-    case KeyKind::Up: return key.shifted ? "{S-Up}" : "{Up}";
-    case KeyKind::Down: return key.shifted ? "{S-Down}" : "{Down}";
-    case KeyKind::Left: return key.shifted ? "{S-Left}" : "{Left}";
-    case KeyKind::Right: return key.shifted ? "{S-Right}" : "{Right}";
-    case KeyKind::Home: return "{Home}";
-    case KeyKind::PageUp: return "{PgUp}";
-    case KeyKind::PageDown: return "{PgDn}";
-    case KeyKind::Backspace: return "{Backspace}";
-    case KeyKind::Escape: return "{Esc}";
-    case KeyKind::Stop: return "{F10}";
-    case KeyKind::PrintScreen: return "{PrtSc}";
+    case KeyKind::Enter:
+      return "{Enter}";
+    case KeyKind::Up:
+      return key.shifted ? "{S-Up}" : "{Up}";
+    case KeyKind::Down:
+      return key.shifted ? "{S-Down}" : "{Down}";
+    case KeyKind::Left:
+      return key.shifted ? "{S-Left}" : "{Left}";
+    case KeyKind::Right:
+      return key.shifted ? "{S-Right}" : "{Right}";
+    case KeyKind::Home:
+      return "{Home}";
+    case KeyKind::PageUp:
+      return "{PgUp}";
+    case KeyKind::PageDown:
+      return "{PgDn}";
+    case KeyKind::Backspace:
+      return "{Backspace}";
+    case KeyKind::Escape:
+      return "{Esc}";
+    case KeyKind::Stop:
+      return "{F10}";
+    case KeyKind::PrintScreen:
+      return "{PrtSc}";
     case KeyKind::Character:
     case KeyKind::Drag:  // the pointer's, never from a script
-    case KeyKind::Wheel: break;
+    case KeyKind::Wheel:
+      break;
   }
   return "";
 }

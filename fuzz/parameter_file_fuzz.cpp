@@ -22,8 +22,8 @@ float throughFile(float v) { return parseLeadingNumber(bareForm(v)); }
 // Not a value a read can give, so a field left unread shows.
 ParameterSet marked() {
   ParameterSet p;
-  p.dataFileName = p.outputBaseName = p.normalization = p.dbTransform = p.runMode = p.hiddenLine = p.titleY =
-      p.titleX = "(unread)";
+  p.dataFileName = p.outputBaseName = p.normalization = p.dbTransform = p.runMode = p.hiddenLine = p.titleY = p.titleX =
+      "(unread)";
   p.ny = p.nx = p.stepY = p.stepX = -7777;
   p.lowerCutoffDb = p.heightFactor = p.azimuthDeg = p.elevationDeg = p.contourSpacing = p.reducedRateY =
       p.reducedRateX = p.realY0 = p.realX0 = -7.777e-7f;

@@ -13,8 +13,11 @@ namespace {
 size_t utf8Length(std::string_view s, size_t i) {
   const auto byte = [&](size_t k) { return uint8_t(s[k]); };
   const uint8_t lead = byte(i);
-  size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  size_t length = lead < 0x80                    ? 1
+                  : lead >= 0xC2 && lead <= 0xDF ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 0;
   if (length == 0 || i + length > s.size()) return 0;
   for (size_t k = 1; k < length; ++k)
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
@@ -95,8 +98,8 @@ void BatchReport::made(const std::string& hostPath, MadeKind kind, std::optional
   if (collect) collect({hostPath, kind, lines, bytes});
   if (form_ == ReportForm::Quiet) return;
   if (beforeLine) beforeLine();
-  const std::string line = form_ == ReportForm::Json ? madeJson(hostPath, kind, lines, bytes)
-                                                     : madeLine(hostPath, lines, bytes);
+  const std::string line =
+      form_ == ReportForm::Json ? madeJson(hostPath, kind, lines, bytes) : madeLine(hostPath, lines, bytes);
   std::printf("%s\n", line.c_str());
   // A file no one hears of is not made: a closed or full output stops the run.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw failure(Failure::CannotWriteStandardOutput);

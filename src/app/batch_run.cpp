@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -186,7 +185,8 @@ std::vector<std::string> runFileNames(const ParameterSet& p, const CommandLine& 
     if (!figureWanted(o, figure.kind)) continue;
     const std::string lineData = p.outputBaseName + std::string(figure.extension);
     if (!o.picturesOnly) names.push_back(lineData);
-    for (PictureFormat format : pictureFormats(o)) names.push_back(lineData + "." + std::string(pictureExtension(format)));
+    for (PictureFormat format : pictureFormats(o))
+      names.push_back(lineData + "." + std::string(pictureExtension(format)));
     if (!o.picturesOnly && !figure.parameterExtension.empty())
       names.push_back(p.outputBaseName + std::string(figure.parameterExtension));
   }
@@ -225,8 +225,8 @@ std::optional<std::string> collision(const std::vector<PlannedRun>& runs, const 
   return found;
 }
 
-void makeFiles(ParameterSet& p, const CommandLine& o, TerminalProgress& bar,
-               BatchReport& report, const std::string& outputDirectory) {
+void makeFiles(ParameterSet& p, const CommandLine& o, TerminalProgress& bar, BatchReport& report,
+               const std::string& outputDirectory) {
   p.runMode = kFilesText;  // whatever the file says: the file-making run
   LastRun last;
   FigurePictures pictures(pictureFormats(o), pictureOptions(o), p);

@@ -53,8 +53,8 @@ std::vector<FigureKind> figuresOf(const std::string& list) {
   for (;;) {
     const size_t comma = list.find(',', start);
     const std::string code = upperCase(trimBlanks(std::string_view(list).substr(start, comma - start)));
-    const auto known = std::find_if(kFileFigures.begin(), kFileFigures.end(),
-                                    [&](const FigurePlan& f) { return f.code == code; });
+    const auto known =
+        std::find_if(kFileFigures.begin(), kFileFigures.end(), [&](const FigurePlan& f) { return f.code == code; });
     if (known == kFileFigures.end())
       throw CommandLineError{"--figures takes D, C, DC and GC separated by commas: " + list + " (see --help)"};
     chosen[size_t(known - kFileFigures.begin())] = true;
@@ -80,14 +80,12 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
   app.set_help_flag();
   app.allow_extras();
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("--keys", line.keysFile,
-                 "no window: type the keys of a key script (\"-\" for standard input)")
+  app.add_option("--keys", line.keysFile, "no window: type the keys of a key script (\"-\" for standard input)")
       ->type_name("FILE")
       ->check(CLI::Validator(
           [](std::string& name) { return name.empty() ? std::string("needs a file name") : std::string(); }, ""));
   // Refused at once rather than found out when the program ends.
-  const CLI::Validator dumpTarget(
-      [](std::string& path) { return platform::dumpTargetRefusal(path); }, "");
+  const CLI::Validator dumpTarget([](std::string& path) { return platform::dumpTargetRefusal(path); }, "");
   app.add_option("--screen-text", line.screenTextFile, "at the end, write the text on the screen as UTF-8")
       ->type_name("FILE")
       ->check(dumpTarget);
@@ -107,25 +105,25 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
   app.add_option("--scale", line.scale, "window (or overview picture) scale, 1 to 8 (default 2)")
       ->type_name("N")
       ->check(wholeNumberFrom(1, kLargestScale, 2));
-  CLI::Option* batch = app.add_option("--batch", line.batchFiles,
-                                      "no window, no menu: the file-making run of each parameter file")
-                           ->type_name("CFG...")
-                           ->expected(1, -1)
-                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  CLI::Option* batch =
+      app.add_option("--batch", line.batchFiles, "no window, no menu: the file-making run of each parameter file")
+          ->type_name("CFG...")
+          ->expected(1, -1)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   auto batchOnly = [&](CLI::Option* option) {
     option->needs(batch);
     return option;
   };
-  batchOnly(app.add_option("--outdir", line.outputDirectory, "with --batch: make the files in DIR")
-                ->type_name("DIR"));
+  batchOnly(app.add_option("--outdir", line.outputDirectory, "with --batch: make the files in DIR")->type_name("DIR"));
   batchOnly(app.add_option("--base", line.baseName, "with --batch: the base name of the files instead of the file's")
                 ->type_name("NAME"));
-  CLI::Option* svg = app.add_flag("--svg", line.svg, "each figure of a file-making run also as SVG; with --view: S writes SVG");
-  CLI::Option* pdf = app.add_flag("--pdf", line.pdf, "each figure of a file-making run also as PDF; with --view: S writes PDF");
-  CLI::Option* png = app.add_flag("--png", line.png, "each figure of a file-making run also as PNG; with --view: S writes PNG");
-  app.add_option("--view", line.viewFile, "open the live view on a parameter file")
-                          ->type_name("CFG")
-                          ->excludes(batch);
+  CLI::Option* svg =
+      app.add_flag("--svg", line.svg, "each figure of a file-making run also as SVG; with --view: S writes SVG");
+  CLI::Option* pdf =
+      app.add_flag("--pdf", line.pdf, "each figure of a file-making run also as PDF; with --view: S writes PDF");
+  CLI::Option* png =
+      app.add_flag("--png", line.png, "each figure of a file-making run also as PNG; with --view: S writes PNG");
+  app.add_option("--view", line.viewFile, "open the live view on a parameter file")->type_name("CFG")->excludes(batch);
   app.add_option("--png-size", line.pngLongSide, "PNG pictures: their long side in pixels (default: the page at --dpi)")
       ->type_name("N")
       ->check(wholeNumberFrom(kSmallestPngSide, kLargestPngSide, 4));
@@ -156,7 +154,8 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
   for (CLI::Option* only : {overview, overviewScreen})
     only->excludes(svg)->excludes(pdf)->excludes(png)->excludes("--outdir")->excludes("--base");
   overview->excludes(overviewScreen);
-  app.add_flag("--copy-layout", line.copyLayout, "with --overview-screen: the taller copy layout")->needs(overviewScreen);
+  app.add_flag("--copy-layout", line.copyLayout, "with --overview-screen: the taller copy layout")
+      ->needs(overviewScreen);
   batchOnly(app.add_option("--set", line.settings,
                            "with --batch: set a menu item after the parameter file is read, by its key or name")
                 ->type_name("ITEM=VALUE")
@@ -181,8 +180,8 @@ void describe(CLI::App& app, CommandLine& line, std::string& figureList) {
          "--trim", [&line](const std::string& how) { line.trimExact = how == "exact"; },
          "exact: the wireframes' hidden lines trimmed to the outline in the line-data files too")
       ->type_name("exact")
-      ->check(CLI::Validator(
-          [](std::string& how) { return how == "exact" ? std::string() : "wants exact: " + how; }, ""));
+      ->check(
+          CLI::Validator([](std::string& how) { return how == "exact" ? std::string() : "wants exact: " + how; }, ""));
   batchOnly(app.add_flag("--pictures-only", line.picturesOnly,
                          "with --batch: the pictures asked for, no line-data or plotting-parameter files"))
       ->excludes(overview);
@@ -265,8 +264,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   if (!line.baseName.empty() && !storableText(line.baseName))
     throw CommandLineError{"--base: a name without a double quote (see --help)"};
   // A size with no PNG to give it to is a mistake.
-  const bool pngOverview =
-      !line.overviewFile.empty() && (line.overviewFile == "-" || pictureFormatOf(line.overviewFile) == PictureFormat::Png);
+  const bool pngOverview = !line.overviewFile.empty() &&
+                           (line.overviewFile == "-" || pictureFormatOf(line.overviewFile) == PictureFormat::Png);
   if (app.count("--png-size") > 0 && !line.png && !pngOverview)
     throw CommandLineError{"--png-size requires --png or a PNG --overview (see --help)"};
   // One name for the files of several runs would have each run replace the last one's.

@@ -17,16 +17,16 @@ struct CommandLine {
   std::string screenshotFile;
   std::string bellLogFile;
   std::string today;  // yyyy-mm-dd; "" for the system clock
-  int scale = 2;  // the window's, or the overview picture's with --batch
+  int scale = 2;      // the window's, or the overview picture's with --batch
   // Batch runs: the parameter files in order; none for the menu.
   std::vector<std::string> batchFiles;
   std::string outputDirectory;  // "" for the current directory
   std::string baseName;         // "" for the parameter file's
   bool svg = false, pdf = false, png = false;
-  int pngLongSide = 0;      // pixels; 0: the page at dpi
-  int dpi = kDefaultDpi;    // the PNGs' density
-  std::string viewFile;  // the live view on this parameter file; "" for the menu
-  std::string overviewFile;  // the overview as a page instead of the files: .png, .svg, .pdf or "-"
+  int pngLongSide = 0;             // pixels; 0: the page at dpi
+  int dpi = kDefaultDpi;           // the PNGs' density
+  std::string viewFile;            // the live view on this parameter file; "" for the menu
+  std::string overviewFile;        // the overview as a page instead of the files: .png, .svg, .pdf or "-"
   std::string overviewScreenFile;  // the overview's screen as a PNG instead of the files
   bool copyLayout = false;
   // Menu items set after each parameter file is read, in order: "ITEM=VALUE".
@@ -34,7 +34,7 @@ struct CommandLine {
   std::string savedParameterFile;  // --save-cfg: "" for none
   // The figures to make, in the run's order; empty for all four.
   std::vector<FigureKind> figures;
-  bool trimExact = false;  // --trim exact: the wireframes' hidden lines trimmed to the outline in the files too
+  bool trimExact = false;     // --trim exact: the wireframes' hidden lines trimmed to the outline in the files too
   bool picturesOnly = false;  // pictures without the line-data and plotting-parameter files
   bool quiet = false;         // nothing on standard output, no progress bar
   bool json = false;          // one JSON object per file on standard output

@@ -34,8 +34,7 @@ std::string wanted(const MenuItem& item) {
 
 CommandSetting parseCommandSetting(std::string_view text) {
   const size_t equals = text.find('=');
-  if (equals == std::string_view::npos || equals == 0)
-    throw CommandLineError{"wants ITEM=VALUE: " + std::string(text)};
+  if (equals == std::string_view::npos || equals == 0) throw CommandLineError{"wants ITEM=VALUE: " + std::string(text)};
   const std::string_view name = text.substr(0, equals);
   CommandSetting setting{namedItem(name), std::string(text.substr(equals + 1))};
   if (!setting.item) throw CommandLineError{"no menu item of the parameter file is called " + std::string(name)};

@@ -69,7 +69,8 @@ SurfaceAxes surfaceAxes(const FigureProjection& view, const ParameterSet& params
   s.high = std::max(a, b);
   s.base = s.low;
   s.heightAxis = true;
-  const double unit = heightScaleOf(params) == HeightScale::DecibelsToCutoff ? std::fabs(double(params.lowerCutoffDb)) : 1;
+  const double unit =
+      heightScaleOf(params) == HeightScale::DecibelsToCutoff ? std::fabs(double(params.lowerCutoffDb)) : 1;
   s.height = {unit / h, 0, heightsUnit(params)};
   return s;
 }
@@ -207,8 +208,8 @@ PicturePage FigurePictures::page(const std::string& fileName) {
     p.right = p.top = part.page.upper;
     // The page holds room for any view; a picture shows the figure drawn.
     frameToInk(p);
-    const bool wireframe = kind == FigureKind::Wireframe || (kind == FigureKind::HalfSize && k == 0 &&
-                                                             hiddenLineOf(params_) != HiddenLine::Unknown);
+    const bool wireframe = kind == FigureKind::Wireframe ||
+                           (kind == FigureKind::HalfSize && k == 0 && hiddenLineOf(params_) != HiddenLine::Unknown);
     std::optional<double> shift;
     if (kind == FigureKind::HalfSize) {
       const double lift = std::nearbyint(double(part.page.lower) / 2);

@@ -28,7 +28,8 @@ void showMenuFrame(ProgramState& state) {
 // What the entry line says after a file-making run that went through.
 std::optional<EntryLine> filesMadeNote(const ParameterSet& params, size_t pictures) {
   if (runModeOf(params) == RunMode::Overview) return std::nullopt;
-  const std::string made = pictures == 0 ? "7 FILES MADE: " : "7 FILES, " + std::to_string(pictures) + " PICTURES MADE: ";
+  const std::string made =
+      pictures == 0 ? "7 FILES MADE: " : "7 FILES, " + std::to_string(pictures) + " PICTURES MADE: ";
   return EntryLine{EntryLine::Kind::Note, made + params.outputBaseName + ".*"};
 }
 

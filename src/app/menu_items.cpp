@@ -105,8 +105,8 @@ EntryOutcome applyEntry(const MenuItem& item, std::string_view typed, ParameterS
       line = trimBlanks(typed);  // a name given instead of chosen: as spelt
     else
       line = upperCase(trimBlanks(typed));
-    const bool acceptable = item.action == ItemAction::Choice ? line == item.allowed[0] || line == item.allowed[1]
-                                                              : storableText(line);
+    const bool acceptable =
+        item.action == ItemAction::Choice ? line == item.allowed[0] || line == item.allowed[1] : storableText(line);
     if (!acceptable) return EntryOutcome::Refused;
     params.*field.text = line;
     return EntryOutcome::Changed;

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/program_state.h"
 #include "core/parameter_set.h"
 #include "core/setting_fields.h"
-#include "app/program_state.h"
 
 namespace kolven {
 
@@ -64,9 +64,9 @@ ShownValue shownValue(const MenuItem& item, const ParameterSet& params);
 
 // What a typed answer does to a text or number item, checked as the menu
 // checks it: a text is upper-cased and trimmed (a title kept as typed, a base
-// name upper-cased in its own name only, a file name as spelt) and must be one of a choice's two texts or storable in the parameter file; a
-// number must be one the entry line reads and, for a count, fit in 16 bits;
-// "Q" at a number keeps its value.
+// name upper-cased in its own name only, a file name as spelt) and must be one of a choice's two texts or storable in
+// the parameter file; a number must be one the entry line reads and, for a count, fit in 16 bits; "Q" at a number keeps
+// its value.
 enum class EntryOutcome { Changed, Kept, Refused };
 EntryOutcome applyEntry(const MenuItem& item, std::string_view typed, ParameterSet& params);
 

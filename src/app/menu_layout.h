@@ -20,7 +20,7 @@ constexpr PixelBox menuItemOutline(int side, int row) {
 // The menu's "F10=STOP" on the stop hint's row.
 inline constexpr int kMenuStopHintColumn = 15;
 
-inline constexpr int kSelectionColour = 2;   // the outline of the selected item
-inline constexpr int kMenuStopColour = 9;    // the menu's "F10=STOP"
+inline constexpr int kSelectionColour = 2;  // the outline of the selected item
+inline constexpr int kMenuStopColour = 9;   // the menu's "F10=STOP"
 
 }  // namespace kolven

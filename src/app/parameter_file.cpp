@@ -11,7 +11,6 @@ namespace kolven {
 
 namespace {
 
-
 // The file ends before the item: inside a quoted text, or between items.
 RunFailure endsEarly(const RecordReader& r) {
   return failure(r.endsInsideItem() ? Failure::TextWithoutEndQuote : Failure::FileEndsInsideRecord);

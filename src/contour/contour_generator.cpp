@@ -77,7 +77,8 @@ struct CellWalker {
       for (int j = 1; j <= cellsY; ++j) {
         const float cz[5] = {0, grid.z(i, j), grid.z(i + 1, j), grid.z(i + 1, j + 1), grid.z(i, j + 1)};
         // No contour crosses a cell with a hole at a corner.
-        if (grid.hasHoles && (std::isnan(cz[1]) || std::isnan(cz[2]) || std::isnan(cz[3]) || std::isnan(cz[4]))) continue;
+        if (grid.hasHoles && (std::isnan(cz[1]) || std::isnan(cz[2]) || std::isnan(cz[3]) || std::isnan(cz[4])))
+          continue;
         const float lo = std::min(std::min(cz[1], cz[2]), std::min(cz[3], cz[4]));
         const float hi = std::max(std::max(cz[1], cz[2]), std::max(cz[3], cz[4]));
         const float y1 = grid.gridY[size_t(j)], y2 = grid.gridY[size_t(j) + 1];

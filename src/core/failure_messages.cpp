@@ -32,8 +32,7 @@ std::string filled(Failure which, std::initializer_list<std::string_view> fills)
 
 // The messages whose name is that of a file the run makes.
 bool namesMadeFile(Failure which) {
-  return which == Failure::CannotWrite || which == Failure::FigureOutOfMemory ||
-         which == Failure::NumberOutOfRangeIn;
+  return which == Failure::CannotWrite || which == Failure::FigureOutOfMemory || which == Failure::NumberOutOfRangeIn;
 }
 
 }  // namespace

@@ -10,11 +10,11 @@ inline constexpr double kDegree = 0.0174532;
 
 // The figure a file-making run is at; its line-data file and what goes in it.
 enum class FigureKind {
-  None,      // before the first file-making run
-  Wireframe, // "D": base.XYA
-  Contours,  // "C": base.XYC
-  HalfSize,  // "DC": base.XYB, wireframe and contours at half size
-  TopView,   // "GC": base.XY, contours from above in real units
+  None,       // before the first file-making run
+  Wireframe,  // "D": base.XYA
+  Contours,   // "C": base.XYC
+  HalfSize,   // "DC": base.XYB, wireframe and contours at half size
+  TopView,    // "GC": base.XY, contours from above in real units
 };
 
 // A point of a figure in its own coordinates: u grows to the right, v upwards.

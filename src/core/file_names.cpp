@@ -17,8 +17,8 @@ bool namesOutputFiles(std::string_view baseName) {
 }
 
 bool staysBelowDirectory(std::string_view name) {
-  const bool drive = name.size() >= 2 && name[1] == ':' &&
-                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  const bool drive =
+      name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
   if (drive || (!name.empty() && (name[0] == '\\' || name[0] == '/'))) return false;
   for (std::string_view part : platform::nameParts(name))
     if (trimTrailingBlanks(part) == "..") return false;

@@ -57,8 +57,7 @@ std::optional<std::string> RecordReader::nextText() {
   }
   // A line end right after a comma closes an empty item; elsewhere it only
   // separates, so empty lines are skipped.
-  while (pos_ < bytes_.size() &&
-         (isBlank(bytes_[pos_]) || (!afterComma_ && isLineEnd(bytes_[pos_])))) {
+  while (pos_ < bytes_.size() && (isBlank(bytes_[pos_]) || (!afterComma_ && isLineEnd(bytes_[pos_])))) {
     ++pos_;
   }
   afterComma_ = false;

@@ -15,8 +15,8 @@ class RecordWriter {
   // "..." unchanged. A double quote inside would end the item early when read
   // back; the caller must refuse such a text before writing.
   RecordWriter& text(std::string_view s);
-  RecordWriter& number(float value);       // bare form
-  RecordWriter& number(int16_t value);     // bare form
+  RecordWriter& number(float value);                 // bare form
+  RecordWriter& number(int16_t value);               // bare form
   std::string_view view() const { return buffer_; }  // without the line end
 
  private:

@@ -53,12 +53,9 @@ inline constexpr RecordField kFirstRecord[] = {
     {'G', "hidden", &ParameterSet::hiddenLine},
 };
 inline constexpr RecordField kSecondRecord[] = {
-    {'J', "title_y", &ParameterSet::titleY},
-    {'K', "title_x", &ParameterSet::titleX},
-    {'L', "rate_y", &ParameterSet::reducedRateY},
-    {'M', "rate_x", &ParameterSet::reducedRateX},
-    {'N', "y0", &ParameterSet::realY0},
-    {'O', "x0", &ParameterSet::realX0},
+    {'J', "title_y", &ParameterSet::titleY},      {'K', "title_x", &ParameterSet::titleX},
+    {'L', "rate_y", &ParameterSet::reducedRateY}, {'M', "rate_x", &ParameterSet::reducedRateX},
+    {'N', "y0", &ParameterSet::realY0},           {'O', "x0", &ParameterSet::realX0},
 };
 
 // Both records, first to last.

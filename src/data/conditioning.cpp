@@ -40,9 +40,7 @@ void divideByMaximum(SurfaceGrid& grid) {
 
 }  // namespace
 
-float cutoffFactor(float lowerCutoffDb) {
-  return float(std::pow(10.0, -std::fabs(double(lowerCutoffDb)) / 20.0));
-}
+float cutoffFactor(float lowerCutoffDb) { return float(std::pow(10.0, -std::fabs(double(lowerCutoffDb)) / 20.0)); }
 
 void recordExtremes(SurfaceGrid& grid) {
   // The scan's start values, -1E9 and 1E9, stand unless a height passes them.

@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#include "core/file_names.h"
 #include "core/failure_messages.h"
+#include "core/file_names.h"
 #include "core/screen_layout.h"
 #include "core/setting_choices.h"
 #include "core/text_case.h"

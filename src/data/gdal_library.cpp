@@ -15,7 +15,7 @@ bool load(GdalLibrary& gdal) {
   void* handle = dlopen(KOLVEN_GDAL_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) return false;
   bool all = true;
-#define KOLVEN_GDAL_LOAD(name)                                               \
+#define KOLVEN_GDAL_LOAD(name)                                             \
   gdal.name = reinterpret_cast<decltype(gdal.name)>(dlsym(handle, #name)); \
   all = all && gdal.name != nullptr;
   KOLVEN_GDAL_FUNCTIONS(KOLVEN_GDAL_LOAD)

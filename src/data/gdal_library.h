@@ -7,12 +7,13 @@
 namespace kolven {
 
 // The GDAL functions the raster reader calls.
-#define KOLVEN_GDAL_FUNCTIONS(X)                                                                              \
-  X(GDALAllRegister) X(GDALOpenEx) X(GDALClose) X(GDALGetRasterCount) X(GDALGetMetadata) X(GDALGetMetadataItem) \
-  X(GDALGetRasterBand) X(GDALGetRasterDataType) X(GDALDataTypeIsComplex) X(GDALGetRasterXSize)                  \
-  X(GDALGetRasterYSize) X(GDALGetBlockSize) X(GDALGetDataTypeSizeBytes) X(GDALGetRasterNoDataValue)              \
-  X(GDALGetRasterScale) X(GDALGetRasterOffset) X(GDALGetGeoTransform) X(GDALRasterIO) X(GDALSetCacheMax64)       \
-  X(CPLSetErrorHandler) X(CPLQuietErrorHandler) X(CPLSetConfigOption) X(CSLFetchNameValue) X(CSLCount)
+#define KOLVEN_GDAL_FUNCTIONS(X)                                                                                       \
+  X(GDALAllRegister)                                                                                                   \
+  X(GDALOpenEx) X(GDALClose) X(GDALGetRasterCount) X(GDALGetMetadata) X(GDALGetMetadataItem) X(GDALGetRasterBand)      \
+      X(GDALGetRasterDataType) X(GDALDataTypeIsComplex) X(GDALGetRasterXSize) X(GDALGetRasterYSize)                    \
+          X(GDALGetBlockSize) X(GDALGetDataTypeSizeBytes) X(GDALGetRasterNoDataValue) X(GDALGetRasterScale)            \
+              X(GDALGetRasterOffset) X(GDALGetGeoTransform) X(GDALRasterIO) X(GDALSetCacheMax64) X(CPLSetErrorHandler) \
+                  X(CPLQuietErrorHandler) X(CPLSetConfigOption) X(CSLFetchNameValue) X(CSLCount)
 
 struct GdalLibrary {
 #define KOLVEN_GDAL_FIELD(name) decltype(&::name) name = nullptr;

@@ -20,8 +20,8 @@ namespace {
 // ASCII grids, SRTM tiles, Erdas Imagine, ESRI .bil, DTED, PNG height maps,
 // and a GDAL virtual raster, through which any other raster GDAL reads
 // (gdal_translate -of VRT) can be given.
-constexpr std::array kRasterExtensions{"TIF", "TIFF", "NC", "NC4", "CDF", "GRD", "ASC", "HGT",
-                                       "IMG", "BIL", "DT0", "DT1", "DT2", "PNG", "VRT"};
+constexpr std::array kRasterExtensions{"TIF", "TIFF", "NC",  "NC4", "CDF", "GRD", "ASC", "HGT",
+                                       "IMG", "BIL",  "DT0", "DT1", "DT2", "PNG", "VRT"};
 
 // Where the last part of a name starts: after its last separator, or after
 // a drive letter.

@@ -55,9 +55,7 @@ bool ItemScanner::peek(char& c) {
   return c != kEndMark;
 }
 
-bool ItemScanner::atNotText() const {
-  return position_ < window_.size() && isNotText(uint8_t(window_[position_]));
-}
+bool ItemScanner::atNotText() const { return position_ < window_.size() && isNotText(uint8_t(window_[position_])); }
 
 // A line end at the position: CR with an optional LF, or LF alone.
 bool ItemScanner::consumeLineEnd() {

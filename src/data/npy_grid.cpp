@@ -50,7 +50,8 @@ void decode(const NpyLayout& l, const char* bytes, int step, int count, double* 
     case K::Float:
       if (l.itemBytes == 4) return decodeAs<float>(bytes, swap, step, count, out);
       if (l.itemBytes == 8) return decodeAs<double>(bytes, swap, step, count, out);
-      for (int k = 0; k < count; ++k) out[k] = halfToDouble(loaded<uint16_t>(bytes + size_t(k) * size_t(step) * 2, swap));
+      for (int k = 0; k < count; ++k)
+        out[k] = halfToDouble(loaded<uint16_t>(bytes + size_t(k) * size_t(step) * 2, swap));
       return;
     case K::Signed:
       if (l.itemBytes == 1) return decodeAs<int8_t>(bytes, swap, step, count, out);

@@ -198,8 +198,7 @@ NpyHeader parseNpyHeader(std::string_view start) {
 
   LiteralReader reader(start.substr(8 + lengthBytes, size_t(length)));
   Literal dict;
-  if (!reader.read(dict) || !reader.atEnd() || dict.type != Literal::Type::Mapping)
-    return refused(NpyRefusal::Damaged);
+  if (!reader.read(dict) || !reader.atEnd() || dict.type != Literal::Type::Mapping) return refused(NpyRefusal::Damaged);
   const Literal* descr = entry(dict, "descr");
   const Literal* fortran = entry(dict, "fortran_order");
   const Literal* shape = entry(dict, "shape");

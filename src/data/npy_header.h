@@ -10,11 +10,11 @@ namespace kolven {
 struct NpyLayout {
   enum class Kind { Float, Signed, Unsigned, Bool };
   Kind kind = Kind::Float;
-  int itemBytes = 0;         // 1, 2, 4 or 8 (2 and 4 and 8 for floats)
+  int itemBytes = 0;  // 1, 2, 4 or 8 (2 and 4 and 8 for floats)
   bool bigEndian = false;
   bool fortranOrder = false;  // columns whole, one after the other
   int64_t rows = 0, columns = 0;
-  int64_t dataOffset = 0;     // where the values start in the file
+  int64_t dataOffset = 0;  // where the values start in the file
 };
 
 // Why a header cannot be read.

@@ -92,16 +92,18 @@ class RasterSource final : public GridSource {
       if (gdal().CSLCount(gdal().GDALGetMetadata(dataset_.get(), "SUBDATASETS")) == 0) {
         if (variable.empty()) throw failure(Failure::GridNotTwoDimensional, {name});
         // A file of one variable opens as that variable.
-        const char* own = gdal().GDALGetRasterCount(dataset_.get()) > 0
-                              ? gdal().GDALGetMetadataItem(gdal().GDALGetRasterBand(dataset_.get(), 1), "NETCDF_VARNAME", nullptr)
-                              : nullptr;
+        const char* own =
+            gdal().GDALGetRasterCount(dataset_.get()) > 0
+                ? gdal().GDALGetMetadataItem(gdal().GDALGetRasterBand(dataset_.get(), 1), "NETCDF_VARNAME", nullptr)
+                : nullptr;
         if (own == nullptr || upperCase(own) != upperCase(variable)) throw failure(Failure::NoSuchBand, {name});
       } else {
         dataset_ = openSubdataset(dataset_.get(), variable, name);
       }
     }
     const int bandNumber = byBand ? std::atoi(parts.selector.substr(0, 6).c_str()) : 1;
-    if (bandNumber < 1 || bandNumber > gdal().GDALGetRasterCount(dataset_.get())) throw failure(Failure::NoSuchBand, {name});
+    if (bandNumber < 1 || bandNumber > gdal().GDALGetRasterCount(dataset_.get()))
+      throw failure(Failure::NoSuchBand, {name});
     band_ = gdal().GDALGetRasterBand(dataset_.get(), bandNumber);
     if (band_ == nullptr) throw failure(Failure::GridFileDamaged, {name});
 

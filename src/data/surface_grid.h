@@ -7,8 +7,8 @@ namespace kolven {
 // The kept grid of heights of one run, 1-based: z(i, j) for i = 1..pointsX and
 // j = 1..pointsY. Index 0 exists and holds 0.
 struct SurfaceGrid {
-  int16_t pointsX = 0;  // Nx
-  int16_t pointsY = 0;  // Ny
+  int16_t pointsX = 0;         // Nx
+  int16_t pointsY = 0;         // Ny
   std::vector<float> heights;  // (pointsX + 1) * (pointsY + 1), j fastest
   std::vector<float> gridX;    // pointsX + 1
   std::vector<float> gridY;    // pointsY + 1

@@ -103,7 +103,8 @@ void splitCells(std::string_view line, char separator, std::vector<std::string_v
     std::string_view cell = line.substr(start, end - start);
     const char* blanks = separator == '\t' ? " " : " \t";
     const size_t first = cell.find_first_not_of(blanks);
-    cell = first == std::string_view::npos ? std::string_view() : cell.substr(first, cell.find_last_not_of(blanks) - first + 1);
+    cell = first == std::string_view::npos ? std::string_view()
+                                           : cell.substr(first, cell.find_last_not_of(blanks) - first + 1);
     if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') cell = cell.substr(1, cell.size() - 2);
     cells.push_back(cell);
   };
@@ -221,7 +222,8 @@ class TableSource final : public GridSource {
   }
 
   void requireCells(int64_t line, size_t have, size_t want) const {
-    if (have != want) throw failure(Failure::TableLineUneven, {count(line), count(int64_t(have)), count(int64_t(want))});
+    if (have != want)
+      throw failure(Failure::TableLineUneven, {count(line), count(int64_t(have)), count(int64_t(want))});
   }
 
   Spacing spacingOf(const std::vector<double>& c, Failure uneven) const {

@@ -2,8 +2,7 @@
 
 namespace kolven {
 
-std::string findDirectoryEntry(std::string_view pattern, int16_t& attribute, SearchRecord& record,
-                               int16_t& sequence) {
+std::string findDirectoryEntry(std::string_view pattern, int16_t& attribute, SearchRecord& record, int16_t& sequence) {
   if (sequence == 0) {
     record.entries = platform::searchDirectory(pattern);
     record.next = 0;

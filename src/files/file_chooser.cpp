@@ -6,9 +6,9 @@
 #include "core/file_names.h"
 #include "core/number_format.h"
 #include "core/screen_layout.h"
-#include "files/chooser_layout.h"
 #include "core/text_case.h"
 #include "core/text_line.h"
+#include "files/chooser_layout.h"
 #include "files/directory_enumeration.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -37,8 +37,6 @@ struct FileCell {
   std::string name = std::string(kNameWidth, ' ');
   int16_t attribute = 0;
 };
-
-
 
 // The directory the pattern lists, as the program names it: up to and
 // including its last separator or drive colon.

@@ -40,15 +40,15 @@ struct FigureContext {
   const ParameterSet& params;
   const SurfaceGrid& grid;
   const FigureView& view;
-  const ViewTransform& transform;  // computed for view
-  const ProjectedGrid& projected;  // for view, when every line is drawn
-  const VisibilityMap& visibility; // for view, when hidden lines are removed
+  const ViewTransform& transform;   // computed for view
+  const ProjectedGrid& projected;   // for view, when every line is drawn
+  const VisibilityMap& visibility;  // for view, when hidden lines are removed
   int16_t trimSteps = 1;
   float contourInterval = 0;
-  Trim trim = Trim::File;        // the wireframe's partly hidden segments
-  bool realUnits = false;        // contours: the top view in real units, without the frame
-  int threads = 0;               // for the parallel parts: 0 uses every core
-  TrimRecord* trims = nullptr;   // kept by the run for the next wireframe of the same map
+  Trim trim = Trim::File;       // the wireframe's partly hidden segments
+  bool realUnits = false;       // contours: the top view in real units, without the frame
+  int threads = 0;              // for the parallel parts: 0 uses every core
+  TrimRecord* trims = nullptr;  // kept by the run for the next wireframe of the same map
 };
 
 }  // namespace kolven

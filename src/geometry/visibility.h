@@ -69,7 +69,6 @@ std::optional<std::pair<SurfacePoint, SurfacePoint>> visiblePart(const PreparedR
                                                                  SurfacePoint b, int trimSteps,
                                                                  uint8_t* path = nullptr);
 
-
 // Exact trimming tests the points of a segment where the surface under the
 // rays from it bends (see bendsAlong) and its quarters, then halves each
 // stretch between two tested points that differ this many times, so an end

@@ -17,7 +17,9 @@ class CollectedSegments final : public SegmentSink {
     axes = figure.axes ? std::optional<RealAxes>(*figure.axes) : std::nullopt;
   }
   void form(int, std::span<const FigureSegment>) override {}
-  void take(int, std::span<const FigureSegment> strip) override { segments.insert(segments.end(), strip.begin(), strip.end()); }
+  void take(int, std::span<const FigureSegment> strip) override {
+    segments.insert(segments.end(), strip.begin(), strip.end());
+  }
 
   std::vector<FigureSegment> segments;
   FigureView view;

@@ -13,9 +13,8 @@ namespace {
 using Table = std::array<unsigned, 17>;
 
 // The sequential map's published control points, evenly spaced from 0 to 1.
-constexpr Table kSequential = {0x440154, 0x48186a, 0x472d7b, 0x424086, 0x3b528b, 0x33638d,
-                               0x2c728e, 0x26828e, 0x21918c, 0x1fa088, 0x28ae80, 0x3fbc73,
-                               0x5ec962, 0x84d44b, 0xaddc30, 0xd8e219, 0xfde725};
+constexpr Table kSequential = {0x440154, 0x48186a, 0x472d7b, 0x424086, 0x3b528b, 0x33638d, 0x2c728e, 0x26828e, 0x21918c,
+                               0x1fa088, 0x28ae80, 0x3fbc73, 0x5ec962, 0x84d44b, 0xaddc30, 0xd8e219, 0xfde725};
 // Where the lines stop on it: beyond, yellow on white is hard to see.
 constexpr double kSequentialEnd = 0.85;
 
@@ -74,7 +73,7 @@ LevelScale levelScale(std::vector<float> levels, std::string unit, double perLev
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
   LevelScale scale;
   scale.colouring = !levels.empty() && levels.front() < 0 && levels.back() > 0 ? LevelColouring::Diverging
-                                                                                : LevelColouring::Sequential;
+                                                                               : LevelColouring::Sequential;
   scale.levels = std::move(levels);
   scale.unit = std::move(unit);
   scale.perLevel = perLevel;

@@ -193,8 +193,8 @@ bool exitFrom(const Arc& arc, double s, int dir, const LabelBox& box, double& ex
   double u = s;
   for (size_t steps = 0; steps <= 2 * arc.at.size() && std::fabs(u - s) <= len; ++steps) {
     double w = arc.wrap(u);
-    size_t k;     // the segment walked along
-    double end;   // where it ends in the walk's direction
+    size_t k;    // the segment walked along
+    double end;  // where it ends in the walk's direction
     if (dir > 0) {
       if (w >= len) {
         if (!closed) return false;
@@ -410,8 +410,9 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
         continue;
       // A long line's first label within its first spacing, a shorter one's
       // anywhere; with the smaller size, anywhere.
-      const double reach =
-          size != 1 ? len : lines[n].closed ? std::min(len, set.spacing) : std::min(len, set.spacing + width);
+      const double reach = size != 1         ? len
+                           : lines[n].closed ? std::min(len, set.spacing)
+                                             : std::min(len, set.spacing + width);
       Try t;
       if (best(n, 0, reach, size, t)) {
         place(n, t, size);

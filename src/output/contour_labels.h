@@ -44,10 +44,10 @@ struct PlacedLabel {
 };
 
 struct LabelSettings {
-  double textHeight = 7;     // the labels' font size
-  double smaller = 0.75;     // the size tried, as a part of it, where a line has no room for the full one
-  double margin = 1;         // around the text, kept clear of ink
-  double spacing = 180;      // the arc length between labels on a long line
+  double textHeight = 7;  // the labels' font size
+  double smaller = 0.75;  // the size tried, as a part of it, where a line has no room for the full one
+  double margin = 1;      // around the text, kept clear of ink
+  double spacing = 180;   // the arc length between labels on a long line
   double left = 0, top = 0, right = 0, bottom = 0;  // labels stay inside
 };
 

@@ -189,9 +189,9 @@ struct Placed {
   double scale;                     // points per figure unit
   double plotW, plotH;              // points
   double marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
-  double plotLeft = 0, plotTop = 0;  // on the page
-  AxisMarks marks;                   // offsets from the plot's top left
-  std::optional<LevelMap> levels;    // a contour map's lines and labels, laid out once
+  double plotLeft = 0, plotTop = 0;     // on the page
+  AxisMarks marks;                      // offsets from the plot's top left
+  std::optional<LevelMap> levels;       // a contour map's lines and labels, laid out once
   const PicturePaths* paths = nullptr;  // what is drawn: the figure's, thinned for the format
 
   Vec page(double x, double y) const { return {plotLeft + (x - left) * scale, plotTop + (top - y) * scale}; }
@@ -309,7 +309,7 @@ LevelMap layOutContours(const Placed& f) {
 struct PageLayout {
   std::vector<Placed> figures;
   double width = 0, height = 0;
-  double captionY = 0;  // the first line's baseline
+  double captionY = 0;               // the first line's baseline
   std::vector<std::string> caption;  // UTF-8, a line each
 };
 
@@ -484,8 +484,7 @@ void drawMarks(cairo_t* cr, const Placed& f) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   for (const PlacedText& t : f.marks.texts) {
     selectFont(cr, t.size);
-    showText(cr, t.utf8, origin.x + t.centre.x, origin.y + t.centre.y + (t.extent.ascent - t.extent.descent) / 2,
-             0.5);
+    showText(cr, t.utf8, origin.x + t.centre.x, origin.y + t.centre.y + (t.extent.ascent - t.extent.descent) / 2, 0.5);
   }
 }
 
@@ -698,8 +697,8 @@ void PicturePaths::add(double x1, double y1, double x2, double y2, int colour) {
   colour &= 15;
   if (colour == 0) return;
   const PicturePoint a{float(x1), float(y1)}, b{float(x2), float(y2)};
-  if (!runs_.empty() && runs_.back().colour == uint32_t(colour) &&
-      blocks_.back().back().x == a.x && blocks_.back().back().y == a.y) {
+  if (!runs_.empty() && runs_.back().colour == uint32_t(colour) && blocks_.back().back().x == a.x &&
+      blocks_.back().back().y == a.y) {
     // The last point stands until a later one shows that the line turns there.
     if (tolerance_ > 0 && !thinning_.next(b.x, b.y)) {
       blocks_.back().back() = b;

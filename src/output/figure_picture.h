@@ -106,11 +106,11 @@ struct SurfaceAxes {
   double ux = 1, uy = 0, uw = 0, u0 = 0;
   double vx = 0, vy = 1, vw = 0, v0 = 0;
   double x0 = 0, x1 = 1, y0 = 0, y1 = 1;  // the base frame in grid coordinates
-  double base = 0;                         // the scaled height of the base plane
-  bool heightAxis = false;                 // a wireframe: heights from low to high
-  double low = 0, high = 0;                // scaled heights
-  RealAxis x, y;                           // real = factor * grid coordinate + offset
-  RealAxis height;                         // real = factor * scaled height + offset
+  double base = 0;                        // the scaled height of the base plane
+  bool heightAxis = false;                // a wireframe: heights from low to high
+  double low = 0, high = 0;               // scaled heights
+  RealAxis x, y;                          // real = factor * grid coordinate + offset
+  RealAxis height;                        // real = factor * scaled height + offset
 };
 
 // One figure (or one half of the half-size figure).

@@ -10,10 +10,10 @@ namespace kolven {
 
 namespace {
 
-constexpr double kLabelSize = 7;     // points
+constexpr double kLabelSize = 7;  // points
 constexpr double kLineWidth = 0.8;
 constexpr double kKeySize = 8;
-constexpr double kKeyGap = 14;       // between the figure and the bar
+constexpr double kKeyGap = 14;  // between the figure and the bar
 constexpr double kBarWidth = 10;
 constexpr double kTickLength = 3;
 // A level's label text sits this far below the box's middle, in ems, so that

@@ -20,7 +20,9 @@ struct PagePlacement {
   double pageLeft = 0, pageTop = 0;
   double scale = 1;  // points per figure unit
 
-  LinePoint page(LinePoint f) const { return {pageLeft + (f.x - figureLeft) * scale, pageTop + (figureTop - f.y) * scale}; }
+  LinePoint page(LinePoint f) const {
+    return {pageLeft + (f.x - figureLeft) * scale, pageTop + (figureTop - f.y) * scale};
+  }
 };
 
 // The rectangle of the page the figure is drawn in.
@@ -31,7 +33,7 @@ struct PageArea {
 // The lines and labels as they will be drawn: worked out from the contours,
 // the other ink on the page (which no label may cover) and the font.
 struct LevelMap {
-  std::vector<LevelLine> lines;  // in page coordinates
+  std::vector<LevelLine> lines;    // in page coordinates
   std::vector<std::string> texts;  // each line's label
   LabelledLines labelled;
 };

@@ -1,8 +1,8 @@
 #include "output/line_data_file.h"
 
 #include "core/failure_messages.h"
-#include "output/point_lines.h"
 #include "core/text_line.h"
+#include "output/point_lines.h"
 
 namespace kolven {
 

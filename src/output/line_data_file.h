@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/figure_sink.h"
 #include "core/parameter_set.h"
 #include "core/real_range.h"
-#include "core/figure_sink.h"
 #include "output/plot_window.h"
 #include "output/point_lines.h"
 #include "platform/commit_queue.h"

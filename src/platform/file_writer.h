@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-
 // The one writer of every file the program makes: line-data and plotting
 // files, parameter files, hard copies, pictures and dumps. The bytes go to a
 // temporary file in the directory of the named file, which takes the name only

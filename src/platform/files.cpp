@@ -166,9 +166,7 @@ std::string createDirectory;
 
 }  // namespace
 
-std::string hostPath(std::string_view name) {
-  return resolve(withoutDrive(trimTrailingBlanks(name)));
-}
+std::string hostPath(std::string_view name) { return resolve(withoutDrive(trimTrailingBlanks(name))); }
 
 void setCreateDirectory(std::string hostDirectory) { createDirectory = std::move(hostDirectory); }
 

@@ -14,7 +14,7 @@ constexpr uint16_t kNoGlyph = 0xFFFF;
 extern const unsigned char halfWidthGlyphs[256 * 16 + 1];
 extern const unsigned char halfWidthPresent[256 + 1];
 extern const char32_t doubleByteCodePoints[kDoubleByteSlots];  // 0: not mapped
-extern const uint16_t doubleByteGlyphIndex[kDoubleByteSlots];   // kNoGlyph: none
+extern const uint16_t doubleByteGlyphIndex[kDoubleByteSlots];  // kNoGlyph: none
 extern const int doubleByteGlyphCount;
 extern const unsigned char doubleByteGlyphs[];  // 32 bytes per glyph
 

@@ -11,8 +11,7 @@ namespace {
 int roundPixel(double v) { return int(std::floor(v + 0.5)); }
 
 // Liang-Barsky clipping of a pixel-space segment against a rectangle.
-bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right,
-                 double bottom) {
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right, double bottom) {
   const double dx = x2 - x1, dy = y2 - y1;
   auto inside = [&](double x, double y) { return x >= left && x <= right && y >= top && y <= bottom; };
   if (inside(x1, y1) && inside(x2, y2)) {
@@ -53,8 +52,7 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, do
 // the parametric clip cannot tell the small distances of the viewport apart.
 constexpr double kNearMargin = 1e6;
 
-bool bringNear(double& x1, double& y1, double& x2, double& y2, double left, double top, double right,
-               double bottom) {
+bool bringNear(double& x1, double& y1, double& x2, double& y2, double left, double top, double right, double bottom) {
   auto outside = [&](double x, double y) {
     return (x < left ? 1 : 0) | (x > right ? 2 : 0) | (y < top ? 4 : 0) | (y > bottom ? 8 : 0);
   };

@@ -34,7 +34,10 @@ constexpr std::array<std::pair<std::string_view, Key>, 16> kNamedKeys{{
 // the line break or brace after it as part of a character.
 size_t utf8Length(std::string_view s, size_t pos) {
   const unsigned char lead = static_cast<unsigned char>(s[pos]);
-  const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
   if (length == 0 || pos + length > s.size()) return 0;
   const unsigned char second = static_cast<unsigned char>(s[pos + 1]);
   unsigned char low = 0x80, high = 0xBF;

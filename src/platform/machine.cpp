@@ -48,7 +48,9 @@ void writeAt(int row, int column, int colour, std::string_view bytes) {
 }
 void functionKeyLineOff() { machine().functionKeyLine = false; }
 
-void setViewport(int left, int top, int right, int bottom) { setViewport(machine().graphics, left, top, right, bottom); }
+void setViewport(int left, int top, int right, int bottom) {
+  setViewport(machine().graphics, left, top, right, bottom);
+}
 void setWorldWindow(double left, double top, double right, double bottom) {
   setWorldWindow(machine().graphics, left, top, right, bottom);
 }
@@ -58,9 +60,7 @@ void drawLine(double x1, double y1, double x2, double y2, int colour) {
   lineRaster().add(one, x1, y1, x2, y2, colour);
   drawLines(one);
 }
-void drawLines(const LineBatch& batch) {
-  drawBatch(machine().graphics, batch);
-}
+void drawLines(const LineBatch& batch) { drawBatch(machine().graphics, batch); }
 LineRaster lineRaster() { return LineRaster(machine().graphics); }
 void drawBox(double x1, double y1, double x2, double y2, int colour) {
   drawBox(machine().graphics, x1, y1, x2, y2, colour);

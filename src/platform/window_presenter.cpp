@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <deque>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,8 +21,8 @@ namespace kolven::platform {
 
 namespace {
 
-constexpr Uint32 kWaitSliceMs = 100;   // a waiting window still redraws this often
-constexpr Uint64 kPumpEveryMs = 40;    // events during a computation
+constexpr Uint32 kWaitSliceMs = 100;  // a waiting window still redraws this often
+constexpr Uint64 kPumpEveryMs = 40;   // events during a computation
 constexpr Uint64 kPresentEveryMs = 100;
 constexpr unsigned kClockStride = 8;  // checkStop calls per look at the clock
 constexpr int kToneRate = 22050;
@@ -130,8 +130,8 @@ bool WindowPresenter::open(int scale, std::string& why) {
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                 kScreenHeight);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   if (!texture_) {
     why = std::string("cannot open a window (") + SDL_GetError() + ")";
     return false;
@@ -195,14 +195,23 @@ void WindowPresenter::handle(Machine& machine, const SDL_Event& event) {
         case SDLK_RIGHT:
           cursor(KeyKind::Right);
           break;
-        case SDLK_PAGEUP: pending_.push_back(Key::of(KeyKind::PageUp)); break;
-        case SDLK_PAGEDOWN: pending_.push_back(Key::of(KeyKind::PageDown)); break;
+        case SDLK_PAGEUP:
+          pending_.push_back(Key::of(KeyKind::PageUp));
+          break;
+        case SDLK_PAGEDOWN:
+          pending_.push_back(Key::of(KeyKind::PageDown));
+          break;
         case SDLK_HOME:
           pending_.push_back(Key::of(KeyKind::Home));
           break;
-        case SDLK_BACKSPACE: pending_.push_back(Key::of(KeyKind::Backspace)); break;
-        case SDLK_ESCAPE: pending_.push_back(Key::of(KeyKind::Escape)); break;
-        default: break;
+        case SDLK_BACKSPACE:
+          pending_.push_back(Key::of(KeyKind::Backspace));
+          break;
+        case SDLK_ESCAPE:
+          pending_.push_back(Key::of(KeyKind::Escape));
+          break;
+        default:
+          break;
       }
       break;
     }
@@ -244,9 +253,10 @@ void WindowPresenter::pump(Machine& machine) {
 
 void WindowPresenter::present(const Machine& machine, bool force) {
   lastPresent_ = SDL_GetTicks64();
-  bool changed = shownPixels_ != machine.graphics.pixels ||
-                 !std::equal(shownText_.cells.begin(), shownText_.cells.end(), machine.text.cells.begin(),
-                             [](const TextCell& a, const TextCell& b) { return a.code == b.code && a.colour == b.colour; });
+  bool changed =
+      shownPixels_ != machine.graphics.pixels ||
+      !std::equal(shownText_.cells.begin(), shownText_.cells.end(), machine.text.cells.begin(),
+                  [](const TextCell& a, const TextCell& b) { return a.code == b.code && a.colour == b.colour; });
   if (changed) {
     renderScreen(machine.text, machine.graphics, picture_);
     SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), kScreenWidth * 3);

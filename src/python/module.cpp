@@ -10,8 +10,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/batch_report.h"
@@ -19,25 +19,25 @@
 #include "app/command_line.h"
 #include "app/command_settings.h"
 #include "app/complaint.h"
+#include "contour/contour_generator.h"
 #include "core/failure_messages.h"
+#include "core/figure_sink.h"
+#include "core/setting_choices.h"
 #include "core/setting_fields.h"
+#include "core/text_case.h"
 #include "data/data_reader.h"
 #include "data/grid_file.h"
 #include "data/kept_heights.h"
 #include "data/kept_rows.h"
-#include "contour/contour_generator.h"
-#include "core/figure_sink.h"
-#include "core/setting_choices.h"
-#include "core/text_case.h"
 #include "geometry/figure_context.h"
 #include "geometry/view_transform.h"
 #include "geometry/visibility.h"
 #include "geometry/wireframe.h"
 #include "output/plot_window.h"
-#include "run/generation_driver.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
+#include "run/generation_driver.h"
 
 namespace py = pybind11;
 using namespace kolven;
@@ -218,8 +218,7 @@ PyGrid readGridFile(const std::string& path, std::optional<int> nx, std::optiona
 std::string settingText(const std::string& name, const py::handle& value) {
   if (py::isinstance<py::bool_>(value)) return value.cast<bool>() ? "Y" : "N";
   if (py::isinstance<py::str>(value)) return value.cast<std::string>();
-  if (py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value) ||
-      py::hasattr(value, "__float__"))
+  if (py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value) || py::hasattr(value, "__float__"))
     return std::string(py::str(py::float_(py::reinterpret_borrow<py::object>(value))));
   throw py::type_error("setting " + name + " takes a number, a text or True/False");
 }
@@ -464,8 +463,8 @@ py::array_t<float> wireframeOf(const py::array& z, double azimuth, double elevat
 std::pair<float, float> evenAxis(const char* name, const py::object& values, int32_t count) {
   const auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(values);
   if (!a || a.ndim() != 1 || a.shape(0) != count)
-    raiseValue(std::string(name) + " must be 1-D with one value per " + (name[0] == 'x' ? "column" : "row") +
-               " (" + std::to_string(count) + ")");
+    raiseValue(std::string(name) + " must be 1-D with one value per " + (name[0] == 'x' ? "column" : "row") + " (" +
+               std::to_string(count) + ")");
   const auto v = a.unchecked<1>();
   const double first = v(0), cell = count > 1 ? v(1) - v(0) : 1;
   for (py::ssize_t k = 1; k < count; ++k)
@@ -476,8 +475,7 @@ std::pair<float, float> evenAxis(const char* name, const py::object& values, int
 }
 
 py::tuple contoursOf(const py::array& z, double interval, const py::object& x, const py::object& y,
-                     const std::string& normalization, bool db, double cutoff, const py::object& step,
-                     int threads) {
+                     const std::string& normalization, bool db, double cutoff, const py::object& step, int threads) {
   FigureSettings f;
   f.normalization = normalization;
   f.db = db;
@@ -541,10 +539,9 @@ PYBIND11_MODULE(_kolven, m) {
         "TSV table, or the program's text data file, whose sizes nx and ny must be given.\n"
         "Raises OSError when the file cannot be read and ValueError when it holds no grid.");
 
-  m.def("wireframe", &wireframeOf, py::arg("z"), py::kw_only(), py::arg("azimuth") = 30.0,
-        py::arg("elevation") = 30.0, py::arg("height_factor") = 1.0, py::arg("normalization") = "N",
-        py::arg("db") = false, py::arg("cutoff") = 40.0, py::arg("step") = 1, py::arg("hidden") = true,
-        py::arg("trim") = "exact", py::arg("threads") = 0,
+  m.def("wireframe", &wireframeOf, py::arg("z"), py::kw_only(), py::arg("azimuth") = 30.0, py::arg("elevation") = 30.0,
+        py::arg("height_factor") = 1.0, py::arg("normalization") = "N", py::arg("db") = false, py::arg("cutoff") = 40.0,
+        py::arg("step") = 1, py::arg("hidden") = true, py::arg("trim") = "exact", py::arg("threads") = 0,
         "wireframe(z, *, azimuth=30, elevation=30, height_factor=1, normalization='N', db=False,\n"
         "          cutoff=40, step=1, hidden=True, trim='exact', threads=0) -> ndarray\n\n"
         "The visible segments of the hidden-line wireframe of z (all of them with\n"

@@ -29,9 +29,9 @@ enum class Seen { AsSet, FromAboveInRealUnits };
 // One figure a run makes. The overview's cells have no kind and no files.
 struct FigurePlan {
   FigureKind kind = FigureKind::None;
-  std::string_view code{};              // the figure's kind in a Plotik parameter file: "D", "C", "DC", "GC"
-  std::string_view extension{};         // of its line-data file
-  std::string_view parameterExtension{};// of its Plotik parameter file; empty for none
+  std::string_view code{};                // the figure's kind in a Plotik parameter file: "D", "C", "DC", "GC"
+  std::string_view extension{};           // of its line-data file
+  std::string_view parameterExtension{};  // of its Plotik parameter file; empty for none
   FileHeader header = FileHeader::PlotRange;
   Seen seen = Seen::AsSet;
   std::array<FigurePart, 2> parts{};
@@ -40,14 +40,38 @@ struct FigurePlan {
 
 // The file-making run's four figures, in the order they are made.
 inline constexpr std::array<FigurePlan, 4> kFileFigures = {{
-    {FigureKind::Wireframe, "D", ".XYA", ".PKA", FileHeader::PlotRange, Seen::AsSet,
-     {{{Drawing::Wireframe, PagePlace::Whole}}}, 1},
-    {FigureKind::Contours, "C", ".XYC", ".PKC", FileHeader::PlotRange, Seen::AsSet,
-     {{{Drawing::Contours, PagePlace::Whole}}}, 1},
-    {FigureKind::HalfSize, "DC", ".XYB", ".PKB", FileHeader::PlotRange, Seen::AsSet,
-     {{{Drawing::Wireframe, PagePlace::LowerHalf}, {Drawing::Contours, PagePlace::UpperHalf}}}, 2},
-    {FigureKind::TopView, "GC", ".XY", "", FileHeader::RealRange, Seen::FromAboveInRealUnits,
-     {{{Drawing::Contours, PagePlace::Whole}}}, 1},
+    {FigureKind::Wireframe,
+     "D",
+     ".XYA",
+     ".PKA",
+     FileHeader::PlotRange,
+     Seen::AsSet,
+     {{{Drawing::Wireframe, PagePlace::Whole}}},
+     1},
+    {FigureKind::Contours,
+     "C",
+     ".XYC",
+     ".PKC",
+     FileHeader::PlotRange,
+     Seen::AsSet,
+     {{{Drawing::Contours, PagePlace::Whole}}},
+     1},
+    {FigureKind::HalfSize,
+     "DC",
+     ".XYB",
+     ".PKB",
+     FileHeader::PlotRange,
+     Seen::AsSet,
+     {{{Drawing::Wireframe, PagePlace::LowerHalf}, {Drawing::Contours, PagePlace::UpperHalf}}},
+     2},
+    {FigureKind::TopView,
+     "GC",
+     ".XY",
+     "",
+     FileHeader::RealRange,
+     Seen::FromAboveInRealUnits,
+     {{{Drawing::Contours, PagePlace::Whole}}},
+     1},
 }};
 
 // The overview's six cells: the wireframe at 1, 5 and 10 times the height

@@ -194,8 +194,7 @@ FigureView partView(const Run& run, const FigurePlan& figure, const FigurePart& 
 void drawPart(Run& run, const FigurePlan& figure, const FigurePart& part, FigureSinks& sinks) {
   const FigureView view = partView(run, figure, part);
   see(run, view);
-  FigureContext context{run.params, run.grid,   view,          run.transform,
-                        run.projected, run.visibility, kTrimSteps, 0.0f};
+  FigureContext context{run.params, run.grid, view, run.transform, run.projected, run.visibility, kTrimSteps, 0.0f};
   if (part.drawing == Drawing::Wireframe) {
     if (hiddenLineOf(run.params) != HiddenLine::Drawn) prepareMap(run, view);
     context.trims = &run.trims;
@@ -248,7 +247,8 @@ void drawOverview(Run& run) {
     if (part.drawing == Drawing::Wireframe)
       text.text("X").spaced(heightFactor(run.userView.heightFactor, part.multiple));
     else
-      text.text(dbTransformOf(p) == DbTransform::Linear ? "interval" : "interval(DB)").spaced(shownInterval(p, part.multiple));
+      text.text(dbTransformOf(p) == DbTransform::Linear ? "interval" : "interval(DB)")
+          .spaced(shownInterval(p, part.multiple));
     platform::writeAt(label.row, label.column, kTextColour, text.view());
     drawPart(run, cell, part, sinks);
   }

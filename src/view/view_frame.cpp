@@ -75,8 +75,8 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   std::vector<SegmentSink*> sinks{&screen};
   if (also) sinks.push_back(also);
   FigureSinks to(std::move(sinks));
-  FigureContext figure{p, surface.grid, view, surface.transform, surface.projected, surface.visibility, 1,
-                       contourInterval(p, 1)};
+  FigureContext figure{p, surface.grid,         view, surface.transform, surface.projected, surface.visibility,
+                       1, contourInterval(p, 1)};
   figure.threads = threads;
   figure.trim = detail == FrameDetail::Exact ? Trim::Exact : Trim::File;
   if (state.contours) generateContours(figure, to);

@@ -59,31 +59,48 @@ ViewState openingState(const ParameterSet& params) {
 ViewStep applyViewKey(ViewState& state, const Key& key) {
   const double step = key.shifted ? kFineTurnStep : kTurnStep;
   switch (key.kind) {
-    case KeyKind::Left: return turned(state, -step, 0);
-    case KeyKind::Right: return turned(state, step, 0);
-    case KeyKind::Up: return turned(state, 0, step);
-    case KeyKind::Down: return turned(state, 0, -step);
-    case KeyKind::Drag: return turned(state, key.dx * kDragDegreesPerPixel, key.dy * kDragDegreesPerPixel);
-    case KeyKind::PageUp: return scaledHeight(state, 1);
-    case KeyKind::PageDown: return scaledHeight(state, -1);
-    case KeyKind::Wheel: return key.dy == 0 ? ViewStep::Nothing : scaledHeight(state, key.dy);
+    case KeyKind::Left:
+      return turned(state, -step, 0);
+    case KeyKind::Right:
+      return turned(state, step, 0);
+    case KeyKind::Up:
+      return turned(state, 0, step);
+    case KeyKind::Down:
+      return turned(state, 0, -step);
+    case KeyKind::Drag:
+      return turned(state, key.dx * kDragDegreesPerPixel, key.dy * kDragDegreesPerPixel);
+    case KeyKind::PageUp:
+      return scaledHeight(state, 1);
+    case KeyKind::PageDown:
+      return scaledHeight(state, -1);
+    case KeyKind::Wheel:
+      return key.dy == 0 ? ViewStep::Nothing : scaledHeight(state, key.dy);
     case KeyKind::Home:
       if (state.now == state.opened) return ViewStep::Nothing;
       state.now = state.opened;
       return ViewStep::Redraw;
-    case KeyKind::Enter: return ViewStep::Keep;
-    case KeyKind::Escape: return ViewStep::Drop;
+    case KeyKind::Enter:
+      return ViewStep::Keep;
+    case KeyKind::Escape:
+      return ViewStep::Drop;
     case KeyKind::Character:
       switch (key.character) {
         case 'H':
-        case 'h': state.hiddenRemoved = !state.hiddenRemoved; return ViewStep::Redraw;
+        case 'h':
+          state.hiddenRemoved = !state.hiddenRemoved;
+          return ViewStep::Redraw;
         case 'C':
-        case 'c': state.contours = !state.contours; return ViewStep::Redraw;
+        case 'c':
+          state.contours = !state.contours;
+          return ViewStep::Redraw;
         case 'S':
-        case 's': return ViewStep::Pictures;
-        default: return ViewStep::Nothing;
+        case 's':
+          return ViewStep::Pictures;
+        default:
+          return ViewStep::Nothing;
       }
-    default: return ViewStep::Nothing;
+    default:
+      return ViewStep::Nothing;
   }
 }
 

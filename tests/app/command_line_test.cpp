@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 #include "support/headless_program.h"
 #include "support/scratch_directory.h"
@@ -52,12 +52,18 @@ TEST(CommandLine, ReadsEveryOption) {
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--frobnicate"},          {"-x"},
-      {"stray"},                 {"--keys"},
-      {"--keys="},               {"--today", "2026-13-01"},
-      {"--today", "2026-02-29"}, {"--today", "2026-1-01"},
-      {"--today", "26-01-01x"},  {"--scale", "0"},
-      {"--scale", "9"},          {"--scale", "2x"},
+      {"--frobnicate"},
+      {"-x"},
+      {"stray"},
+      {"--keys"},
+      {"--keys="},
+      {"--today", "2026-13-01"},
+      {"--today", "2026-02-29"},
+      {"--today", "2026-1-01"},
+      {"--today", "26-01-01x"},
+      {"--scale", "0"},
+      {"--scale", "9"},
+      {"--scale", "2x"},
       {"--help=yes"},
       {"--set", "C=1"},
       {"--batch", "A.CFG", "--set", "Z=1"},
@@ -199,7 +205,8 @@ TEST_F(ProgramRun, DumpTargetsThatAreNotFilesAreRefusedAtOnce) {
 }
 
 TEST_F(ProgramRun, NoDisplayNamesTheHeadlessMode) {
-  std::string command = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 '" KOLVEN_BINARY
+  std::string command = "cd '" + dir.string() +
+                        "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 '" KOLVEN_BINARY
                         "' </dev/null 2>err.txt";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

@@ -9,8 +9,8 @@
 #include "app/program_state.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
-#include "platform/scripted_presenter.h"
 #include "platform/screen_text.h"
+#include "platform/scripted_presenter.h"
 #include "platform/stop_signal.h"
 #include "support/text_cells.h"
 

@@ -36,7 +36,8 @@ TEST_F(Menu, StartScreenShowsLabelsStartValuesAndHighlight) {
   EXPECT_EQ(row(3), framed(RowText{}.at(3, "0|Parameter file (*.CFG)").at(42, "J|Title name (Y-axis)")));
   EXPECT_EQ(row(4), framed(RowText{}.at(3, "1|Read parameter file").at(42, "K|Title name (X-axis)")));
   EXPECT_EQ(row(5), framed(RowText{}.at(3, "2|Data file name (*.DAT)").at(42, "L|Reduced rate (Y-axis)").at(67, "1")));
-  EXPECT_EQ(row(7), framed(RowText{}.at(3, "4|Data number (Y-axis)").at(28, "0").at(42, "N|Real value of Y(0)").at(67, "0")));
+  EXPECT_EQ(row(7),
+            framed(RowText{}.at(3, "4|Data number (Y-axis)").at(28, "0").at(42, "N|Real value of Y(0)").at(67, "0")));
   EXPECT_EQ(row(12), framed(RowText{}.at(3, "9|DB-tansform (N/Y)")));
   EXPECT_EQ(row(17), framed(RowText{}.at(3, "E|Contour space (LN/DB)").at(28, "0")));
   EXPECT_EQ(row(18), framed(RowText{}.at(3, "F|6Figs/1Fig, Write(M/S)")));
@@ -158,7 +159,7 @@ TEST_F(Menu, NumberEntryConvertsRoundsAndKeeps) {
       {"C{Enter}12abc{Enter}", " 12 ", 0}, {"C{Enter}abc{Enter}", " 0 ", 0},   {"C{Enter}1e2{Enter}", " 100 ", 0},
       {"C{Enter}-.5{Enter}", "-.5 ", 0},   {"C{Enter}q{Enter}", "-.5 ", 0},    {"C{Enter}1e99{Enter}", "-.5 ", 1},
       {"5{Enter}40.5{Enter}", " 40 ", 0},  {"5{Enter}41.5{Enter}", " 42 ", 0}, {"5{Enter}-2.5{Enter}", "-2 ", 0},
-      {"5{Enter}40000{Enter}", "-2 ", 1},  {"L{Enter}0{Enter}", " 1 ", 0},    {"L{Enter}-2{Enter}", "-2 ", 0},
+      {"5{Enter}40000{Enter}", "-2 ", 1},  {"L{Enter}0{Enter}", " 1 ", 0},     {"L{Enter}-2{Enter}", "-2 ", 0},
   };
   for (const NumberCase& c : cases) {
     const size_t before = bellCount();
@@ -182,11 +183,10 @@ TEST_F(Menu, FullLengthEntriesLeaveNothingOnTheEntryLine) {
     std::string script;
     size_t bells;
   } cases[] = {
-      {"4{Enter}" + digits + "{Enter}", 1},        // refused: beyond the 16-bit range
-      {"B{Enter}" + huge + "{Enter}", 1},          // refused: beyond single precision
-      {"B{Enter}" + tiny + "{Enter}", 0},          // taken
-      {"3{Enter}" + digits + "{Enter}", 0},
-      {"J{Enter}" + digits + "{Enter}", 0},
+      {"4{Enter}" + digits + "{Enter}", 1},  // refused: beyond the 16-bit range
+      {"B{Enter}" + huge + "{Enter}", 1},    // refused: beyond single precision
+      {"B{Enter}" + tiny + "{Enter}", 0},    // taken
+      {"3{Enter}" + digits + "{Enter}", 0},         {"J{Enter}" + digits + "{Enter}", 0},
       {"8{Enter}" + digits + "{Enter}N{Enter}", 1},
   };
   for (const auto& c : cases) {
@@ -205,7 +205,9 @@ TEST_F(Menu, FreeTextUpperCasesTheBaseNameAndKeepsTitleCase) {
 
   // The second byte of a double-byte character is no letter.
   EXPECT_FALSE(run("3{Enter}ヂa{Enter}"));
-  EXPECT_EQ(state.params.outputBaseName, "\x83\x61" "A");
+  EXPECT_EQ(state.params.outputBaseName,
+            "\x83\x61"
+            "A");
 }
 
 TEST_F(Menu, EmptyBaseNameIsTakenFromTheParameterFileName) {

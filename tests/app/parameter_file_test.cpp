@@ -244,8 +244,7 @@ TEST_F(ParameterFile, FileEndingInsideARecordKeepsWhatWasRead) {
   EXPECT_EQ(q.nx, 32);
   EXPECT_EQ(q.heightFactor, 7);
   q.realX0 = 3;
-  put("REAL2.CFG",
-      "\"A.DAT\",\"A\",64,32,1,2,\"MAX\",\"Y\",-40,1.5,30,45,5,\"S\",\"Y\"\r\n\"\",\"\",1,1,-1,-1E39\r\n");
+  put("REAL2.CFG", "\"A.DAT\",\"A\",64,32,1,2,\"MAX\",\"Y\",-40,1.5,30,45,5,\"S\",\"Y\"\r\n\"\",\"\",1,1,-1,-1E39\r\n");
   q.parameterFileName = name("REAL2.CFG");
   EXPECT_EQ(refusalOf([&] { readParameterFile(q); }), "NUMBER TOO LARGE IN THE FILE");
   EXPECT_EQ(q.realY0, -1);

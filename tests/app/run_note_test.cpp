@@ -15,8 +15,9 @@ struct RunNote : testing::MenuFixture {
   kolven::testing::CurrentDirectory inScratch{scratch.path()};
   void writeCfg(const std::string& runMode) {
     kolven::testing::writeBytes(scratch.path() / "GRID.DAT", "1 2 1 0 2 -4 3 1 1 3 -5 2 0 1 2 -1 1 2 1 0");
-    kolven::testing::writeBytes(scratch.path() / "RUN1.CFG", "\"GRID.DAT\",\"RUN\",4,5,1,1,\"N\",\"N\",0,1.5,30,30,1,\"" +
-                                                                 runMode + "\",\"N\"\r\n\"\",\"\",1,1,0,0\r\n");
+    kolven::testing::writeBytes(
+        scratch.path() / "RUN1.CFG",
+        "\"GRID.DAT\",\"RUN\",4,5,1,1,\"N\",\"N\",0,1.5,30,30,1,\"" + runMode + "\",\"N\"\r\n\"\",\"\",1,1,0,0\r\n");
   }
 };
 

@@ -20,8 +20,8 @@ TEST_F(ScreenFrame, DrawsBannerTitleRowSidesAndBottomLine) {
   drawScreenFrame();
 
   EXPECT_EQ(row(1), times(15, "=") + "  KOLVEN for RI_98 VER.2.1" + times(26, " ") + times(13, "="));
-  EXPECT_EQ(row(2), "┌" + times(15, "─") + " 3D-WIREFRAME/CONTOUR PARAMETER SETUP " + times(8, "─") +
-                        "   2026-12-20   ─┐");
+  EXPECT_EQ(row(2),
+            "┌" + times(15, "─") + " 3D-WIREFRAME/CONTOUR PARAMETER SETUP " + times(8, "─") + "   2026-12-20   ─┐");
   for (int r = 3; r <= 22; ++r) EXPECT_EQ(row(r), "│" + times(78, " ") + "│") << r;
   EXPECT_EQ(row(23), "└" + times(78, "─") + "┘");
   EXPECT_EQ(row(24), "");

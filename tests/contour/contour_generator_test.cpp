@@ -185,7 +185,9 @@ TEST(Contours, ParallelWalkGivesTheSameFileAndScreenAsTheSerialOne) {
   auto run = [](int threads, platform::GraphicsPlane& screen) {
     FigureRig rig;
     rig.params.contourSpacing = 1;
-    rig.makeGrid(300, 280, [](float x, float y) { return 6 * std::sin(x * 0.02f) * std::cos(y * 0.03f) + 4 * std::sin((x + y) * 0.01f); });
+    rig.makeGrid(300, 280, [](float x, float y) {
+      return 6 * std::sin(x * 0.02f) * std::cos(y * 0.03f) + 4 * std::sin((x + y) * 0.01f);
+    });
     rig.look(30, 30);
     rig.seen.page = {-220, 220};
     rig.openFile("PARALLEL" + std::to_string(threads));

@@ -51,7 +51,8 @@ TEST(FailureMessages, TheReadmeTableListsExactlyTheProgramsMessages) {
   }
   const std::set<std::string> readme = readmeMessages();
   for (const std::string& m : program) EXPECT_TRUE(readme.count(m)) << "not in README.md's table: " << m;
-  for (const std::string& m : readme) EXPECT_TRUE(program.count(m)) << "README.md lists a message the program never shows: " << m;
+  for (const std::string& m : readme)
+    EXPECT_TRUE(program.count(m)) << "README.md lists a message the program never shows: " << m;
 }
 
 // The README check sees only the messages made by failure(); a RunFailure

@@ -15,22 +15,10 @@ TEST(FileNames, BaseNamesThatNameTheirFiles) {
     bool names;
   };
   const Case cases[] = {
-      {"RUN", true},
-      {"SUB\\RUN", true},
-      {"A:RUN  ", true},
-      {".HIDDEN", true},  // a name the user chose, dot and all
-      {"R.1", true},
-      {"\x95\x5C", true},  // one double-byte character ending in 0x5C
-      {"", false},
-      {"   ", false},
-      {"SUB\\", false},
-      {"SUB/ ", false},
-      {"A:", false},
-      {".", false},
-      {"..", false},
-      {"SUB\\..", false},
-      {"RUN*", false},
-      {"R?N", false},
+      {"RUN", true}, {"SUB\\RUN", true}, {"A:RUN  ", true},  {".HIDDEN", true},  // a name the user chose, dot and all
+      {"R.1", true}, {"\x95\x5C", true},  // one double-byte character ending in 0x5C
+      {"", false},   {"   ", false},     {"SUB\\", false},   {"SUB/ ", false},  {"A:", false},
+      {".", false},  {"..", false},      {"SUB\\..", false}, {"RUN*", false},   {"R?N", false},
   };
   for (const Case& c : cases) EXPECT_EQ(namesOutputFiles(c.base), c.names) << c.base;
 }

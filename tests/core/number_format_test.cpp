@@ -203,8 +203,11 @@ TEST(NumberFormat, IntegerForms) {
     const char* bare;
   };
   const Case cases[] = {
-      {0, " 0 ", "0"},       {12, " 12 ", "12"},          {-3, "-3 ", "-3"},
-      {32767, " 32767 ", "32767"}, {-32768, "-32768 ", "-32768"},
+      {0, " 0 ", "0"},
+      {12, " 12 ", "12"},
+      {-3, "-3 ", "-3"},
+      {32767, " 32767 ", "32767"},
+      {-32768, "-32768 ", "-32768"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(spacedForm(c.value), c.spaced);
@@ -248,15 +251,13 @@ TEST(NumberFormat, MatchesExactReference) {
   }
   // Floats whose dropped digits lie within 1E-7 of one half without being a
   // tie (found by a search over all floats): the close decisions either way.
-  const uint32_t nearHalf[] = {
-      0x02d9d18f, 0x08712544, 0x1654cf03, 0x17fe4488, 0x256d09dd, 0x28534414,
-      0x2c795362, 0x2e0b2a7f, 0x34be9ce9, 0x3620e5b5, 0x36e56336, 0x3809cba8,
-      0x698c2054, 0x6abe52c1, 0x6de5ca5b, 0x7ed09747, 0x0517496f, 0x074f33e1,
-      0x0f798b66, 0x12317b8e, 0x18950798, 0x1a973c8c, 0x241d0219, 0x245c6c06,
-      0x29fce46f, 0x2bd9c8ac, 0x3166b4e2, 0x31d1e2c1, 0x39ac3e92, 0x3aae9c6d,
-      0x64c12a1b, 0x651f8db3, 0x66fbeaff, 0x67739d20, 0x6a52307e, 0x6afe51fb,
-      0x7039ce89, 0x7161c023, 0x742c7816, 0x7b1a39ba, 0x7b4894f4, 0x7c27b58a,
-      0x0361e612, 0x058b149a, 0x06ce41dd, 0x095f9550, 0x0dc7a2b8, 0x137eb11a};
+  const uint32_t nearHalf[] = {0x02d9d18f, 0x08712544, 0x1654cf03, 0x17fe4488, 0x256d09dd, 0x28534414, 0x2c795362,
+                               0x2e0b2a7f, 0x34be9ce9, 0x3620e5b5, 0x36e56336, 0x3809cba8, 0x698c2054, 0x6abe52c1,
+                               0x6de5ca5b, 0x7ed09747, 0x0517496f, 0x074f33e1, 0x0f798b66, 0x12317b8e, 0x18950798,
+                               0x1a973c8c, 0x241d0219, 0x245c6c06, 0x29fce46f, 0x2bd9c8ac, 0x3166b4e2, 0x31d1e2c1,
+                               0x39ac3e92, 0x3aae9c6d, 0x64c12a1b, 0x651f8db3, 0x66fbeaff, 0x67739d20, 0x6a52307e,
+                               0x6afe51fb, 0x7039ce89, 0x7161c023, 0x742c7816, 0x7b1a39ba, 0x7b4894f4, 0x7c27b58a,
+                               0x0361e612, 0x058b149a, 0x06ce41dd, 0x095f9550, 0x0dc7a2b8, 0x137eb11a};
   for (uint32_t b : nearHalf) values.push_back(std::bit_cast<float>(b));
   for (uint32_t b = 1; b < 3000; ++b) values.push_back(std::bit_cast<float>(b));
   for (uint32_t b = 0x7fffff; b > 0x7fffff - 3000; --b) values.push_back(std::bit_cast<float>(b));
@@ -278,8 +279,8 @@ TEST(NumberFormat, MatchesExactReference) {
       std::string got(buf, appendSpacedForm(buf, v));
       std::string want = (v < 0 ? "-" : " ") + body + " ";
       if (got != want && ++failures <= 10) {
-        ADD_FAILURE() << "bits " << std::hex << std::bit_cast<uint32_t>(v) << std::dec << ": got \""
-                      << got << "\", want \"" << want << "\"";
+        ADD_FAILURE() << "bits " << std::hex << std::bit_cast<uint32_t>(v) << std::dec << ": got \"" << got
+                      << "\", want \"" << want << "\"";
       }
     }
   }

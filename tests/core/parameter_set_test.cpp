@@ -75,10 +75,9 @@ TEST(ParameterSet, RoundToIntegerHalvesToEven) {
     float value;
     int expected;
   };
-  const Case cases[] = {{40.5f, 40},     {41.5f, 42},       {2.5f, 2},         {3.5f, 4},
-                        {-2.5f, -2},     {-3.5f, -4},       {40.4999f, 40},    {0.5f, 0},
-                        {-0.5f, 0},      {32767.0f, 32767}, {32767.4f, 32767}, {-32768.0f, -32768},
-                        {-32768.5f, -32768}};
+  const Case cases[] = {{40.5f, 40},       {41.5f, 42},         {2.5f, 2},          {3.5f, 4},  {-2.5f, -2},
+                        {-3.5f, -4},       {40.4999f, 40},      {0.5f, 0},          {-0.5f, 0}, {32767.0f, 32767},
+                        {32767.4f, 32767}, {-32768.0f, -32768}, {-32768.5f, -32768}};
   for (const Case& c : cases) {
     std::optional<int16_t> r = roundToInteger(c.value);
     ASSERT_TRUE(r.has_value()) << c.value;

@@ -54,19 +54,21 @@ TEST(RecordReader, CountsItemsNotLines) {
 
 TEST(RecordReader, EmptyItemsAndUnquotedTexts) {
   RecordReader r(",,ABC  ,12abc, x,\r\n\"Q\"tail,7");
-  EXPECT_EQ(r.nextText(), "");          // before the first comma
-  EXPECT_EQ(r.nextNumber(), 0.0f);      // between the commas
-  EXPECT_EQ(r.nextText(), "ABC");       // trailing blanks cut
+  EXPECT_EQ(r.nextText(), "");      // before the first comma
+  EXPECT_EQ(r.nextNumber(), 0.0f);  // between the commas
+  EXPECT_EQ(r.nextText(), "ABC");   // trailing blanks cut
   EXPECT_EQ(r.nextNumber(), 12.0f);
-  EXPECT_EQ(r.nextNumber(), 0.0f);      // "x" is no number
-  EXPECT_EQ(r.nextText(), "");          // comma at the line end
-  EXPECT_EQ(r.nextText(), "Q");         // rest up to the comma ignored
+  EXPECT_EQ(r.nextNumber(), 0.0f);  // "x" is no number
+  EXPECT_EQ(r.nextText(), "");      // comma at the line end
+  EXPECT_EQ(r.nextText(), "Q");     // rest up to the comma ignored
   EXPECT_EQ(r.nextNumber(), 7.0f);
   EXPECT_EQ(r.nextText(), std::nullopt);
 }
 
 TEST(RecordReader, EndOfFileMarkEndsTheBytes) {
-  RecordReader r("1,2\r\n\x1a" "3,4\r\n");
+  RecordReader r(
+      "1,2\r\n\x1a"
+      "3,4\r\n");
   EXPECT_EQ(r.nextNumber(), 1.0f);
   EXPECT_EQ(r.nextNumber(), 2.0f);
   EXPECT_TRUE(r.atEnd());

@@ -41,9 +41,9 @@ TEST(SettingChoices, HeightScaleOfEachPair) {
     const char* db;
     HeightScale scale;
   } cases[] = {
-      {"N", "N", HeightScale::AsRead},          {"N", "Y", HeightScale::Decibels},
-      {"MAX", "N", HeightScale::ToMaximum},     {"MAX", "Y", HeightScale::DecibelsToCutoff},
-      {"MAX", "x", HeightScale::AsRead},        {"x", "Y", HeightScale::AsRead},
+      {"N", "N", HeightScale::AsRead},      {"N", "Y", HeightScale::Decibels},
+      {"MAX", "N", HeightScale::ToMaximum}, {"MAX", "Y", HeightScale::DecibelsToCutoff},
+      {"MAX", "x", HeightScale::AsRead},    {"x", "Y", HeightScale::AsRead},
       {"", "", HeightScale::AsRead},
   };
   for (const Case& c : cases) {

@@ -206,13 +206,11 @@ TEST(ContourBounds, LevelsCountedFromTheLevelSteps) {
     double levels;
   };
   const Case cases[] = {
-      {{25, -3}, 10, 3},           // 0, 10, 20; -10 is B and never used
-      {{25, -35}, 10, 6},          // 0, 10, 20, -10, -20
-      {{-25, -30}, 10, 2},         // no upward level: -10, -20
-      {{32766, 0}, 1, 32767},      // the most a figure may have
-      {{32767, 0}, 1, 32768},
-      {{1, -32768}, 1, 32769},
-      {{1e9f, 1}, 1, 1e9f + 1.0},  // the 4 by 4 grid spanning 1E9
+      {{25, -3}, 10, 3},       // 0, 10, 20; -10 is B and never used
+      {{25, -35}, 10, 6},      // 0, 10, 20, -10, -20
+      {{-25, -30}, 10, 2},     // no upward level: -10, -20
+      {{32766, 0}, 1, 32767},  // the most a figure may have
+      {{32767, 0}, 1, 32768}, {{1, -32768}, 1, 32769}, {{1e9f, 1}, 1, 1e9f + 1.0},  // the 4 by 4 grid spanning 1E9
   };
   for (const Case& c : cases) {
     SurfaceGrid g = columnOf(c.heights, c.spacing);

@@ -232,8 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NyNegative", [](ParameterSet& p) { p.ny = -3; }, "DATA NUMBER MUST BE 1 OR MORE"},
         RefusalCase{"StepXZero", [](ParameterSet& p) { p.stepX = 0; }, "STEP MUST BE 1 OR MORE"},
         RefusalCase{"StepYNegative", [](ParameterSet& p) { p.stepY = -1; }, "STEP MUST BE 1 OR MORE"},
-        RefusalCase{"ContourSpacingZero", [](ParameterSet& p) { p.contourSpacing = 0; },
-                    "CONTOUR SPACE MUST NOT BE 0"},
+        RefusalCase{"ContourSpacingZero", [](ParameterSet& p) { p.contourSpacing = 0; }, "CONTOUR SPACE MUST NOT BE 0"},
         RefusalCase{"CutoffZeroWithMaxAndDb",
                     [](ParameterSet& p) {
                       p.normalization = "MAX";
@@ -247,8 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                       p.ny = 32767;
                     },
                     "DATA GRID TOO LARGE FOR MEMORY"},
-        RefusalCase{"MissingFile", [](ParameterSet& p) { p.dataFileName = "NOSUCH.DAT  "; },
-                    "NO FILE: NOSUCH.DAT"},
+        RefusalCase{"MissingFile", [](ParameterSet& p) { p.dataFileName = "NOSUCH.DAT  "; }, "NO FILE: NOSUCH.DAT"},
         RefusalCase{"MissingFileLongName",
                     [](ParameterSet& p) { p.dataFileName = "NO_SUCH_DIRECTORY/WITH_A_LONG_NAME/X.DAT"; },
                     "NO FILE: NO_SUCH_DIRECTORY/WITH_A_LONG"},
@@ -336,15 +334,19 @@ TEST_F(DataReaderTest, DataFileThatIsNotText) {
       {"1 2\r\n3 4\x1a\0\0"s, false},             // the end mark ends the data
       {"\x8b\x9f\x01\xc3\0\x10 1 2 3 4"s, true},  // random bytes
       {"1 2\r\n3\0 4\r\n"s, true},
-      {"1 2\r\n3 4\0"s, true},                    // the last value runs into the NUL
-      {"1\x0c" "2 3 4", true},
+      {"1 2\r\n3 4\0"s, true},  // the last value runs into the NUL
+      {"1\x0c"
+       "2 3 4",
+       true},
   };
   for (const Case& c : cases) {
     data(c.bytes);
     EXPECT_EQ(refusal(), c.refusedAsBinary ? refused : "(no refusal)") << ::testing::PrintToString(c.bytes);
   }
   // The end mark before the last value: the data end there.
-  data("1 2 3\x1a" "4");
+  data(
+      "1 2 3\x1a"
+      "4");
   EXPECT_EQ(refusal(), "DATA ENDS AFTER 3 OF 4 VALUES");
 }
 

@@ -101,7 +101,8 @@ TEST_F(GridFileTest, EveryKindKeepsTheStepsFromTheFirstCorner) {
     ASSERT_EQ(grid.pointsY, 3);
     EXPECT_FALSE(grid.hasHoles);
     for (int i = 1; i <= grid.pointsX; ++i)
-      for (int j = 1; j <= grid.pointsY; ++j) EXPECT_EQ(grid.z(i, j), float(g.at((i - 1) * 3, (j - 1) * 2))) << i << "," << j;
+      for (int j = 1; j <= grid.pointsY; ++j)
+        EXPECT_EQ(grid.z(i, j), float(g.at((i - 1) * 3, (j - 1) * 2))) << i << "," << j;
     EXPECT_EQ(grid.recordedMax, 64);
   }
 }
@@ -162,7 +163,8 @@ TEST_F(GridFileTest, NamesSelectABandOrAVariable) {
     std::vector<float> rows;
     for (int r = g.rows - 1; r >= 0; --r)
       for (int c = 0; c < g.columns; ++c) rows.push_back(float(g.at(c, r)));
-    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, b), GF_Write, 0, 0, 9, 6, rows.data(), 9, 6, GDT_Float32, 0, 0), CE_None);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, b), GF_Write, 0, 0, 9, 6, rows.data(), 9, 6, GDT_Float32, 0, 0),
+              CE_None);
   }
   GDALClose(ds);
   load("TWO.TIF:2");
@@ -206,7 +208,7 @@ TEST_F(GridFileTest, HolesStayHolesAndTheValuesThereSetTheExtremes) {
     params.dbTransform = "Y";
     load(name);
     EXPECT_TRUE(std::isnan(grid.z(5, 3)));
-    EXPECT_EQ(grid.z(9, 5), 0);  // 84, the largest value there
+    EXPECT_EQ(grid.z(9, 5), 0);   // 84, the largest value there
     EXPECT_EQ(grid.z(1, 1), -1);  // 0, below the cut-off
     params.normalization = "N";
     load(name);
@@ -253,7 +255,8 @@ TEST_F(GridFileTest, DamagedAndHostileFilesEndInAMessage) {
       {"LONG.NPY", npy("{'descr': '<f4', 'fortran_order': False, 'shape': (99999999999999999999, 2), }"),
        "GRID FILE IS DAMAGED: "},
       {"OBJ.NPY", npy("{'descr': '|O', 'fortran_order': False, 'shape': (2, 2), }"), "VALUES OF THIS TYPE NOT READ: "},
-      {"CPLX.NPY", npy("{'descr': '<c8', 'fortran_order': False, 'shape': (2, 2), }"), "VALUES OF THIS TYPE NOT READ: "},
+      {"CPLX.NPY", npy("{'descr': '<c8', 'fortran_order': False, 'shape': (2, 2), }"),
+       "VALUES OF THIS TYPE NOT READ: "},
       {"REC.NPY", npy("{'descr': [('a', '<f4')], 'fortran_order': False, 'shape': (2, 2), }"),
        "VALUES OF THIS TYPE NOT READ: "},
       {"CUBE.NPY", npy("{'descr': '<f4', 'fortran_order': False, 'shape': (2, 2, 2), }"),
@@ -323,7 +326,7 @@ TEST(NpyHeader, ReadsTheTypesOrdersAndVersions) {
     K kind;
     int bytes;
     bool big;
-  } cases[] = {{"<f4", K::Float, 4, false}, {">f8", K::Float, 8, true},   {"<f2", K::Float, 2, false},
+  } cases[] = {{"<f4", K::Float, 4, false},  {">f8", K::Float, 8, true},  {"<f2", K::Float, 2, false},
                {"|i1", K::Signed, 1, false}, {">i8", K::Signed, 8, true}, {"<u2", K::Unsigned, 2, false},
                {"|b1", K::Bool, 1, false},   {"=f4", K::Float, 4, false}, {"|?", K::Bool, 1, false}};
   for (const Case& c : cases) {
@@ -341,10 +344,11 @@ TEST(NpyHeader, ReadsTheTypesOrdersAndVersions) {
               NpyRefusal::TypeNotRead)
         << descr;
   EXPECT_EQ(header("{'descr': '<f4', 'fortran_order': False, 'shape': (5,)}").refusal, NpyRefusal::NotTwoDimensional);
-  for (const char* damaged : {"{'descr': '<f4', 'shape': (1, 1)}", "{'descr': '<f4', 'fortran_order': 0, 'shape': (1, 1)}",
-                              "{'descr': '<f4', 'fortran_order': False, 'shape': (-1, 1)}", "[1, 2]",
-                              "{'descr': '<f4', 'fortran_order': False, 'shape': (1, 1)} junk",
-                              "{'a': ((((((((((1,),),),),),),),),),), 'descr': '<f4'}"})
+  for (const char* damaged :
+       {"{'descr': '<f4', 'shape': (1, 1)}", "{'descr': '<f4', 'fortran_order': 0, 'shape': (1, 1)}",
+        "{'descr': '<f4', 'fortran_order': False, 'shape': (-1, 1)}", "[1, 2]",
+        "{'descr': '<f4', 'fortran_order': False, 'shape': (1, 1)} junk",
+        "{'a': ((((((((((1,),),),),),),),),),), 'descr': '<f4'}"})
     EXPECT_FALSE(header(damaged).layout) << damaged;
 }
 

@@ -40,9 +40,7 @@ void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemScannerTest : public ::testing::TestWithParam<ScanCase> {};
 
-TEST_P(ItemScannerTest, SplitsTheFileIntoItems) {
-  EXPECT_EQ(itemsOf(GetParam().bytes), GetParam().items);
-}
+TEST_P(ItemScannerTest, SplitsTheFileIntoItems) { EXPECT_EQ(itemsOf(GetParam().bytes), GetParam().items); }
 
 // Every chunk boundary, inside an item, a separator or a CR LF, gives the same items.
 TEST_P(ItemScannerTest, SameItemsWhenReadInChunks) {
@@ -56,25 +54,26 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Separators, ItemScannerTest,
-    ::testing::Values(
-        ScanCase{"BlanksCommaAndBlankComma", "1 2 3\r\n4,5 ,6\r\n", {"1", "2", "3", "4", "5", "6"}},
-        ScanCase{"EmptyLineIsOneEmptyItem", "1 2 3\r\n\r\n4,5 ,6\r\n", {"1", "2", "3", "", "4", "5", "6"}},
-        ScanCase{"LineOfBlanksIsOneEmptyItem", "1\r\n   \r\n2\r\n", {"1", "", "2"}},
-        ScanCase{"DoubledCommas", "7,,8", {"7", "", "8"}},
-        ScanCase{"CommaAtLineEnd", "1,2,\r\n3\r\n", {"1", "2", "", "3"}},
-        ScanCase{"LeadingComma", ",1", {"", "1"}},
-        ScanCase{"LastNumberAtEndOfFile", "1 2", {"1", "2"}},
-        ScanCase{"BlanksBeforeLineEndAreOneSeparator", "1   \r\n2  ,  3", {"1", "2", "3"}},
-        ScanCase{"TrailingBlanksAtEndOfFile", "1 2   ", {"1", "2"}},
-        ScanCase{"LineFeedAloneEndsALine", "1\n\n2 \n3,\n4", {"1", "", "2", "3", "", "4"}},
-        ScanCase{"CarriageReturnAlone", "1\r2", {"1", "2"}},
-        ScanCase{"TabsAreBlanks", "1\t2 \t,3\t\r\n4", {"1", "2", "3", "4"}},
-        ScanCase{"EndMarkEndsTheItems", "1 2\x1a" "3 4", {"1", "2"}},
-        ScanCase{"EndMarkAfterTheLastLine", "1\r\n2\r\n\x1a\x1a", {"1", "2"}},
-        ScanCase{"DoubleByteTextIsText", "\x82\xa0,\x83\x5c 1\xff", {"\x82\xa0", "\x83\x5c", "1\xff"}},
-        ScanCase{"TextItemsAreKept", "abc -1.5E+3x .5", {"abc", "-1.5E+3x", ".5"}},
-        ScanCase{"EmptyFile", "", {}},
-        ScanCase{"OnlyBlanks", "   ", {}}),
+    ::testing::Values(ScanCase{"BlanksCommaAndBlankComma", "1 2 3\r\n4,5 ,6\r\n", {"1", "2", "3", "4", "5", "6"}},
+                      ScanCase{
+                          "EmptyLineIsOneEmptyItem", "1 2 3\r\n\r\n4,5 ,6\r\n", {"1", "2", "3", "", "4", "5", "6"}},
+                      ScanCase{"LineOfBlanksIsOneEmptyItem", "1\r\n   \r\n2\r\n", {"1", "", "2"}},
+                      ScanCase{"DoubledCommas", "7,,8", {"7", "", "8"}},
+                      ScanCase{"CommaAtLineEnd", "1,2,\r\n3\r\n", {"1", "2", "", "3"}},
+                      ScanCase{"LeadingComma", ",1", {"", "1"}}, ScanCase{"LastNumberAtEndOfFile", "1 2", {"1", "2"}},
+                      ScanCase{"BlanksBeforeLineEndAreOneSeparator", "1   \r\n2  ,  3", {"1", "2", "3"}},
+                      ScanCase{"TrailingBlanksAtEndOfFile", "1 2   ", {"1", "2"}},
+                      ScanCase{"LineFeedAloneEndsALine", "1\n\n2 \n3,\n4", {"1", "", "2", "3", "", "4"}},
+                      ScanCase{"CarriageReturnAlone", "1\r2", {"1", "2"}},
+                      ScanCase{"TabsAreBlanks", "1\t2 \t,3\t\r\n4", {"1", "2", "3", "4"}},
+                      ScanCase{"EndMarkEndsTheItems",
+                               "1 2\x1a"
+                               "3 4",
+                               {"1", "2"}},
+                      ScanCase{"EndMarkAfterTheLastLine", "1\r\n2\r\n\x1a\x1a", {"1", "2"}},
+                      ScanCase{"DoubleByteTextIsText", "\x82\xa0,\x83\x5c 1\xff", {"\x82\xa0", "\x83\x5c", "1\xff"}},
+                      ScanCase{"TextItemsAreKept", "abc -1.5E+3x .5", {"abc", "-1.5E+3x", ".5"}},
+                      ScanCase{"EmptyFile", "", {}}, ScanCase{"OnlyBlanks", "   ", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ItemScanner, AnItemBeyondTheBoundIsTooLongHoweverItIsRead) {
@@ -98,7 +97,9 @@ TEST(ItemScanner, AnItemBeyondTheBoundIsTooLongHoweverItIsRead) {
       ItemScanner::Next last = ItemScanner::Next::Item;
       while (last == ItemScanner::Next::Item) last = scanner.next(item);
       const bool binary = c.bytes.back() == '\0';
-      EXPECT_EQ(last, c.tooLong ? ItemScanner::Next::TooLong : binary ? ItemScanner::Next::NotText : ItemScanner::Next::End)
+      EXPECT_EQ(last, c.tooLong ? ItemScanner::Next::TooLong
+                      : binary  ? ItemScanner::Next::NotText
+                                : ItemScanner::Next::End)
           << c.bytes.size() << " bytes in chunks of " << chunk;
     }
   }
@@ -114,8 +115,12 @@ TEST(ItemScanner, ABinaryByteIsRefusedWhereItIsReached) {
   const Case cases[] = {
       {"\0"s, {}},
       {"1 2\0 3"s, {"1"}},
-      {"1,\0"s "2"s, {"1"}},
-      {"1\r\n\x0c" "2", {"1"}},
+      {"1,\0"s
+       "2"s,
+       {"1"}},
+      {"1\r\n\x0c"
+       "2",
+       {"1"}},
       {"1 \x1b[0m", {"1"}},
       {"1 2\x7f", {"1"}},
       {"1 \x01\x1a", {"1"}},
@@ -128,7 +133,8 @@ TEST(ItemScanner, ABinaryByteIsRefusedWhereItIsReached) {
       std::string_view item;
       ItemScanner::Next last;
       while ((last = scanner.next(item)) == ItemScanner::Next::Item) items.emplace_back(item);
-      EXPECT_EQ(last, ItemScanner::Next::NotText) << ::testing::PrintToString(c.bytes.substr(0, 12)) << " chunk " << chunk;
+      EXPECT_EQ(last, ItemScanner::Next::NotText)
+          << ::testing::PrintToString(c.bytes.substr(0, 12)) << " chunk " << chunk;
       EXPECT_EQ(items, c.before) << ::testing::PrintToString(c.bytes.substr(0, 12)) << " chunk " << chunk;
     }
   }

@@ -90,8 +90,8 @@ class KeptHeightsTest : public ::testing::Test {
     for (int threads : {1, 2, 3, 8}) {
       for (int64_t pieceBytes : pieceSizes) {
         const Reading got = readInPieces({threads, pieceBytes});
-        const std::string where = what + ", " + std::to_string(threads) + " threads, pieces of " +
-                                  std::to_string(pieceBytes);
+        const std::string where =
+            what + ", " + std::to_string(threads) + " threads, pieces of " + std::to_string(pieceBytes);
         ASSERT_EQ(got.message, whole.message) << where;
         if (!whole.message.empty()) continue;
         for (int i = 1; i <= grid.pointsX; ++i)
@@ -120,19 +120,25 @@ TEST_F(KeptHeightsTest, EveryCutGivesWhatTheWholeScanGives) {
   const Case cases[] = {
       {"empty items", ",,1,,2\r\n\r\n3,\r\n4,", 3, 3},
       {"line ends", "1\r\n2\r3\n4\r\n\r5\n\n6\r\r\n7", 2, 5},
-      {"long blank runs", "1" + std::string(40, ' ') + "2" + std::string(30, '\t') + "\r\n" + std::string(25, ' ') +
-                              "3 \t 4" + std::string(33, ' '),
+      {"long blank runs",
+       "1" + std::string(40, ' ') + "2" + std::string(30, '\t') + "\r\n" + std::string(25, ' ') + "3 \t 4" +
+           std::string(33, ' '),
        2, 2},
       {"blanks before commas", "1 ,2  ,  3\t,\r\n4 , ,5  \r\n,6", 4, 2},
-      {"items longer than a piece", "1 " + std::string(40, '0') + "12 -" + std::string(30, '3') + "E-20,x" +
-                                        std::string(20, 'y') + " 5",
-       5, 1},
+      {"items longer than a piece",
+       "1 " + std::string(40, '0') + "12 -" + std::string(30, '3') + "E-20,x" + std::string(20, 'y') + " 5", 5, 1},
       {"item over the bound", "1 2 " + tooLong + " 4", 2, 2},
       {"item over the bound after the data", "1 2 3 4 " + tooLong, 2, 2},
       {"item over the bound, then no text", "1 2 " + tooLong + "\0 4"s, 2, 2},
-      {"end mark", "1 2\r\n3\x1a" "4 5 6", 3, 2},
+      {"end mark",
+       "1 2\r\n3\x1a"
+       "4 5 6",
+       3, 2},
       {"end mark after the data", "1 2 3 4\x1a\x1a junk", 2, 2},
-      {"no text inside", "1 2\r\n3\0" "4 5 6"s, 3, 2},
+      {"no text inside",
+       "1 2\r\n3\0"
+       "4 5 6"s,
+       3, 2},
       {"DEL inside", "1 2 3 \x7f 5 6", 2, 3},
       {"no text after the data", "1 2 3 4\r\n\0\x01\x7f\xff"s, 4, 1},
       {"no text at once after the last value", "1 2 3 4\0"s, 2, 2},
@@ -159,8 +165,8 @@ TEST_F(KeptHeightsTest, StepsKeepTheSamePointsWhateverTheCuts) {
 // Random texts of the pieces above, against the whole scan.
 TEST_F(KeptHeightsTest, RandomTextsReadAsTheWholeScanReadsThem) {
   const std::vector<std::string> items = {"1", "-2.5", "3E2", ".5", "abc", "0007", "-0", "\x82\xa0", "12345678901"};
-  const std::vector<std::string> separators = {" ", "  ", "\t", ",", " ,", ", ", "\r\n", "\r", "\n", "\r\r\n",
-                                               std::string(17, ' ')};
+  const std::vector<std::string> separators = {
+      " ", "  ", "\t", ",", " ,", ", ", "\r\n", "\r", "\n", "\r\r\n", std::string(17, ' ')};
   const std::vector<std::string> rare = {"\x1a", "\0"s, "\x7f", "1E+39", std::string(25, '9') + ".5E-30", ",,"};
   std::mt19937 random(13);
   auto pick = [&random](const std::vector<std::string>& from) {

@@ -20,7 +20,8 @@ using kolven::testing::readBytes;
 using kolven::testing::writeBytes;
 
 std::string config(const std::string& base) {
-  return "\"GRID.DAT\",\"" + base + "\",4,4,1,1,\"N\",\"N\",0,1.5,30,30,1,\"S\",\"N\"\r\n\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n";
+  return "\"GRID.DAT\",\"" + base +
+         "\",4,4,1,1,\"N\",\"N\",0,1.5,30,30,1,\"S\",\"N\"\r\n\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n";
 }
 
 struct BatchPaths : ::testing::Test {

@@ -44,7 +44,8 @@ std::map<std::string, std::string> runFiles(const fs::path& dir, const std::stri
 // Every name in dir and below it, relative to dir.
 std::set<std::string> tree(const fs::path& dir) {
   std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(fs::relative(entry.path(), dir).string());
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    names.insert(fs::relative(entry.path(), dir).string());
   return names;
 }
 
@@ -55,8 +56,8 @@ struct BatchScripting : ::testing::Test {
   const fs::path dir = scratch.path();
   // Standard output in out.txt, standard error in err.txt (both in dir).
   int run(const fs::path& where, const std::string& args, const std::string& input = "</dev/null") {
-    return kolven::testing::runProgram(where, args + " " + input + " >'" + (dir / "out.txt").string() + "' 2>'" +
-                                                  (dir / "err.txt").string() + "'");
+    return kolven::testing::runProgram(
+        where, args + " " + input + " >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'");
   }
   std::string out() { return readBytes(dir / "out.txt"); }
   std::string err() { return readBytes(dir / "err.txt"); }
@@ -79,8 +80,9 @@ TEST_F(BatchScripting, DataIsFoundBesideTheParameterFileThenInTheCurrentDirector
 
   // Not beside it and not here: both places named.
   EXPECT_EQ(run(dir / "work", "--batch sub/RUN1.CFG"), 1);
-  EXPECT_EQ(err(), "kolven: sub/RUN1.CFG: NO FILE: GRID.DAT (looked for as sub/GRID.DAT beside the parameter file "
-                   "and in the current directory)\n");
+  EXPECT_EQ(err(),
+            "kolven: sub/RUN1.CFG: NO FILE: GRID.DAT (looked for as sub/GRID.DAT beside the parameter file "
+            "and in the current directory)\n");
   // In the current directory only: found there, as before.
   writeBytes(dir / "work/GRID.DAT", kolven::testing::kHiddenDbGrid);
   ASSERT_EQ(run(dir / "work", "--batch sub/RUN1.CFG"), 0) << err();
@@ -95,22 +97,24 @@ TEST_F(BatchScripting, DataIsFoundBesideTheParameterFileThenInTheCurrentDirector
 
 TEST_F(BatchScripting, SetChangesItemsByKeyOrNameAndSaveCfgWritesWhatTheMenuSaves) {
   std::string changed = withItem(kolven::testing::kHiddenDbCfg, 10, "60");  // azimuth
-  changed = withItem(changed, 14, "\"N\"");                               // hidden lines
+  changed = withItem(changed, 14, "\"N\"");                                 // hidden lines
   const auto wanted = reference(changed, kolven::testing::kHiddenDbGrid);
   ASSERT_EQ(wanted.size(), kExtensions.size());
   ASSERT_NE(wanted, reference(kolven::testing::kHiddenDbCfg, kolven::testing::kHiddenDbGrid));
   writeBytes(dir / "GRID.DAT", kolven::testing::kHiddenDbGrid);
   writeBytes(dir / "RUN1.CFG", kolven::testing::kHiddenDbCfg);
 
-  for (const char* sets : {"--set C=60 --set G=n", "--set azimuth=60 --set HIDDEN=N", "--set c=1 --set Hidden=n --set c=60"}) {
+  for (const char* sets :
+       {"--set C=60 --set G=n", "--set azimuth=60 --set HIDDEN=N", "--set c=1 --set Hidden=n --set c=60"}) {
     SCOPED_TRACE(sets);
     ASSERT_EQ(run(dir, std::string("--batch RUN1.CFG ") + sets), 0) << err();
     EXPECT_EQ(runFiles(dir, "RUN"), wanted);
   }
 
   // The settings used, saved: the bytes the menu's item H writes after the same changes.
-  writeBytes(dir / "keys.txt", "0{Enter}RUN1.CFG{Enter}{Down}{Enter}1{Enter}C{Enter}60{Enter}G{Enter}N{Enter}"
-                               "H{Enter}MENU.CFG{Enter}Q{Enter}");
+  writeBytes(dir / "keys.txt",
+             "0{Enter}RUN1.CFG{Enter}{Down}{Enter}1{Enter}C{Enter}60{Enter}G{Enter}N{Enter}"
+             "H{Enter}MENU.CFG{Enter}Q{Enter}");
   ASSERT_EQ(run(dir, "--keys keys.txt"), 0) << err();
   ASSERT_EQ(run(dir, "--batch RUN1.CFG --set C=60 --set G=N --save-cfg saved.cfg"), 0) << err();
   EXPECT_EQ(readBytes(dir / "saved.cfg"), readBytes(dir / "MENU.CFG"));
@@ -129,7 +133,8 @@ TEST_F(BatchScripting, AValueTheMenuRefusesEndsTheCallBeforeAnyRun) {
            Case{"normalization=Y", "--set: normalization=Y: item 8 (Normalization (N/MAX)) takes N or MAX"},
            Case{"nx=40000", "--set: nx=40000: item 5 (Data number (X-axis)) takes a whole number from -32768 to 32767"},
            Case{"azimuth=1e39", "--set: azimuth=1e39: item C (Azimuth (Deg)) takes a number within single precision"},
-           Case{"title_y=a\"b", "--set: title_y=a\"b: item J (Title name (Y-axis)) takes a text without a double quote"},
+           Case{"title_y=a\"b",
+                "--set: title_y=a\"b: item J (Title name (Y-axis)) takes a text without a double quote"},
            Case{"0=OTHER.CFG", "--set: no menu item of the parameter file is called 0"},
            Case{"speed=3", "--set: no menu item of the parameter file is called speed"},
            Case{"azimuth", "--set: wants ITEM=VALUE: azimuth"},
@@ -149,8 +154,9 @@ TEST_F(BatchScripting, AGridAloneRunsWithTheBaseNameOfItsOwnName) {
   ASSERT_EQ(wanted.size(), kExtensions.size());
   fs::create_directories(dir / "data");
   writeBytes(dir / "data/Surface.dat", kolven::testing::kHiddenDbGrid);
-  ASSERT_EQ(run(dir, "--batch data/SURFACE.DAT --set ny=5 --set nx=5 --set height_factor=0.8 --set azimuth=45 "
-                     "--set elevation=35 --set contour_space=0.5"),
+  ASSERT_EQ(run(dir,
+                "--batch data/SURFACE.DAT --set ny=5 --set nx=5 --set height_factor=0.8 --set azimuth=45 "
+                "--set elevation=35 --set contour_space=0.5"),
             0)
       << err();
   const auto made = runFiles(dir, "Surface");
@@ -168,8 +174,9 @@ TEST_F(BatchScripting, AGridAloneRunsWithTheBaseNameOfItsOwnName) {
             "\"data/SURFACE.DAT\",\"Surface\",5,5,1,1,\"N\",\"N\",0,.2,45,30,.2,\"S\",\"Y\"\r");
   // Without its sizes the grid cannot be read; the message says how to give them.
   EXPECT_EQ(run(dir, "--batch data/SURFACE.DAT"), 1);
-  EXPECT_EQ(err(), "kolven: data/SURFACE.DAT: DATA NUMBER MUST BE 1 OR MORE (give the grid's sizes with --set nx=N "
-                   "--set ny=N)\n");
+  EXPECT_EQ(err(),
+            "kolven: data/SURFACE.DAT: DATA NUMBER MUST BE 1 OR MORE (give the grid's sizes with --set nx=N "
+            "--set ny=N)\n");
 }
 
 TEST_F(BatchScripting, StandardInputAndPipesGivenByNameAreParameterFiles) {
@@ -222,7 +229,8 @@ TEST_F(BatchScripting, FiguresAndPicturesOnlyWriteExactlyTheirFiles) {
     ASSERT_EQ(run(dir, std::string("--batch RUN1.CFG --outdir some --today 2026-01-01 ") + c.args), 0) << err();
     // Exactly these files, each as the run of all figures made it, each named on standard output.
     EXPECT_EQ(tree(dir / "some"), c.files);
-    for (const std::string& name : c.files) EXPECT_EQ(readBytes(dir / "some" / name), readBytes(dir / "all" / name)) << name;
+    for (const std::string& name : c.files)
+      EXPECT_EQ(readBytes(dir / "some" / name), readBytes(dir / "all" / name)) << name;
     std::set<std::string> said;
     for (const std::string& line : lfLines(out())) said.insert(line.substr(0, line.find("  ")));
     std::set<std::string> want;
@@ -248,7 +256,8 @@ TEST_F(BatchScripting, RunsThatWouldWriteOneFileTwiceAreRefusedBeforeAnyIsWritte
   };
   for (const Case& c : {
            Case{"--batch a/RUN1.CFG b/RUN1.CFG", "a/RUN1.CFG and b/RUN1.CFG would both write RUN.XYA"},
-           Case{"--batch a/RUN1.CFG c.cfg --set base=run --outdir new", "a/RUN1.CFG and c.cfg would both write new/RUN.XYA"},
+           Case{"--batch a/RUN1.CFG c.cfg --set base=run --outdir new",
+                "a/RUN1.CFG and c.cfg would both write new/RUN.XYA"},
            Case{"--batch d.cfg a/RUN1.CFG --outdir new --png", "d.cfg and a/RUN1.CFG would both write new/./RUN.XYA"},
            Case{"--batch a/RUN1.CFG --save-cfg RUN.PKA", "a/RUN1.CFG would write RUN.PKA twice"},
        }) {
@@ -288,8 +297,7 @@ TEST_F(BatchScripting, StandardOutputNamesEachPathOrOneJsonObjectPerFileOrNothin
     const bool lineData = ext.starts_with("XY");
     want.push_back(path + (lineData ? " line-data " : " plot-parameters ") + std::to_string(lineCount(bytes)) + " " +
                    std::to_string(bytes.size()));
-    if (lineData)
-      want.push_back(path + ".svg picture None " + std::to_string(fs::file_size(dir / (path + ".svg"))));
+    if (lineData) want.push_back(path + ".svg picture None " + std::to_string(fs::file_size(dir / (path + ".svg"))));
   }
   EXPECT_EQ(lfLines(readBytes(dir / "read.txt")), want);
 

@@ -118,7 +118,9 @@ TEST_F(BatchRun, OutputDirectoryAndBaseName) {
   EXPECT_EQ(outputFiles(dir / "out/sub", "RUN2"), wanted);
   const auto said = kolven::testing::lfLines(readBytes(dir / "out.txt"));
   ASSERT_EQ(said.size(), kMadeInOrder.size());
-  EXPECT_EQ(said[0], "out/sub/RUN2.XYA  " + std::to_string(std::count(wanted.at("RUN2.XYA").begin(), wanted.at("RUN2.XYA").end(), '\n')) + " lines");
+  EXPECT_EQ(said[0], "out/sub/RUN2.XYA  " +
+                         std::to_string(std::count(wanted.at("RUN2.XYA").begin(), wanted.at("RUN2.XYA").end(), '\n')) +
+                         " lines");
   EXPECT_TRUE(outputFiles(dir, "RUN2").empty());
 }
 
@@ -131,7 +133,8 @@ TEST_F(BatchRun, TrimExactChangesTheWireframesOnlyAsTheMenusRunDoes) {
   const auto specified = outputFiles(dir / "file", "RIDGE");
   const auto made = outputFiles(dir / "exact", "RIDGE");
   ASSERT_EQ(made.size(), kMadeInOrder.size());
-  for (const char* same : {"RIDGE.XYC", "RIDGE.PKC", "RIDGE.XY"}) EXPECT_TRUE(made.at(same) == specified.at(same)) << same;
+  for (const char* same : {"RIDGE.XYC", "RIDGE.PKC", "RIDGE.XY"})
+    EXPECT_TRUE(made.at(same) == specified.at(same)) << same;
   // The hidden lines run to the outline: the wireframes hold other pieces.
   for (const char* other : {"RIDGE.XYA", "RIDGE.XYB"}) EXPECT_FALSE(made.at(other) == specified.at(other)) << other;
 
@@ -160,14 +163,16 @@ TEST_F(BatchRun, AnEmptyBaseNameIsTheParameterFilesNameOnDisk) {
   auto made = outputFiles(dir, "Run1");
   made.erase("Run1.cfg");
   EXPECT_EQ(made, wanted);
-  EXPECT_TRUE(kolven::testing::lfLines(readBytes(dir / "out.txt")).at(0).starts_with("Run1.XYA  ")) << readBytes(dir / "out.txt");
+  EXPECT_TRUE(kolven::testing::lfLines(readBytes(dir / "out.txt")).at(0).starts_with("Run1.XYA  "))
+      << readBytes(dir / "out.txt");
 }
 
 TEST_F(BatchRun, AProgressBarOnlyOnATerminal) {
   writeBytes(dir / "GRID.DAT", kolven::testing::kHiddenDbGrid);
   writeBytes(dir / "RUN1.CFG", kolven::testing::kHiddenDbCfg);
   // script(1) gives the program a terminal; standard output goes to a file.
-  const std::string command = "cd '" + dir.string() + "' && script -qec \"'" KOLVEN_BINARY
+  const std::string command = "cd '" + dir.string() +
+                              "' && script -qec \"'" KOLVEN_BINARY
                               "' --batch RUN1.CFG >made.txt\" terminal.txt >/dev/null 2>script.txt </dev/null";
   const int status = std::system(command.c_str());
   if (status != 0 && readBytes(dir / "script.txt").find("pseudo-terminal") != std::string::npos)
@@ -206,7 +211,8 @@ TEST_F(BatchRun, RefusalsAndBadArguments) {
       {"--batch GOOD.CFG --png-size 800", 2, "kolven: --png-size requires --png or a PNG --overview (see --help)"},
       {"--batch GOOD.CFG --overview over.txt", 2,
        "kolven: --overview: wants a name ending in .png, .svg or .pdf, or \"-\": over.txt (see --help)"},
-      {"--batch GOOD.CFG --overview ''", 2, "kolven: --overview: wants a name ending in .png, .svg or .pdf, or \"-\": (see --help)"},
+      {"--batch GOOD.CFG --overview ''", 2,
+       "kolven: --overview: wants a name ending in .png, .svg or .pdf, or \"-\": (see --help)"},
       {"--batch GOOD.CFG --overview-screen over.svg", 2,
        "kolven: --overview-screen: wants a name ending in .png, or \"-\": over.svg (see --help)"},
       {"--batch GOOD.CFG --png --dpi 49", 2, "kolven: --dpi: wants a whole number from 50 to 600: 49 (see --help)"},

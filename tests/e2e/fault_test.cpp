@@ -20,8 +20,8 @@
 
 #include "core/screen_layout.h"
 #include "support/crlf_lines.h"
-#include "support/headless_program.h"
 #include "support/grid_text.h"
+#include "support/headless_program.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -66,14 +66,14 @@ enum class Mount { None, Full, FullToTheLastPage, ReadOnly };
 
 struct FaultCase {
   const char* name;
-  std::string cfg;                               // RUN1.CFG
-  std::function<void(const fs::path&)> fault;    // what makes the fault, beside RUN1.CFG
-  std::function<void(const fs::path&)> plain;    // the same place without the fault
-  std::string before;                            // keys that lead to the action
-  std::string action;                            // the keys refused
-  bool actionWorksWithoutFault;                  // the reference session runs the action too
-  std::string message;                           // on the entry line from column 40
-  std::set<std::string> made = {};               // entries the session may add or change
+  std::string cfg;                             // RUN1.CFG
+  std::function<void(const fs::path&)> fault;  // what makes the fault, beside RUN1.CFG
+  std::function<void(const fs::path&)> plain;  // the same place without the fault
+  std::string before;                          // keys that lead to the action
+  std::string action;                          // the keys refused
+  bool actionWorksWithoutFault;                // the reference session runs the action too
+  std::string message;                         // on the entry line from column 40
+  std::set<std::string> made = {};             // entries the session may add or change
   Mount mount = Mount::None;
 };
 
@@ -140,18 +140,17 @@ class Fault : public ::testing::TestWithParam<FaultCase> {
     if (before) *before = entriesOf(stage);
     writeBytes(base / "keys.txt", keys);
     std::string program = std::string("timeout 60 '" KOLVEN_BINARY "' --keys '") + (base / "keys.txt").string() +
-                                "' --today 2026-12-20 --screen-text '" + (base / "screen.txt").string() +
-                                "' --bell-log '" + (base / "bells.txt").string() + "' > '" +
-                                (base / "out.txt").string() + "' 2>&1; echo $? > '" + (base / "status").string() +
-                                "'";
+                          "' --today 2026-12-20 --screen-text '" + (base / "screen.txt").string() + "' --bell-log '" +
+                          (base / "bells.txt").string() + "' > '" + (base / "out.txt").string() +
+                          "' 2>&1; echo $? > '" + (base / "status").string() + "'";
     std::string script;
     if (mount == Mount::None) {
       script = "cd '" + stage.string() + "' && " + program;
     } else {
       fs::create_directories(work);
       fs::create_directories(after);
-      script = "set -e; mount -t tmpfs -o size=2m tmpfs '" + work.string() + "'; cp -a '" + stage.string() +
-               "/.' '" + work.string() + "/'; ";
+      script = "set -e; mount -t tmpfs -o size=2m tmpfs '" + work.string() + "'; cp -a '" + stage.string() + "/.' '" +
+               work.string() + "/'; ";
       if (mount == Mount::Full || mount == Mount::FullToTheLastPage)
         script += "avail=$(df --output=avail -B1 '" + work.string() + "' | tail -n 1); head -c $((avail - " +
                   (mount == Mount::Full ? "8192" : "0") + ")) /dev/zero > '" + work.string() + "/FILLER'; ";
@@ -196,8 +195,8 @@ TEST_P(Fault, MessageMenuSettingsAndFilesKept) {
                     "so the full-disk and read-only cases cannot run";
 
   // The same session without the fault: no message, no bell.
-  const Session reference = session("reference", c.plain, Mount::None,
-                                    c.before + (c.actionWorksWithoutFault ? c.action : ""), nullptr);
+  const Session reference =
+      session("reference", c.plain, Mount::None, c.before + (c.actionWorksWithoutFault ? c.action : ""), nullptr);
   ASSERT_EQ(reference.status, 0);
   ASSERT_EQ(reference.bells, 0) << "the reference session itself was refused";
 
@@ -209,7 +208,8 @@ TEST_P(Fault, MessageMenuSettingsAndFilesKept) {
 
   // The menu as the reference left it, with the message on the entry line in
   // place of what the reference shows there (the note of a run that went through).
-  std::vector<std::string> want = kolven::testing::lfLines(reference.screen), got = kolven::testing::lfLines(faulty.screen);
+  std::vector<std::string> want = kolven::testing::lfLines(reference.screen),
+                           got = kolven::testing::lfLines(faulty.screen);
   ASSERT_EQ(want.size(), 25u);
   ASSERT_EQ(got.size(), 25u);
   std::vector<std::string> entryLine = cellsOf(want[kolven::kEntryRow - 1]);
@@ -254,30 +254,66 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, Fault,
     ::testing::Values(
         // A full disk: the run's first file cannot be written whole; the old one stays.
-        FaultCase{"full_disk_run", config("GRID.DAT", "RUN", 40),
+        FaultCase{"full_disk_run",
+                  config("GRID.DAT", "RUN", 40),
                   [](const fs::path& d) {
                     writeBytes(d / "GRID.DAT", gridText(40));
                     oldOutputs(d);
                   },
-                  [](const fs::path& d) { writeBytes(d / "GRID.DAT", gridText(40)); }, kRead, "I{Enter}", true,
-                  "CANNOT WRITE RUN.XYA", {"FILLER"}, Mount::Full},
+                  [](const fs::path& d) { writeBytes(d / "GRID.DAT", gridText(40)); },
+                  kRead,
+                  "I{Enter}",
+                  true,
+                  "CANNOT WRITE RUN.XYA",
+                  {"FILLER"},
+                  Mount::Full},
         // Saving the settings onto a full disk keeps the old parameter file.
-        FaultCase{"full_disk_save", config("GRID.DAT", "RUN"), gridFile, gridFile, kRead + "B{Enter}2{Enter}",
-                  "H{Enter}{Enter}", true, "CANNOT WRITE RUN1.CFG", {"FILLER"}, Mount::FullToTheLastPage},
-        FaultCase{"read_only_run", config("GRID.DAT", "RUN"), gridAndOldOutputs, gridFile, kRead, "I{Enter}", true,
-                  "CANNOT WRITE RUN.XYA", {}, Mount::ReadOnly},
-        FaultCase{"read_only_save", config("GRID.DAT", "RUN"), gridFile, gridFile, kRead, "H{Enter}{Enter}", true,
-                  "CANNOT WRITE RUN1.CFG", {}, Mount::ReadOnly},
+        FaultCase{"full_disk_save",
+                  config("GRID.DAT", "RUN"),
+                  gridFile,
+                  gridFile,
+                  kRead + "B{Enter}2{Enter}",
+                  "H{Enter}{Enter}",
+                  true,
+                  "CANNOT WRITE RUN1.CFG",
+                  {"FILLER"},
+                  Mount::FullToTheLastPage},
+        FaultCase{"read_only_run",
+                  config("GRID.DAT", "RUN"),
+                  gridAndOldOutputs,
+                  gridFile,
+                  kRead,
+                  "I{Enter}",
+                  true,
+                  "CANNOT WRITE RUN.XYA",
+                  {},
+                  Mount::ReadOnly},
+        FaultCase{"read_only_save",
+                  config("GRID.DAT", "RUN"),
+                  gridFile,
+                  gridFile,
+                  kRead,
+                  "H{Enter}{Enter}",
+                  true,
+                  "CANNOT WRITE RUN1.CFG",
+                  {},
+                  Mount::ReadOnly},
         // A FIFO is never opened to wait for a writer or a reader.
         FaultCase{"fifo_data_file", config("PIPE.DAT", "RUN"), [](const fs::path& d) { fifo(d / "PIPE.DAT"); },
                   [](const fs::path& d) { writeBytes(d / "PIPE.DAT", gridText(4)); }, kRead, "I{Enter}", true,
                   "NO FILE: PIPE.DAT"},
-        FaultCase{"fifo_output_file", config("GRID.DAT", "RUN"),
+        FaultCase{"fifo_output_file",
+                  config("GRID.DAT", "RUN"),
                   [](const fs::path& d) {
                     gridFile(d);
                     fifo(d / "RUN.XYC");
                   },
-                  gridFile, kRead, "I{Enter}", true, "CANNOT WRITE RUN.XYC", {"RUN.XYA", "RUN.PKA"}},
+                  gridFile,
+                  kRead,
+                  "I{Enter}",
+                  true,
+                  "CANNOT WRITE RUN.XYC",
+                  {"RUN.XYA", "RUN.PKA"}},
         FaultCase{"fifo_parameter_file", config("GRID.DAT", "RUN"),
                   [](const fs::path& d) {
                     fs::remove(d / "RUN1.CFG");
@@ -307,12 +343,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"data_file_gone", config("X.DAT", "RUN"), chosenThenGone, chosenAndKept, kRead, "I{Enter}", true,
                   "NO FILE: GONE.DAT"},
         // Names no file may have: a control character, no last part, only dots.
-        FaultCase{"control_character_in_base_name", config("GRID.DAT", "R\x01N"), gridFile, gridFile, kRead,
-                  "I{Enter}", false, "A NAME HOLDS A CONTROL CHARACTER"},
+        FaultCase{"control_character_in_base_name", config("GRID.DAT", "R\x01N"), gridFile, gridFile, kRead, "I{Enter}",
+                  false, "A NAME HOLDS A CONTROL CHARACTER"},
         FaultCase{"nul_in_data_file_name", config(std::string("GRID.DAT\0X", 10), "RUN"), gridFile, gridFile, kRead,
                   "I{Enter}", false, "A NAME HOLDS A CONTROL CHARACTER"},
-        FaultCase{"base_name_ends_in_separator", config("GRID.DAT", "SUB\\"), gridAndSubdirectory,
-                  gridAndSubdirectory, kRead, "I{Enter}", false, "PK-FILES NEED A NAME"},
+        FaultCase{"base_name_ends_in_separator", config("GRID.DAT", "SUB\\"), gridAndSubdirectory, gridAndSubdirectory,
+                  kRead, "I{Enter}", false, "PK-FILES NEED A NAME"},
         FaultCase{"base_name_is_a_dot", config("GRID.DAT", "."), gridFile, gridFile, kRead, "I{Enter}", false,
                   "PK-FILES NEED A NAME"},
         // Binary bytes as the data file: refused before any file is made.

@@ -10,7 +10,8 @@ inline constexpr const char* kRunFilesCfg =
     "\"GRID.DAT\",\"RUN\",4,5,1,1,\"N\",\"N\",0,1.5,30,30,1,\"S\",\"N\"\r\n"
     "\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n";
 // Hidden lines, decibels to the cut-off, steps leaving a remainder, real axis scales.
-inline constexpr const char* kHiddenDbGrid = "0.5 -1 2 0.01 1\r\n3 0.2 0.7 1 2\r\n1 4 0.05 2 0.3\r\n2 1 3 0.5 1\r\n0.1 0.3 1 2 4\r\n";
+inline constexpr const char* kHiddenDbGrid =
+    "0.5 -1 2 0.01 1\r\n3 0.2 0.7 1 2\r\n1 4 0.05 2 0.3\r\n2 1 3 0.5 1\r\n0.1 0.3 1 2 4\r\n";
 inline constexpr const char* kHiddenDbCfg =
     "\"GRID.DAT\",\"RUN\",5,5,3,2,\"MAX\",\"Y\",20,0.8,45,35,5,\"S\",\"Y\"\r\n"
     "\"Y\",\"X\",2,.5,100,-5\r\n";

@@ -70,7 +70,8 @@ TEST_F(GridFiles, EveryKindGivesTheTextFormsFiles) {
 
   for (const char* descr : {"<f4", ">f4", "<f8", ">f8"})
     for (bool fortran : {false, true}) {
-      const std::string name = std::string("F") + (descr[0] == '<' ? "L" : "B") + descr[2] + (fortran ? "F" : "C") + ".NPY";
+      const std::string name =
+          std::string("F") + (descr[0] == '<' ? "L" : "B") + descr[2] + (fortran ? "F" : "C") + ".NPY";
       writeNpy(dir / name, g, descr, fortran, fortran ? 2 : 1);
       expectSameFiles(name, g, text);
     }
@@ -85,7 +86,8 @@ TEST_F(GridFiles, EveryNumpyTypeAndOrderGivesTheTextFormsFiles) {
     for (const char* order : {"<", ">"})
       for (bool fortran : {false, true}) {
         const std::string descr = std::string(order) + type;
-        const std::string name = std::string("W") + type + (order[0] == '<' ? "L" : "B") + (fortran ? "F" : "C") + ".npy";
+        const std::string name =
+            std::string("W") + type + (order[0] == '<' ? "L" : "B") + (fortran ? "F" : "C") + ".npy";
         writeNpy(dir / name, whole, descr, fortran);
         expectSameFiles(name, whole, text);
       }
@@ -121,7 +123,8 @@ TEST_F(GridFiles, ADamagedRasterIsOneLineOfTheProgramsOwn) {
   const std::string tif = readBytes(dir / "GOOD.TIF");
   writeFile(dir / "CUT.TIF", tif.substr(0, tif.size() / 2));
   writeFile(dir / "JUNK.TIF", "II*\0 not a raster");
-  for (auto [name, message] : {std::pair{"CUT.TIF", "CANNOT READ CUT.TIF"}, {"JUNK.TIF", "GRID FILE IS DAMAGED: JUNK.TIF"}}) {
+  for (auto [name, message] :
+       {std::pair{"CUT.TIF", "CANNOT READ CUT.TIF"}, {"JUNK.TIF", "GRID FILE IS DAMAGED: JUNK.TIF"}}) {
     writeFile(dir / "BAD.CFG", parameterFile(name, 9, 6));
     EXPECT_EQ(runProgram(dir, "--batch BAD.CFG >/dev/null 2>err.txt"), 1);
     EXPECT_EQ(readBytes(dir / "err.txt"), std::string("kolven: BAD.CFG: ") + message + "\n");
@@ -161,7 +164,8 @@ size_t segments(const std::string& file) { return points(file).size() / 2; }
 // Holes inside, on an edge and in a corner: no segment ends at one, no
 // contour crosses a cell with one at a corner.
 TEST_F(GridFiles, NoSegmentTouchesAHoleAndNoContourCrossesItsCells) {
-  const Grid full = makeGrid(12, 10, [](int c, int r) { return std::sin(c / 2.0) * 4 + std::cos(r / 1.7) * 3 + c * 0.3; });
+  const Grid full =
+      makeGrid(12, 10, [](int c, int r) { return std::sin(c / 2.0) * 4 + std::cos(r / 1.7) * 3 + c * 0.3; });
   const std::vector<std::pair<int, int>> holes = {{5, 4}, {0, 6}, {11, 9}};
   Grid holed = full;
   for (auto [c, r] : holes) holed.values[size_t(r * holed.columns + c)] = NAN;
@@ -235,7 +239,8 @@ TEST_F(GridFiles, TheMenuTakesTheSizesFromTheFileAndSaysSo) {
     writeFile(dir / "keys.txt", c.keys);
     ASSERT_EQ(runProgram(dir, "--keys keys.txt --screen-text screen.txt </dev/null"), 0);
     const std::string screen = readBytes(dir / "screen.txt");
-    for (const std::string& text : c.shown) EXPECT_NE(screen.find(text), std::string::npos) << c.keys << ": " << text << "\n" << screen;
+    for (const std::string& text : c.shown)
+      EXPECT_NE(screen.find(text), std::string::npos) << c.keys << ": " << text << "\n" << screen;
   }
 }
 

@@ -109,7 +109,8 @@ TEST_F(LabelledContourMaps, ADecibelPatternIsNamedInDecibelsAndTheSameRunGivesTh
   EXPECT_TRUE(named.count("-5") || named.count("-10")) << "labels in decibels";
   for (const std::string& text : named) EXPECT_EQ(std::atoi(text.c_str()) % 5, 0) << text;
   std::map<std::string, std::string> first;
-  for (const char* name : {"APERTURE.XYC.svg", "APERTURE.XY.svg", "APERTURE.XY.png"}) first[name] = readBytes(dir / name);
+  for (const char* name : {"APERTURE.XYC.svg", "APERTURE.XY.svg", "APERTURE.XY.png"})
+    first[name] = readBytes(dir / name);
   ASSERT_EQ(run("--batch APERTURE.CFG --svg --png"), 0) << readBytes(dir / "err.txt");
   for (const auto& [name, bytes] : first) EXPECT_EQ(readBytes(dir / name), bytes) << name;
 }

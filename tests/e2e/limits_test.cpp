@@ -3,8 +3,8 @@
 // middle of a run, an old file the user may not rewrite. Each ends in a
 // message and an exit status (or the menu), with every old file as it was
 // and no temporary file left.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -214,7 +214,8 @@ TEST_F(Limits, ASecondRunOnTheSameBaseNameIsRefused) {
               std::string::npos);
     EXPECT_EQ(oldOutputs().size(), kOutputs.size());
     // A base name of its own is not held back.
-    writeBytes(dir / "RUN2.CFG", "\"GRID.DAT\",\"OTHER\",4,4,1,1,\"N\",\"N\",0,1.5,30,30,1,\"S\",\"N\"\r\n\"Y\",\"X\",1,1,0,0\r\n");
+    writeBytes(dir / "RUN2.CFG",
+               "\"GRID.DAT\",\"OTHER\",4,4,1,1,\"N\",\"N\",0,1.5,30,30,1,\"S\",\"N\"\r\n\"Y\",\"X\",1,1,0,0\r\n");
     EXPECT_EQ(shell("'" KOLVEN_BINARY "' --batch RUN2.CFG >out.txt 2>err.txt"), 0) << readBytes(dir / "err.txt");
   }
   EXPECT_EQ(shell("'" KOLVEN_BINARY "' --batch RUN1.CFG >out.txt 2>err.txt"), 0);
@@ -235,9 +236,8 @@ TEST_F(Limits, AddressSpaceLimitFromTwoAndAHalfTimesTheResidentMemory) {
   const long limit = free.peakKilobytes * 1024 * 5 / 2;
   for (int attempt = 0; attempt < 4; ++attempt) {
     prepare(1000);
-    EXPECT_EQ(shell("prlimit --as=" + std::to_string(limit) + " '" KOLVEN_BINARY
-                    "' --batch RUN1.CFG >out.txt 2>err.txt"),
-              0)
+    EXPECT_EQ(
+        shell("prlimit --as=" + std::to_string(limit) + " '" KOLVEN_BINARY "' --batch RUN1.CFG >out.txt 2>err.txt"), 0)
         << "under " << limit / 1024 / 1024 << " MB (" << free.peakKilobytes / 1024
         << " MB resident): " << readBytes(dir / "err.txt");
     EXPECT_TRUE(oldOutputs().empty());

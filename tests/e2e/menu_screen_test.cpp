@@ -41,8 +41,8 @@ TEST_F(MenuScreen, DashAsTheFileOfADumpIsStandardOutput) {
     const char* option;
     const char* file;
   };
-  for (const Dump d : {Dump{"--screen-text", "screen.txt"}, Dump{"--screenshot", "shot.png"},
-                       Dump{"--bell-log", "bells.txt"}}) {
+  for (const Dump d :
+       {Dump{"--screen-text", "screen.txt"}, Dump{"--screenshot", "shot.png"}, Dump{"--bell-log", "bells.txt"}}) {
     SCOPED_TRACE(d.option);
     ASSERT_EQ(runProgram(work, common + d.option + " " + d.file), 0);
     ASSERT_EQ(runProgram(work, common + d.option + " - > out.bin"), 0);

@@ -31,11 +31,11 @@ const char* kOverviewCfg =
     "\"Y AXIS\",\"X AXIS\",1,1,0,0\r\n";
 
 struct Case {
-  const char* name;   // golden directory tests/e2e/golden/<name>
-  std::string data;   // GRID.DAT
-  std::string cfg;    // RUN1.CFG
-  std::string keys;   // key script
-  bool screen;        // compare the screen text too
+  const char* name;  // golden directory tests/e2e/golden/<name>
+  std::string data;  // GRID.DAT
+  std::string cfg;   // RUN1.CFG
+  std::string keys;  // key script
+  bool screen;       // compare the screen text too
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 // step, so the screen is left as that step shows it.
 TEST(CopyRound, EveryStepShowsItsGoldenScreen) {
   struct Step {
-    const char* keys;  // after the run's start
+    const char* keys;    // after the run's start
     const char* screen;  // golden file in tests/e2e/golden/copy_round
     bool hardCopy;
   };

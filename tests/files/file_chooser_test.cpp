@@ -61,7 +61,9 @@ class FileChooser : public testing::TempTree {
     push(script);
     EXPECT_THROW(chooseFile(item, params, chooser), pf::StopSignal);
   }
-  std::string text(int row, int column, int count) const { return kolven::testing::cellText(m.text, row, column, count); }
+  std::string text(int row, int column, int count) const {
+    return kolven::testing::cellText(m.text, row, column, count);
+  }
   bool cursorAt(int column, int row) const {
     return kolven::testing::outlineColour(m.graphics, chooserCellFrame(column, row)) == kChooserCursorColour;
   }
@@ -86,7 +88,7 @@ TEST_F(FileChooser, PromptIsAQuestionMarkAlone) {
   EXPECT_EQ(text(kEntryRow, kEntryColumn + 3, kEntryCells - 3), std::string(kEntryCells - 3, ' '));
   EXPECT_EQ(m.text.at(kEntryRow, 50).colour, 2);
   EXPECT_EQ(text(kEntryRow, kEntryColumn + kEntryCells, 1), "X");  // the field ends there
-  EXPECT_EQ(text(20, 42, 1), "X");  // nothing cleared before the answer
+  EXPECT_EQ(text(20, 42, 1), "X");                                 // nothing cleared before the answer
 }
 
 TEST_F(FileChooser, ListingScreen) {
@@ -112,14 +114,10 @@ TEST_F(FileChooser, ListingScreen) {
   };
   const Cell cells[] = {
       {5, 46, kEmptyCell, kOtherEntryColour},  // cell 0 is always empty
-      {6, 46, ".            16", kDirectoryColour},
-      {7, 46, "..           16", kDirectoryColour},
-      {8, 46, "a_very_long_ 32", kFileColour},
-      {9, 46, "SUB          16", kDirectoryColour},
-      {10, 46, "TEST.DAT     32", kFileColour},
-      {11, 46, kEmptyCell, kOtherEntryColour},
-      {5, 63, kEmptyCell, kOtherEntryColour},
-      {19, 63, kEmptyCell, kOtherEntryColour},
+      {6, 46, ".            16", kDirectoryColour}, {7, 46, "..           16", kDirectoryColour},
+      {8, 46, "a_very_long_ 32", kFileColour},      {9, 46, "SUB          16", kDirectoryColour},
+      {10, 46, "TEST.DAT     32", kFileColour},     {11, 46, kEmptyCell, kOtherEntryColour},
+      {5, 63, kEmptyCell, kOtherEntryColour},       {19, 63, kEmptyCell, kOtherEntryColour},
   };
   for (const auto& c : cells) {
     EXPECT_EQ(text(c.row, c.column, 15), c.shown) << c.row << "," << c.column;
@@ -226,7 +224,10 @@ TEST_F(FileChooser, PrefixAndStoredNameByPattern) {
   directory("Data/TSUB");
   file("Data/TEST.DAT", "data");
   file("Data/OTHER.DAT");
-  file("Data/X\x95\x5C" "1.DAT", "data");
+  file(
+      "Data/X\x95\x5C"
+      "1.DAT",
+      "data");
   struct Case {
     const char* pattern;
     const char* keys;  // from the start of page 1
@@ -243,8 +244,14 @@ TEST_F(FileChooser, PrefixAndStoredNameByPattern) {
       {"DATA\\T*", "{Down}", "DATA\\TSUB\\*.*", "DATA\\T", "T"},
       {"DATA\\TEST.DAT", "{Down}", "DATA\\TEST.DAT", "DATA\\T", "T"},  // no wildcard: both kept
       // The double-byte character 0x95 0x5C (typed here in UTF-8) is no separator.
-      {"DATA\\X" HYO "?.DAT", "{Down}", "DATA\\X\x95\x5C" "1.DAT", "DATA\\", "\\"},
-      {"DATA\\X" HYO "*.DAT", "{Down}", "DATA\\X\x95\x5C" "1.DAT", "DATA\\X\x95\x5C", "\x95\x5C"},
+      {"DATA\\X" HYO "?.DAT", "{Down}",
+       "DATA\\X\x95\x5C"
+       "1.DAT",
+       "DATA\\", "\\"},
+      {"DATA\\X" HYO "*.DAT", "{Down}",
+       "DATA\\X\x95\x5C"
+       "1.DAT",
+       "DATA\\X\x95\x5C", "\x95\x5C"},
   };
   for (const auto& c : cases) {
     std::string script = std::string(c.pattern) + "{Enter}" + c.keys + "{Enter}";

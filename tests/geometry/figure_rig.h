@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/figure_sink.h"
 #include "core/parameter_set.h"
 #include "data/surface_grid.h"
-#include "core/figure_sink.h"
 #include "geometry/figure_context.h"
 #include "geometry/view_transform.h"
 #include "output/line_data_file.h"

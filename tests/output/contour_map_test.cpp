@@ -187,7 +187,8 @@ void expectClear(const std::vector<LineToLabel>& lines, const std::vector<PageSe
       EXPECT_GE(c.y, set.top);
       EXPECT_LE(c.y, set.bottom);
     }
-    for (size_t b = a + 1; b < out.labels.size(); ++b) EXPECT_FALSE(boxesOverlap(box, out.labels[b].box)) << a << " " << b;
+    for (size_t b = a + 1; b < out.labels.size(); ++b)
+      EXPECT_FALSE(boxesOverlap(box, out.labels[b].box)) << a << " " << b;
     // The kept parts may start on the box's edge; the text inside it stays clear.
     LabelBox text = box;
     text.halfWidth -= 0.01;
@@ -202,7 +203,8 @@ void expectClear(const std::vector<LineToLabel>& lines, const std::vector<PageSe
   for (size_t n = 0; n < lines.size(); ++n) {
     double whole = 0;
     for (size_t k = 1; k < lines[n].points.size(); ++k)
-      whole += std::hypot(lines[n].points[k].x - lines[n].points[k - 1].x, lines[n].points[k].y - lines[n].points[k - 1].y);
+      whole +=
+          std::hypot(lines[n].points[k].x - lines[n].points[k - 1].x, lines[n].points[k].y - lines[n].points[k - 1].y);
     double widths = 0;
     for (const PlacedLabel& l : out.labels)
       if (l.line == n) widths += lines[n].textWidth * l.size + 2 * set.margin;
@@ -230,7 +232,8 @@ TEST(PlaceLabels, RingsEachGetALabelClearOfTheOthersAndTheLineIsCutUnderIt) {
   const LabelledLines out = placeLabels(lines, frame, set);
   expectClear(lines, frame, set, out);
   for (size_t n = 0; n < lines.size(); ++n) {
-    const auto labels = std::count_if(out.labels.begin(), out.labels.end(), [&](const PlacedLabel& l) { return l.line == n; });
+    const auto labels =
+        std::count_if(out.labels.begin(), out.labels.end(), [&](const PlacedLabel& l) { return l.line == n; });
     const bool tooShort = n == 0 || n == 8;
     EXPECT_EQ(labels == 0, tooShort) << "line " << n;
     if (n == lines.size() - 1) {

@@ -53,7 +53,9 @@ TEST(FrameToInk, TheFiguresInkWithAMarginInsideTheWindow) {
       {"a flat line keeps the margin of its length", {{-10, 5, 10, 5, kGreen}}, {-10.4, 10.4, 4.6, 5.4}},
       {"what the window cuts off is not framed", {{30, 0, 60, 10, kGreen}}, {29.76, 42, -0.24, 10.24}},
       {"ink filling the window", {{-42, -42, 42, 42, kGreen}}, window},
-      {"the page's colour is no ink", {{0, 0, 1, 1, kGreen}, {-40, -40, 40, 40, kBackground}}, {-.02, 1.02, -.02, 1.02}},
+      {"the page's colour is no ink",
+       {{0, 0, 1, 1, kGreen}, {-40, -40, 40, 40, kBackground}},
+       {-.02, 1.02, -.02, 1.02}},
       {"no ink", {}, window},
       {"ink only outside the window", {{50, 50, 60, 60, kGreen}}, window},
       {"a single point", {{3, 4, 3, 4, kGreen}}, window},
@@ -155,7 +157,8 @@ TEST(PolylineThinning, EveryPointLeftOutLiesWithinTheToleranceOfTheLineKept) {
     // of it that spans the point's place in the line.
     size_t segment = 0;
     for (size_t k = 0; k < c.line.size(); ++k) {
-      while (segment + 1 < kept.size() - 1 && distanceToSegment(c.line[k], kept[segment], kept[segment + 1]) > tolerance * 1.0001)
+      while (segment + 1 < kept.size() - 1 &&
+             distanceToSegment(c.line[k], kept[segment], kept[segment + 1]) > tolerance * 1.0001)
         ++segment;
       EXPECT_LE(distanceToSegment(c.line[k], kept[segment], kept[segment + 1]), tolerance * 1.0001) << k;
     }
@@ -167,7 +170,7 @@ TEST(PicturePaths, ThinnedAsTheyComeWithATolerance) {
   PicturePaths paths;
   paths.setTolerance(0.01);
   for (int k = 0; k < 100; ++k) paths.add(k, 0.001 * (k % 2), k + 1, 0.001 * ((k + 1) % 2), 2);  // straight within 0.01
-  paths.add(100, 0, 100, 50, 2);  // a corner
+  paths.add(100, 0, 100, 50, 2);                                                                 // a corner
   EXPECT_EQ(paths.polylineCount(), 1u);
   EXPECT_EQ(paths.pointCount(), 3u);
 }

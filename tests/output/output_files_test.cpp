@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "output/point_lines.h"
 #include "core/run_failure.h"
 #include "output/line_data_file.h"
 #include "output/plotik_parameters.h"
+#include "output/point_lines.h"
 #include "support/crlf_lines.h"
 #include "support/refusal.h"
 #include "support/scratch_directory.h"
@@ -54,16 +54,18 @@ TEST_F(OutputFiles, PointLinesPutYOnTheNextZone) {
   file.close();
   EXPECT_EQ(file.lineCount(), 6);
 
-  const std::string expected =
-      std::string(" xmin=-42,xmax=42,ymin=-42,ymax=42\r\n"
-      "\r\n"
-      "\r\n"
-      " 1.5          -2 \r\n"
-      "-1.234568E+07") + std::string(16, ' ') + ".25 \r\n"
-      "\r\n"
-      " 0             1000000 \r\n"
-      "-.5            1E+07 \r\n"
-      "\r\n";
+  const std::string expected = std::string(
+                                   " xmin=-42,xmax=42,ymin=-42,ymax=42\r\n"
+                                   "\r\n"
+                                   "\r\n"
+                                   " 1.5          -2 \r\n"
+                                   "-1.234568E+07") +
+                               std::string(16, ' ') +
+                               ".25 \r\n"
+                               "\r\n"
+                               " 0             1000000 \r\n"
+                               "-.5            1E+07 \r\n"
+                               "\r\n";
   EXPECT_EQ(bytes("RUN.XYA"), expected);
 }
 
@@ -187,10 +189,17 @@ TEST_F(OutputFiles, PlotikFileLayout) {
 
   EXPECT_EQ(at(1), "Plotik parameters file version 4.10b");
   const std::pair<int, const char*> headers[] = {
-      {3, "[Remarks]"},         {7, "[Data Sizes]"},        {46, "[Path and Directories]"},
-      {65, "[Data Files]"},     {105, "[Axis Parameters]"}, {211, "[Data Operators]"},
-      {241, "[MathFunction Operators]"}, {317, "[Mark Styles]"}, {359, "[Arrow Styles]"},
-      {413, "[Caption Styles]"}, {444, "[End of file]"},
+      {3, "[Remarks]"},
+      {7, "[Data Sizes]"},
+      {46, "[Path and Directories]"},
+      {65, "[Data Files]"},
+      {105, "[Axis Parameters]"},
+      {211, "[Data Operators]"},
+      {241, "[MathFunction Operators]"},
+      {317, "[Mark Styles]"},
+      {359, "[Arrow Styles]"},
+      {413, "[Caption Styles]"},
+      {444, "[End of file]"},
   };
   for (auto [number, text] : headers) EXPECT_EQ(at(number), text) << "line " << number;
 

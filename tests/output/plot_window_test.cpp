@@ -40,23 +40,18 @@ TEST_P(PlotWindowTable, BoundsAndStretchedText) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedValues, PlotWindowTable,
-    ::testing::Values(WindowCase{64, 30, 30, -74, 74, "-103.6415"},
-                      WindowCase{64, 45, 30, -55, 55, "-77.03082"},
-                      WindowCase{64, 90, 30, -42, 42, "-58.82353"},
-                      WindowCase{64, 0, 30, -42, 42, "-58.82353"},
+    ::testing::Values(WindowCase{64, 30, 30, -74, 74, "-103.6415"}, WindowCase{64, 45, 30, -55, 55, "-77.03082"},
+                      WindowCase{64, 90, 30, -42, 42, "-58.82353"}, WindowCase{64, 0, 30, -42, 42, "-58.82353"},
                       WindowCase{64, 0.2f, 30, -42, 42, "-58.82353"},
                       WindowCase{64, 0.3f, 30, -6122, 6122, "-8574.229"},
-                      WindowCase{64, 1, 30, -1844, 1844, "-2582.633"},
-                      WindowCase{64, 180, 90, -42, 42, "-58.82353"},
+                      WindowCase{64, 1, 30, -1844, 1844, "-2582.633"}, WindowCase{64, 180, 90, -42, 42, "-58.82353"},
                       // Mirrored azimuth: P and Q swap and are put in order.
                       WindowCase{64, -30, 30, -74, 74, "-103.6415"},
                       // Just above 32.5 and 31.5 in the sine branch.
-                      WindowCase{65, 90, 30, -43, 43, "-60.22409"},
-                      WindowCase{63, 90, 30, -42, 42, "-58.82353"},
+                      WindowCase{65, 90, 30, -43, 43, "-60.22409"}, WindowCase{63, 90, 30, -42, 42, "-58.82353"},
                       // The top view halves nx itself (-32.5 to -32, half to even);
                       // any other elevation at 180 goes through the cosine.
-                      WindowCase{65, 180, 90, -42, 42, "-58.82353"},
-                      WindowCase{65, 180, 30, -43, 43, "-60.22409"},
+                      WindowCase{65, 180, 90, -42, 42, "-58.82353"}, WindowCase{65, 180, 30, -43, 43, "-60.22409"},
                       WindowCase{64, 360, 30, -42, 42, "-58.82353"}));
 
 TEST(PlotWindow, StretchedTextsDropTheLeadingBlankOnly) {

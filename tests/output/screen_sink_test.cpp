@@ -47,7 +47,8 @@ TEST(ScreenSink, FigureStandsInItsPlaceWithThePageAsWorldWindow) {
     // A segment up the right half: (u, v) drawn at (u, -v), set only when taken.
     const FigureSegment up{{10, -10}, {10, 40}, 5};
     screen.form(1, {&up, 1});
-    const platform::PixelPoint low = platform::worldToPixel(m.graphics, 10, 10), high = platform::worldToPixel(m.graphics, 10, -40);
+    const platform::PixelPoint low = platform::worldToPixel(m.graphics, 10, 10),
+                               high = platform::worldToPixel(m.graphics, 10, -40);
     EXPECT_LT(high.y, low.y);
     const int x = int(std::lround(low.x)), y = int(std::lround((low.y + high.y) / 2));
     EXPECT_EQ(m.graphics.at(x, y), 0);

@@ -6,16 +6,21 @@ namespace kolven::platform {
 namespace {
 
 TEST(Cp932, TypedTextBecomesCodePageBytes) {
-  struct Case { const char* utf8; const char* bytes; };
+  struct Case {
+    const char* utf8;
+    const char* bytes;
+  };
   const Case cases[] = {
       {"A1 z~", "A1 z~"},
       {"あ日本", "\x82\xA0\x93\xFA\x96\x7B"},
-      {"ｶﾟ", "\xB6\xDF"},                 // half-width katakana are single bytes
+      {"ｶﾟ", "\xB6\xDF"},  // half-width katakana are single bytes
       {"①", "\x87\x40"},
-      {"￢", "\x81\xCA"},                  // also at 0xEEF9 and 0xFA54: the lowest wins
-      {"纊", "\xFA\x5C"},                 // also at 0xED40, a row the encoders avoid
-      {"€x", "x"},                        // not in the code page: left out
-      {"\xFF" "a", "a"},                  // malformed UTF-8 is skipped
+      {"￢", "\x81\xCA"},  // also at 0xEEF9 and 0xFA54: the lowest wins
+      {"纊", "\xFA\x5C"},  // also at 0xED40, a row the encoders avoid
+      {"€x", "x"},         // not in the code page: left out
+      {"\xFF"
+       "a",
+       "a"},  // malformed UTF-8 is skipped
   };
   for (const Case& c : cases) EXPECT_EQ(utf8ToCp932(c.utf8), c.bytes) << c.utf8;
 }

@@ -1,9 +1,9 @@
 #include "platform/file_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -282,8 +282,9 @@ TEST_F(FileWriterTest, TemporariesOfEndedProcessesAreRemoved) {
     allowUnnamedFiles(unnamed);
     const fs::path dir = unnamed ? "first" : "second";
     fs::create_directory(dir);
-    for (const std::string name : {".kolven-" + ended + "-0.tmp", ".kolven-" + ended + "-12.tmp",
-                                   std::string(".kolven-1-3.tmp"), ".kolven-" + ended + ".tmp", ".kolven-" + ended + "-x.tmp"})
+    for (const std::string name :
+         {".kolven-" + ended + "-0.tmp", ".kolven-" + ended + "-12.tmp", std::string(".kolven-1-3.tmp"),
+          ".kolven-" + ended + ".tmp", ".kolven-" + ended + "-x.tmp"})
       put((dir / name).string(), "left");
     fs::create_directory(dir / (".kolven-" + ended + "-5.tmp"));
     FileWriter w;

@@ -45,7 +45,7 @@ TEST(MatchesPattern, DosRules) {
       {"test.dat", "*.*", true},
       {"README", "*.*", true},
       {"README", "*", true},
-      {"test.dat", "*", false},       // no dot: the extension must be empty
+      {"test.dat", "*", false},  // no dot: the extension must be empty
       {"TEST.DAT", "T???.DAT", true},
       {"TEXT.DAT", "T?S?.DAT", false},
       {"TES.DAT", "T???.DAT", true},  // "?" also takes the padding of a short part
@@ -54,7 +54,7 @@ TEST(MatchesPattern, DosRules) {
       {"TEST.DATA", "*.DAT", false},
       {"TEST.DA", "*.DA?", true},
       {"test.cfg", "*.dat", false},
-      {"archive.tar.gz", "*.gz", true},   // the last dot starts the extension
+      {"archive.tar.gz", "*.gz", true},  // the last dot starts the extension
       {"archive.tar.gz", "*.tar", false},
       {"archive.tar.gz", "ARCHIVE.TAR.*", true},
       {".profile", "*.*", true},

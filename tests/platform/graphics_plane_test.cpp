@@ -60,12 +60,22 @@ TEST(DrawLine, SegmentsOutsideOrNotFiniteDrawNothing) {
 // lines one by one: colours overlapping in order, clipped ends, lines off the
 // viewport or not finite, and the batch's viewport kept from when it was made.
 TEST(LineBatch, GivesThePlaneOfDrawingEachLineInOrder) {
-  const double lines[][5] = {{-50, -50, 50, 50, 2},   {-50, 50, 50, -50, 3},  {-60, 0, 60, 0.4, 5},
-                             {10, 10, 10, 10, 7},     {-300, 7, -200, 9, 4},  {0, -60, 0.25, 60, 1},
-                             {3, 3, 1e300, 4, 6},     {-20, 30, 20, 30.5, 2}, {-45, -45, -44, -30, 3},
+  const double lines[][5] = {{-50, -50, 50, 50, 2},
+                             {-50, 50, 50, -50, 3},
+                             {-60, 0, 60, 0.4, 5},
+                             {10, 10, 10, 10, 7},
+                             {-300, 7, -200, 9, 4},
+                             {0, -60, 0.25, 60, 1},
+                             {3, 3, 1e300, 4, 6},
+                             {-20, 30, 20, 30.5, 2},
+                             {-45, -45, -44, -30, 3},
                              // short lines sharing ends, in one colour and in turns of two
-                             {5, 5, 5.1, 5.1, 2},     {5.1, 5.1, 5.2, 5.3, 2}, {5.2, 5.3, 5.2, 5.3, 2},
-                             {5.2, 5.3, 5.3, 5.3, 3}, {5.3, 5.3, 5.2, 5.3, 2}, {5.2, 5.3, 5.2, 5.3, 3},
+                             {5, 5, 5.1, 5.1, 2},
+                             {5.1, 5.1, 5.2, 5.3, 2},
+                             {5.2, 5.3, 5.2, 5.3, 2},
+                             {5.2, 5.3, 5.3, 5.3, 3},
+                             {5.3, 5.3, 5.2, 5.3, 2},
+                             {5.2, 5.3, 5.2, 5.3, 3},
                              {5.2, 5.3, 5.2, 5.3, 2}};
   GraphicsPlane one, batched;
   for (GraphicsPlane* p : {&one, &batched}) {

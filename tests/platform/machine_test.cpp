@@ -102,7 +102,7 @@ TEST_F(MachineTest, StopKeyEndsFromLineEntryAndFromStopChecks) {
   EXPECT_THROW(readLine(), StopSignal);
   keys.push(Key::of(KeyKind::Stop));
   EXPECT_THROW(checkStop(), StopSignal);
-  checkStop();  // nothing at the head: goes on
+  checkStop();                          // nothing at the head: goes on
   EXPECT_THROW(waitKey(), StopSignal);  // the script ran out
 }
 
@@ -177,13 +177,13 @@ TEST(KeyScript, UnknownNameIsAnErrorNamingIt) {
 // an error naming its place.
 TEST(KeyScript, BytesThatAreNoUtf8AreAnError) {
   const std::string_view scripts[] = {
-      "\xFA\n",          // the fuzzer's input: no lead byte at all
-      "\xE3\x81\r\n",    // cut off before the line break
-      "A\xF0{Enter}",    // cut off before a key name
-      "\xE0\x80\x8A",    // overlong line feed
-      "\xED\xA0\x80",    // surrogate
-      "\x80",            // a lone continuation byte
-      "\xC1\xBF",        // overlong
+      "\xFA\n",        // the fuzzer's input: no lead byte at all
+      "\xE3\x81\r\n",  // cut off before the line break
+      "A\xF0{Enter}",  // cut off before a key name
+      "\xE0\x80\x8A",  // overlong line feed
+      "\xED\xA0\x80",  // surrogate
+      "\x80",          // a lone continuation byte
+      "\xC1\xBF",      // overlong
   };
   for (std::string_view script : scripts) {
     try {

@@ -13,7 +13,7 @@ namespace {
 
 // Glyph bitmaps as the font source gives them, one hex row after another.
 constexpr const char* kGlyphA = "0000000018242442427E424242420000";  // U+0041
-constexpr const char* kGlyphHiraganaA =                               // U+3042
+constexpr const char* kGlyphHiraganaA =                              // U+3042
     "00000100010001601F800200022003F806240A421282210222041C0800300000";
 
 bool glyphBit(const char* hex, int width, int x, int y) {
@@ -77,9 +77,9 @@ TEST_F(RendererTest, DoubleByteCharacterCoversTwoCells) {
 
 TEST_F(RendererTest, BrokenPairsDrawOnlyWhatTheyCan) {
   clearText(text);
-  put(5, 80, "\x82", 7);        // lead byte in the last column: its trail is on the next row
-  put(6, 1, "\xA0", 7);         // ... which alone is no glyph
-  put(7, 1, "\x82 A", 7);       // a lead byte before a non-trail byte
+  put(5, 80, "\x82", 7);   // lead byte in the last column: its trail is on the next row
+  put(6, 1, "\xA0", 7);    // ... which alone is no glyph
+  put(7, 1, "\x82 A", 7);  // a lead byte before a non-trail byte
   render();
   for (int y = 16 * 4; y < 16 * 6; ++y)
     for (int x = 0; x < 640; ++x) ASSERT_EQ(picture.at(x, y), palette()[0]) << x << "," << y;
@@ -136,14 +136,16 @@ TEST(Palette, ColoursAreDistinctAndReadOnBlack) {
 }
 
 TEST(FitScreen, WholeFactorsCentredAndShrinkingBelowOne) {
-  struct Case { int w, h; ScreenFit fit; };
+  struct Case {
+    int w, h;
+    ScreenFit fit;
+  };
   const Case cases[] = {
-      {640, 400, {0, 0, 640, 400}},
-      {1280, 800, {0, 0, 1280, 800}},
-      {1400, 900, {60, 50, 1280, 800}},    // not yet room for 3x
-      {2000, 800, {360, 0, 1280, 800}},    // wide: bars at the sides
-      {320, 400, {0, 100, 320, 200}},      // small and narrow: shrunk to the width
-      {640, 200, {160, 0, 320, 200}},      // small and flat: shrunk to the height
+      {640, 400, {0, 0, 640, 400}},     {1280, 800, {0, 0, 1280, 800}},
+      {1400, 900, {60, 50, 1280, 800}},  // not yet room for 3x
+      {2000, 800, {360, 0, 1280, 800}},  // wide: bars at the sides
+      {320, 400, {0, 100, 320, 200}},    // small and narrow: shrunk to the width
+      {640, 200, {160, 0, 320, 200}},    // small and flat: shrunk to the height
   };
   for (const Case& c : cases) {
     ScreenFit f = fitScreen(c.w, c.h);

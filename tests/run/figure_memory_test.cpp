@@ -11,8 +11,8 @@
 #include "platform/scripted_presenter.h"
 #include "run/generation_driver.h"
 #include "support/crlf_lines.h"
-#include "support/refusal.h"
 #include "support/grid_text.h"
+#include "support/refusal.h"
 #include "support/scratch_directory.h"
 
 // Memory that runs out while a figure is made, on any thread and however many
@@ -60,7 +60,9 @@ TEST(FigureMemory, RunningOutNamesTheFigureAndKeepsTheFiles) {
   const Case cases[] = {
       {FigureKind::Wireframe, "NOT ENOUGH MEMORY TO MAKE RUN.XYA", {}},
       {FigureKind::Contours, "NOT ENOUGH MEMORY TO MAKE RUN.XYC", {"RUN.XYA", "RUN.PKA"}},
-      {FigureKind::TopView, "NOT ENOUGH MEMORY TO MAKE RUN.XY", {"RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC", "RUN.XYB", "RUN.PKB"}},
+      {FigureKind::TopView,
+       "NOT ENOUGH MEMORY TO MAKE RUN.XY",
+       {"RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC", "RUN.XYB", "RUN.PKB"}},
   };
   const std::set<std::string> outputs{"RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC", "RUN.XYB", "RUN.PKB", "RUN.XY"};
   for (const Case& c : cases) {

@@ -4,12 +4,12 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <set>
-#include <filesystem>
-#include <iterator>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,7 +96,9 @@ class Driver : public ::testing::Test {
     return plotRangeLine(w);
   }
 
-  std::optional<std::string> run() { return kolven::testing::refusalOf([&] { startRun(p, driver); }); }
+  std::optional<std::string> run() {
+    return kolven::testing::refusalOf([&] { startRun(p, driver); });
+  }
 
   platform::Machine machine;
   RecordingPresenter keys;
@@ -326,7 +328,8 @@ TEST_F(Driver, RunsWhoseFiguresLeaveSinglePrecision) {
     p = start;
     c.change(p);
     const ParameterSet chosen = p;
-    for (const char* ext : {".XYA", ".XYC", ".XYB", ".XY", ".PKA", ".PKC", ".PKB"}) fs::remove(std::string("RUN") + ext);
+    for (const char* ext : {".XYA", ".XYC", ".XYB", ".XY", ".PKA", ".PKC", ".PKB"})
+      fs::remove(std::string("RUN") + ext);
     EXPECT_EQ(run(), c.message) << c.name;
     EXPECT_EQ(p.heightFactor, chosen.heightFactor) << c.name;
     for (const char* ext : {".XYA", ".XYC", ".XYB", ".XY"}) {
@@ -440,7 +443,9 @@ TEST_F(Driver, StopWhileCommitsStandQueued) {
     std::set<std::string> left;
   };
   const Case cases[] = {
-      {"", "stopped", {"RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC"},
+      {"",
+       "stopped",
+       {"RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC"},
        {"GRID.DAT", "RUN.XYA", "RUN.PKA", "RUN.XYC", "RUN.PKC", "RUN.XYB"}},
       {"RUN.XYA", "CANNOT WRITE RUN.XYA", {}, {"GRID.DAT", "RUN.XYA"}},
   };

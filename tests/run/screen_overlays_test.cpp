@@ -22,7 +22,9 @@ struct Screen : ::testing::Test {
 
   Screen() { machine.presenter = &keys; }
 
-  std::string textAt(int row, int column, int count) const { return testing::cellText(machine.text, row, column, count); }
+  std::string textAt(int row, int column, int count) const {
+    return testing::cellText(machine.text, row, column, count);
+  }
   // The lowest pixel line of the bar, or the line above it when it is empty.
   int barBottom() const {
     int bottom = kProgressBar.top - 1;

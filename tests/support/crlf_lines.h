@@ -39,8 +39,6 @@ inline std::vector<std::string> lfLines(std::string_view text) {
   return lines;
 }
 
-inline std::vector<std::string> crlfFileLines(const std::filesystem::path& file) {
-  return crlfLines(readBytes(file));
-}
+inline std::vector<std::string> crlfFileLines(const std::filesystem::path& file) { return crlfLines(readBytes(file)); }
 
 }  // namespace kolven::testing

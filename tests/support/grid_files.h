@@ -68,8 +68,8 @@ inline void writeNpy(const std::filesystem::path& file, const Grid& g, const std
   const bool big = descr[0] == '>';
   const char kind = descr[1];
   const int size = descr[2] - '0';
-  std::string header = "{'descr': '" + descr + "', 'fortran_order': " + (fortran ? "True" : "False") +
-                       ", 'shape': (" + std::to_string(g.rows) + ", " + std::to_string(g.columns) + "), }";
+  std::string header = "{'descr': '" + descr + "', 'fortran_order': " + (fortran ? "True" : "False") + ", 'shape': (" +
+                       std::to_string(g.rows) + ", " + std::to_string(g.columns) + "), }";
   const size_t lengthBytes = version == 1 ? 2 : 4;
   while ((8 + lengthBytes + header.size() + 1) % 64 != 0) header += ' ';
   header += '\n';
@@ -156,17 +156,17 @@ inline void writeNetcdfVariables(const std::filesystem::path& file,
   if (!ds) throw std::runtime_error("cannot create " + file.string());
   GDALGroupH root = GDALDatasetGetRootGroup(ds);
   const Grid& first = variables.front().second;
-  GDALDimensionH dims[3] = {
-      GDALGroupCreateDimension(root, "layer", nullptr, nullptr, 2, nullptr),
-      GDALGroupCreateDimension(root, "y", nullptr, nullptr, GUInt64(first.rows), nullptr),
-      GDALGroupCreateDimension(root, "x", nullptr, nullptr, GUInt64(first.columns), nullptr)};
+  GDALDimensionH dims[3] = {GDALGroupCreateDimension(root, "layer", nullptr, nullptr, 2, nullptr),
+                            GDALGroupCreateDimension(root, "y", nullptr, nullptr, GUInt64(first.rows), nullptr),
+                            GDALGroupCreateDimension(root, "x", nullptr, nullptr, GUInt64(first.columns), nullptr)};
   GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float64);
   auto write = [&](const char* name, size_t rank, GDALDimensionH* d, const std::vector<double>& values) {
     GDALMDArrayH array = GDALGroupCreateMDArray(root, name, rank, d, type, nullptr);
     std::vector<GUInt64> start(rank, 0);
     std::vector<size_t> count = {2, size_t(first.rows), size_t(first.columns)};
     if (rank == 2) count.erase(count.begin());
-    if (!array || !GDALMDArrayWrite(array, start.data(), count.data(), nullptr, nullptr, type, values.data(), nullptr, 0))
+    if (!array ||
+        !GDALMDArrayWrite(array, start.data(), count.data(), nullptr, nullptr, type, values.data(), nullptr, 0))
       throw std::runtime_error("cannot write " + std::string(name));
     GDALMDArrayRelease(array);
   };
@@ -183,7 +183,8 @@ inline void writeAsc(const std::filesystem::path& file, const Grid& g) {
   std::string text = "ncols " + std::to_string(g.columns) + "\nnrows " + std::to_string(g.rows) +
                      "\nxllcorner -0.5\nyllcorner -0.5\ncellsize 1\nNODATA_value -9999\n";
   for (int r = g.rows - 1; r >= 0; --r) {
-    for (int c = 0; c < g.columns; ++c) text += (c ? " " : "") + (std::isnan(g.at(c, r)) ? "-9999" : shortest(g.at(c, r)));
+    for (int c = 0; c < g.columns; ++c)
+      text += (c ? " " : "") + (std::isnan(g.at(c, r)) ? "-9999" : shortest(g.at(c, r)));
     text += "\n";
   }
   writeFile(file, text);

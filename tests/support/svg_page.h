@@ -1,8 +1,8 @@
 #pragma once
-#include <cmath>
-#include <cstdlib>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,8 +18,8 @@ struct SvgPoint {
 struct SvgText {
   std::string body, family;
   double size = 0, length = 0;
-  std::string fill;       // "rgb(r,g,b)"
-  SvgPoint corners[4];   // the box from the font's ascent to its descent, on the page
+  std::string fill;     // "rgb(r,g,b)"
+  SvgPoint corners[4];  // the box from the font's ascent to its descent, on the page
 };
 
 struct SvgStroke {
@@ -84,41 +84,50 @@ inline SvgPage parseSvgPage(const std::string& svg) {
     const double y = std::atof(svgAttribute(attributes, "y").c_str());
     double m[6];
     svgMatrix(attributes, m);
-    const SvgPoint local[4] = {{x, y - 0.88 * t.size}, {x + t.length, y - 0.88 * t.size},
-                               {x + t.length, y + 0.12 * t.size}, {x, y + 0.12 * t.size}};
+    const SvgPoint local[4] = {{x, y - 0.88 * t.size},
+                               {x + t.length, y - 0.88 * t.size},
+                               {x + t.length, y + 0.12 * t.size},
+                               {x, y + 0.12 * t.size}};
     for (int k = 0; k < 4; ++k)
       t.corners[k] = {m[0] * local[k].x + m[2] * local[k].y + m[4], m[1] * local[k].x + m[3] * local[k].y + m[5]};
     page.texts.push_back(t);
   });
   // Stroked paths drawn on the page (not the clip paths in the defs).
   const size_t defsEnd = svg.find("</defs>");
-  forEachElement(svg, "path", defsEnd == std::string::npos ? 0 : defsEnd, [&](const std::string& attributes, const std::string&) {
-    const std::string style = svgAttribute(attributes, "style");
-    if (style.find("stroke:none") != std::string::npos || style.find("stroke:") == std::string::npos) return;
-    SvgStroke s;
-    const size_t colour = style.find("stroke:rgb(");
-    if (colour != std::string::npos) s.colour = style.substr(colour + 7, style.find(')', colour) - colour - 6);
-    double m[6];
-    svgMatrix(attributes, m);
-    auto onPage = [&](double x, double y) { return SvgPoint{m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]}; };
-    std::istringstream d(svgAttribute(attributes, "d"));
-    SvgPoint at{0, 0}, start{0, 0};
-    std::string op;
-    while (d >> op) {
-      if (op == "Z") {
-        s.pieces.push_back({at, start});
-        at = start;
-        continue;
-      }
-      double x, y;
-      if (!(d >> x >> y)) break;
-      const SvgPoint p = onPage(x, y);
-      if (op == "M") start = p;
-      else s.pieces.push_back({at, p});
-      at = p;
-    }
-    page.strokes.push_back(std::move(s));
-  });
+  forEachElement(svg, "path", defsEnd == std::string::npos ? 0 : defsEnd,
+                 [&](const std::string& attributes, const std::string&) {
+                   const std::string style = svgAttribute(attributes, "style");
+                   if (style.find("stroke:none") != std::string::npos || style.find("stroke:") == std::string::npos)
+                     return;
+                   SvgStroke s;
+                   const size_t colour = style.find("stroke:rgb(");
+                   if (colour != std::string::npos)
+                     s.colour = style.substr(colour + 7, style.find(')', colour) - colour - 6);
+                   double m[6];
+                   svgMatrix(attributes, m);
+                   auto onPage = [&](double x, double y) {
+                     return SvgPoint{m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
+                   };
+                   std::istringstream d(svgAttribute(attributes, "d"));
+                   SvgPoint at{0, 0}, start{0, 0};
+                   std::string op;
+                   while (d >> op) {
+                     if (op == "Z") {
+                       s.pieces.push_back({at, start});
+                       at = start;
+                       continue;
+                     }
+                     double x, y;
+                     if (!(d >> x >> y)) break;
+                     const SvgPoint p = onPage(x, y);
+                     if (op == "M")
+                       start = p;
+                     else
+                       s.pieces.push_back({at, p});
+                     at = p;
+                   }
+                   page.strokes.push_back(std::move(s));
+                 });
   return page;
 }
 
@@ -138,8 +147,10 @@ inline bool segmentEntersBox(SvgPoint a, SvgPoint b, const SvgPoint (&q)[4]) {
     if (sa <= 1e-9 && sb <= 1e-9) return false;
     if (sa < 0 || sb < 0) {
       const double t = sa / (sa - sb);
-      if (sa < 0) t0 = std::max(t0, t);
-      else t1 = std::min(t1, t);
+      if (sa < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
     }
     if (t0 >= t1) return false;
   }

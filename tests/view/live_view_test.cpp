@@ -28,7 +28,7 @@ TEST_F(LiveView, KeysTurnTheViewAndTheStatusLineSaysSo) {
   EXPECT_FALSE(runView("{Right}{Right}{S-Up}{PgUp}{S-Left}"));
   EXPECT_EQ(anglesOnStatus(row(kViewStatusRow)), "   AZIMUTH 39  ELEVATION 31  HEIGHT 10");
   EXPECT_NE(row(kViewStatusRow).find("MS"), std::string::npos);
-  EXPECT_EQ(keys.frames, 6);  // the first, then one a key
+  EXPECT_EQ(keys.frames, 6);               // the first, then one a key
   EXPECT_EQ(state.params.azimuthDeg, 30);  // nothing is kept before Enter
 }
 

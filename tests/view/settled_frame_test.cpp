@@ -82,10 +82,11 @@ TEST_F(SettledFrame, IsTheFileMakingRunsWireframeScreen) {
   };
   const std::vector<Case> cases = {
       {24, 30, 30, 8, "Y", 20, 32, "{Right}{Right}{S-Down}{S-Down}"},
-      {40, 120, 90, 8, "Y", 110, 88, "{Right}{Right}{S-Up}{S-Up}"},  // from straight above
+      {40, 120, 90, 8, "Y", 110, 88, "{Right}{Right}{S-Up}{S-Up}"},       // from straight above
       {40, 200, 20, -8, "Y", 190, 22, "{Right}{Right}{S-Down}{S-Down}"},  // heights turned downward
       {31, 315, 45, 3, "N", 305, 47, "{Right}{S-Down}{S-Down}{Right}"},   // every line drawn
-      {31, 10, -30, 6, "Y", 0, -28, "C{Right}{Right}{S-Down}C{S-Down}"},  // from below, the contour map on and off again
+      {31, 10, -30, 6, "Y", 0, -28,
+       "C{Right}{Right}{S-Down}C{S-Down}"},  // from below, the contour map on and off again
       {24, 358, 30, 8, "Y", 3, 30, "{Left}{Left}{Right}{S-Left}{S-Right}"},  // across 0
   };
   int fileTrimDiffers = 0;
@@ -107,7 +108,8 @@ TEST_F(SettledFrame, IsTheFileMakingRunsWireframeScreen) {
       keys.keysWaiting = waiting;
       state = ProgramState{};
       EXPECT_FALSE(runView(c.keys));
-      EXPECT_EQ(differingPixels(machine.graphics, run), 0) << (waiting ? "frames dropped" : "every frame") << row(kViewStatusRow);
+      EXPECT_EQ(differingPixels(machine.graphics, run), 0)
+          << (waiting ? "frames dropped" : "every frame") << row(kViewStatusRow);
     }
     keys.keysWaiting = false;
   }
