@@ -282,7 +282,7 @@ TEST_F(FileWriterTest, TemporariesOfEndedProcessesAreRemoved) {
     allowUnnamedFiles(unnamed);
     const fs::path dir = unnamed ? "first" : "second";
     fs::create_directory(dir);
-    for (const std::string name :
+    for (const std::string& name :
          {".kolven-" + ended + "-0.tmp", ".kolven-" + ended + "-12.tmp", std::string(".kolven-1-3.tmp"),
           ".kolven-" + ended + ".tmp", ".kolven-" + ended + "-x.tmp"})
       put((dir / name).string(), "left");
