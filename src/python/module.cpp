@@ -416,6 +416,10 @@ void makeArrayFigure(GridSource& source, ParameterSet p, ArrayFigure which, cons
     computeVisibilityMap(grid, transform, view.heightFactor, visibility, f.threads);
   }
   figure.trim = f.trim;
+  // Room for every segment at once: growing the array as it fills copies it again and again.
+  const size_t segments = size_t(grid.pointsX) * size_t(std::max(0, grid.pointsY - 1)) +
+                          size_t(grid.pointsY) * size_t(std::max(0, grid.pointsX - 1));
+  sink.points.reserve(4 * segments);
   drawWireframe(figure, sinks);
 }
 
