@@ -27,7 +27,6 @@
 #include "core/text_case.h"
 #include "data/data_reader.h"
 #include "data/grid_file.h"
-#include "data/kept_heights.h"
 #include "data/kept_rows.h"
 #include "geometry/figure_context.h"
 #include "geometry/view_transform.h"
@@ -164,30 +163,6 @@ py::array_t<double> axis(int32_t count, double first, double cell) {
   return arrayOwning(std::move(values), {py::ssize_t(count)});
 }
 
-// The text format holds no sizes: the caller gives them.
-WholeGrid readTextGrid(const std::string& path, int nx, int ny) {
-  if (nx < 1 || ny < 1 || nx > kMaxGridSide || ny > kMaxGridSide)
-    raiseValue("a text data file needs its sizes: nx and ny from 1 to " + std::to_string(kMaxGridSide));
-  ParameterSet p;
-  p.dataFileName = path;
-  p.nx = int16_t(nx);
-  p.ny = int16_t(ny);
-  p.stepX = p.stepY = 1;
-  setRemainders(p);
-  SurfaceGrid grid;
-  prepareSurfaceGrid(p, grid);
-  platform::FileReader file;
-  if (!file.open(path)) throw failure(Failure::NoFile, {path});
-  readKeptHeights(p, file, grid);
-  WholeGrid whole;
-  whole.shape.columns = nx;
-  whole.shape.rows = ny;
-  whole.values.resize(size_t(nx) * size_t(ny));
-  for (int j = 1; j <= grid.pointsY; ++j)
-    for (int i = 1; i <= grid.pointsX; ++i) whole.values[size_t(j - 1) * size_t(nx) + size_t(i - 1)] = grid.z(i, j);
-  return whole;
-}
-
 PyGrid readGridFile(const std::string& path, std::optional<int> nx, std::optional<int> ny) {
   WholeGrid whole;
   {
@@ -197,6 +172,9 @@ PyGrid readGridFile(const std::string& path, std::optional<int> nx, std::optiona
     try {
       if (gridFormatOf(path) == GridFormat::Text) {
         if (!nx || !ny) throw py::value_error(path + " is a text data file: give its sizes, nx= and ny=");
+        if (*nx < 1 || *ny < 1 || *nx > kMaxGridSide || *ny > kMaxGridSide)
+          throw py::value_error("a text data file needs its sizes: nx and ny from 1 to " +
+                                std::to_string(kMaxGridSide));
         whole = readTextGrid(path, *nx, *ny);
       } else {
         whole = readGrid(path);
@@ -430,11 +408,7 @@ py::array_t<float> segmentArray(std::vector<float>&& points) {
 
 // Runs the figure without the GIL, on a headless machine, with the program's
 // refusals as ValueError.
-void runFigure(const py::array& z, ParameterSet (*settings)(const GridSource&, const FigureSettings&),
-               ArrayFigure which, const FigureSettings& f, ArraySink& sink, ParameterSet* used = nullptr) {
-  ArraySource source(z);
-  ParameterSet p = settings(source, f);
-  if (used) *used = p;
+void runFigure(GridSource& source, const ParameterSet& p, ArrayFigure which, const FigureSettings& f, ArraySink& sink) {
   py::gil_scoped_release released;
   Headless machine;
   try {
@@ -458,8 +432,9 @@ py::array_t<float> wireframeOf(const py::array& z, double azimuth, double elevat
   f.hidden = hidden;
   f.trim = trimOf(trim);
   f.threads = threads;
+  ArraySource source(z);
   ArraySink sink;
-  runFigure(z, parametersOf, ArrayFigure::Wireframe, f, sink);
+  runFigure(source, parametersOf(source, f), ArrayFigure::Wireframe, f, sink);
   return segmentArray(std::move(sink.points));
 }
 
@@ -493,15 +468,7 @@ py::tuple contoursOf(const py::array& z, double interval, const py::object& x, c
   ParameterSet p = parametersOf(source, f);
   if (!x.is_none()) std::tie(p.realX0, p.reducedRateX) = evenAxis("x", x, source.shape().columns);
   if (!y.is_none()) std::tie(p.realY0, p.reducedRateY) = evenAxis("y", y, source.shape().rows);
-  {
-    py::gil_scoped_release released;
-    Headless machine;
-    try {
-      makeArrayFigure(source, p, ArrayFigure::TopView, f, sink);
-    } catch (const std::bad_alloc&) {
-      throw failure(Failure::NotEnoughMemory);
-    }
-  }
+  runFigure(source, p, ArrayFigure::TopView, f, sink);
   // Decibels scaled to the cut-off run from -1 to 0: the levels are named in decibels.
   if (heightScaleOf(p) == HeightScale::DecibelsToCutoff) {
     const double perLevel = std::fabs(double(f.interval) / p.lowerCutoffDb);
