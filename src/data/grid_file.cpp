@@ -7,6 +7,7 @@
 #include "core/file_names.h"
 #include "core/text_case.h"
 #include "data/data_reader.h"
+#include "data/kept_heights.h"
 #include "data/npy_grid.h"
 #include "data/raster_grid.h"
 #include "data/table_grid.h"
@@ -103,25 +104,55 @@ std::string gridShapeNote(const GridShape& shape) {
   return "GRID " + std::to_string(shape.columns) + " x " + std::to_string(shape.rows) + " FROM THE FILE";
 }
 
-WholeGrid readGrid(const std::string& name) {
-  const std::unique_ptr<GridSource> source = openGridSource(name);
+namespace {
+
+// The kept grid of a whole file, row by row from the first corner.
+WholeGrid wholeGridOf(const GridShape& shape, const SurfaceGrid& grid) {
   WholeGrid whole;
-  whole.shape = source->shape();
-  ParameterSet p;
-  p.nx = int16_t(whole.shape.columns);
-  p.ny = int16_t(whole.shape.rows);
-  p.stepX = p.stepY = 1;
-  SurfaceGrid grid;
-  prepareSurfaceGrid(p, grid);
-  source->readKept(KeptPart{p.nx, p.ny, 1, 1}, grid);
-  whole.values.resize(size_t(whole.shape.columns) * size_t(whole.shape.rows));
+  whole.shape = shape;
+  whole.values.resize(size_t(shape.columns) * size_t(shape.rows));
   for (int j = 1; j <= grid.pointsY; ++j)
     for (int i = 1; i <= grid.pointsX; ++i) {
       const float z = grid.z(i, j);
-      whole.values[size_t(j - 1) * size_t(whole.shape.columns) + size_t(i - 1)] = z;
+      whole.values[size_t(j - 1) * size_t(shape.columns) + size_t(i - 1)] = z;
       whole.hasHoles |= std::isnan(z);
     }
   return whole;
+}
+
+// The settings that keep every point of a file of the shape.
+ParameterSet wholeFileSettings(const std::string& name, const GridShape& shape) {
+  ParameterSet p;
+  p.dataFileName = name;
+  p.nx = int16_t(shape.columns);
+  p.ny = int16_t(shape.rows);
+  p.stepX = p.stepY = 1;
+  setRemainders(p);
+  return p;
+}
+
+}  // namespace
+
+WholeGrid readGrid(const std::string& name) {
+  const std::unique_ptr<GridSource> source = openGridSource(name);
+  const ParameterSet p = wholeFileSettings(name, source->shape());
+  SurfaceGrid grid;
+  prepareSurfaceGrid(p, grid);
+  source->readKept(KeptPart{p.nx, p.ny, 1, 1}, grid);
+  return wholeGridOf(source->shape(), grid);
+}
+
+WholeGrid readTextGrid(const std::string& name, int32_t columns, int32_t rows) {
+  GridShape shape;
+  shape.columns = columns;
+  shape.rows = rows;
+  const ParameterSet p = wholeFileSettings(name, shape);
+  SurfaceGrid grid;
+  prepareSurfaceGrid(p, grid);
+  platform::FileReader file;
+  if (!file.open(name)) throw failure(Failure::NoFile, {name});
+  readKeptHeights(p, file, grid);
+  return wholeGridOf(shape, grid);
 }
 
 }  // namespace kolven

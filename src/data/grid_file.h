@@ -88,5 +88,8 @@ struct WholeGrid {
 // Reads a data file that is not text whole. Throws RunFailure as
 // openGridSource and GridSource::readKept do.
 WholeGrid readGrid(const std::string& name);
+// Reads a text data file whole, given its sizes (1 to kMaxGridSide each),
+// which it does not hold. Throws RunFailure as a run's reading does.
+WholeGrid readTextGrid(const std::string& name, int32_t columns, int32_t rows);
 
 }  // namespace kolven
