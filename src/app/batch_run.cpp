@@ -304,15 +304,15 @@ struct OverviewCells final : SegmentSink {
   explicit OverviewCells(std::vector<FigurePicture>& f) : figures(f) {}
   void start(const FigureStart& figure) override { cell = figure.view.overviewCell; }
   void form(int, std::span<const FigureSegment>) override {}
-  void take(int, std::span<const FigureSegment> strip) override {
-    PicturePaths& paths = figures[size_t(cell)].paths;
-    for (const FigureSegment& s : strip) paths.add(s.a.u, s.a.v, s.b.u, s.b.v, s.colour);
-  }
+  void take(int, std::span<const FigureSegment> strip) override { addToPicture(figures[size_t(cell)], strip); }
 };
 
 // The six figures of the overview, each in a cell of a white page under the
 // label the screen gives it, framed to its own lines: nothing cut off, no
-// prompt, gauge or stop hint.
+// prompt, gauge or stop hint. The contour maps are coloured and labelled by
+// level as a run's pictures are, one scale for the three (the levels at 2 and
+// 4 times the interval are among those at 1), named in one key beside them:
+// the cells are too small for a key each, and three would say the same.
 void drawOverviewPage(ParameterSet& p, const CommandLine& o, platform::Machine& machine) {
   PicturePage page;
   page.columns = 3;
@@ -335,6 +335,14 @@ void drawOverviewPage(ParameterSet& p, const CommandLine& o, platform::Machine& 
     }
     const int row = overviewLabelPlace(int(k), false).row;
     f.title = screenLabel(machine, row, labelColumns[k % 3], labelColumns[k % 3 + 1] - 1);
+  }
+  std::vector<const PictureContours*> maps;
+  for (const FigurePicture& f : page.figures)
+    if (f.contours) maps.push_back(&*f.contours);
+  if (!maps.empty()) {
+    page.levelKey = scaleOfLevelsDrawn(maps, p);
+    for (FigurePicture& f : page.figures)
+      if (f.contours) f.contours->scale = *page.levelKey;
   }
   page.caption = "overview  " + p.dataFileName + "  " + platform::today() + "\n" +
                  figureSettingsText(p, FigureKind::None, p.heightFactor, p.contourSpacing);

@@ -115,6 +115,14 @@ std::string figureSettingsText(const ParameterSet& p, FigureKind kind, float hei
   return text;
 }
 
+LevelScale scaleOfLevelsDrawn(std::span<const PictureContours* const> maps, const ParameterSet& params) {
+  std::vector<float> levels;
+  for (const PictureContours* map : maps)
+    for (const LevelSegment& s : map->segments) levels.push_back(s.level);
+  const LevelNaming naming = levelNaming(params);
+  return levelScale(std::move(levels), naming.unit, naming.perLevel);
+}
+
 std::string_view figureKindName(FigureKind kind) {
   switch (kind) {
     case FigureKind::Wireframe:
@@ -151,8 +159,9 @@ void FigurePictures::start(const FigureStart& figure) {
   if (figure.projection) part.projection = *figure.projection;
 }
 
-void FigurePictures::take(int, std::span<const FigureSegment> strip) {
-  FigurePicture& p = parts_.back().picture;
+void FigurePictures::take(int, std::span<const FigureSegment> strip) { addToPicture(parts_.back().picture, strip); }
+
+void addToPicture(FigurePicture& p, std::span<const FigureSegment> strip) {
   for (const FigureSegment& s : strip) {
     if (s.role == SegmentRole::Level) {
       if (!p.contours) p.contours.emplace();
@@ -175,11 +184,12 @@ std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName
   const Waiting figure = std::move(waiting_.front());
   waiting_.pop_front();
   std::vector<std::string> names;
-  for (PictureFormat format : formats_) {
-    names.push_back(fileName + "." + std::string(pictureExtension(format)));
-    writePicturePage(figure.page, format, names.back(), options_);
-    if (pictureMade) pictureMade(names.back());
-  }
+  writePicturePages(
+      figure.page, formats_, [&](PictureFormat format) { return fileName + "." + std::string(pictureExtension(format)); },
+      options_, [&](const std::string& name) {
+        names.push_back(name);
+        if (pictureMade) pictureMade(name);
+      });
   return names;
 }
 
@@ -194,10 +204,8 @@ PicturePage FigurePictures::page(const std::string& fileName) {
     // The levels drawn are the run's: every contour figure of a run walks the
     // same cells at the same levels, so each picture gets the same scale.
     if (p.contours) {
-      std::vector<float> levels;
-      for (const LevelSegment& s : p.contours->segments) levels.push_back(s.level);
-      const LevelNaming naming = levelNaming(params_);
-      p.contours->scale = levelScale(std::move(levels), naming.unit, naming.perLevel);
+      const PictureContours* drawn[] = {&*p.contours};
+      p.contours->scale = scaleOfLevelsDrawn(drawn, params_);
     }
     if (kind == FigureKind::TopView) {
       setRealAxes(p, view, params_);

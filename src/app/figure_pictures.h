@@ -21,6 +21,15 @@ std::string_view figureKindName(FigureKind kind);
 // for the overview, whose figures carry their own.
 std::string figureSettingsText(const ParameterSet& params, FigureKind kind, float heightFactor, float interval);
 
+// Adds segments of a figure to its picture: the level segments of a contour
+// map to its contours with their levels, the rest to its paths.
+void addToPicture(FigurePicture& picture, std::span<const FigureSegment> strip);
+
+// The scale of the levels drawn in these contour maps together, named in the
+// unit the settings leave the heights in: maps given one scale colour and
+// name a level alike.
+LevelScale scaleOfLevelsDrawn(std::span<const PictureContours* const> maps, const ParameterSet& params);
+
 // A sink for the segments of each file-making figure, written as pictures
 // beside the figure's line-data file once that file is under its name.
 class FigurePictures final : public SegmentSink {

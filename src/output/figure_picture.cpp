@@ -262,7 +262,7 @@ void widenTo(Placed& f, const SurfaceAxes& s) {
   }
 }
 
-Placed place(const FigurePicture& p, double cellLongSide, const Measure& measure) {
+Placed place(const FigurePicture& p, double cellLongSide, const Measure& measure, bool ownKey) {
   Placed f{&p, p.left, p.right, p.bottom, p.top, 1, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, &p.paths};
   if (p.surface) widenTo(f, *p.surface);
   const double w = std::max(f.right - f.left, 1e-300), h = std::max(f.top - f.bottom, 1e-300);
@@ -283,7 +283,7 @@ Placed place(const FigurePicture& p, double cellLongSide, const Measure& measure
       f.marginBottom = std::max(f.marginBottom, t.bottom() - f.plotH);
     }
   }
-  if (p.contours) f.marginRight += levelKeyWidth(p.contours->scale, kFontFamily);
+  if (p.contours && ownKey) f.marginRight += levelKeyWidth(p.contours->scale, kFontFamily);
   if (!p.title.empty()) f.marginTop += kFigureTitleSize * 1.8;
   return f;
 }
@@ -311,14 +311,20 @@ struct PageLayout {
   double width = 0, height = 0;
   double captionY = 0;               // the first line's baseline
   std::vector<std::string> caption;  // UTF-8, a line each
+  // The page's one key of the levels, if it has one, and where it stands.
+  const LevelScale* key = nullptr;
+  double keyLeft = 0, keyTop = 0, keyHeight = 0;
 };
 
 constexpr double kCaptionLine = kCaptionSize * 1.4;
 
 PageLayout layoutPage(const std::vector<const FigurePicture*>& figures, int columns, double cellLongSide,
-                      const std::string& caption) {
+                      const std::string& caption, const std::optional<LevelScale>& key = std::nullopt) {
   const Measure measure;
   PageLayout page;
+  bool keyed = false;  // a figure whose levels the page's key names
+  for (const FigurePicture* f : figures) keyed = keyed || (key && f->contours);
+  if (keyed) page.key = &*key;
   for (size_t from = 0; from <= caption.size();) {
     const size_t end = std::min(caption.find('\n', from), caption.size());
     page.caption.push_back(platform::cp932ToUtf8(caption.substr(from, end - from)));
@@ -328,7 +334,7 @@ PageLayout layoutPage(const std::vector<const FigurePicture*>& figures, int colu
   const int rows = (int(figures.size()) + columns - 1) / columns;
   std::vector<double> columnWidth(size_t(columns), 0), rowHeight(size_t(std::max(rows, 1)), 0);
   for (size_t k = 0; k < figures.size(); ++k) {
-    page.figures.push_back(place(*figures[k], cellLongSide, measure));
+    page.figures.push_back(place(*figures[k], cellLongSide, measure, !page.key));
     const Placed& f = page.figures.back();
     columnWidth[k % size_t(columns)] = std::max(columnWidth[k % size_t(columns)], f.width());
     rowHeight[k / size_t(columns)] = std::max(rowHeight[k / size_t(columns)], f.height());
@@ -340,8 +346,9 @@ PageLayout layoutPage(const std::vector<const FigurePicture*>& figures, int colu
   gridHeight += kGap * (rows - 1);
   double captionWidth = 0;
   for (const std::string& line : page.caption) captionWidth = std::max(captionWidth, measure(line, kCaptionSize).width);
-  page.width = std::max(gridWidth, captionWidth) + 2 * kMargin;
-  const double gridLeft = (page.width - gridWidth) / 2;
+  const double keyWidth = page.key ? levelKeyWidth(*page.key, kFontFamily) : 0;
+  page.width = std::max(gridWidth + keyWidth, captionWidth) + 2 * kMargin;
+  const double gridLeft = (page.width - gridWidth - keyWidth) / 2;
   double y = kMargin;
   for (int row = 0; row < rows; ++row) {
     double x = gridLeft;
@@ -356,6 +363,19 @@ PageLayout layoutPage(const std::vector<const FigurePicture*>& figures, int colu
       x += columnWidth[size_t(column)] + kGap;
     }
     y += rowHeight[size_t(row)] + kGap;
+  }
+  if (page.key) {
+    // Beside the rows of the contour maps, from the top of the first to the
+    // foot of the last.
+    double top = INFINITY, bottom = -INFINITY;
+    for (const Placed& f : page.figures)
+      if (f.figure->contours) {
+        top = std::min(top, f.plotTop);
+        bottom = std::max(bottom, f.plotTop + f.plotH);
+      }
+    page.keyLeft = gridLeft + gridWidth;
+    page.keyTop = top;
+    page.keyHeight = bottom - top;
   }
   page.captionY = kMargin + gridHeight + kMargin + kCaptionSize;
   page.height = page.captionY + kCaptionLine * double(page.caption.size() - 1) + kMargin;
@@ -459,13 +479,14 @@ void drawRealAxes(cairo_t* cr, const Placed& f) {
 }
 
 // The contour lines labelled, clear of the figure's other ink, and their key.
-void drawContours(cairo_t* cr, const Placed& f) {
+void drawContours(cairo_t* cr, const PageLayout& page, const Placed& f) {
   const PictureContours& c = *f.figure->contours;
   cairo_save(cr);
   cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
   cairo_clip(cr);
   drawLevelMap(cr, *f.levels, c.scale, kFontFamily);
   cairo_restore(cr);
+  if (page.key) return;
   drawLevelKey(cr, c.scale, kFontFamily, f.plotLeft + f.plotW + f.marginRight - levelKeyWidth(c.scale, kFontFamily),
                f.plotTop, f.plotH);
 }
@@ -495,7 +516,7 @@ void draw(cairo_t* cr, const PageLayout& page, const Band& band = {}) {
     // Axes first: the figure's lines go over them.
     drawMarks(cr, f);
     drawPaths(cr, f, band);
-    if (f.figure->contours) drawContours(cr, f);
+    if (f.figure->contours) drawContours(cr, page, f);
     if (f.figure->realAxes) drawRealAxes(cr, f);
     if (!f.figure->title.empty()) {
       cairo_set_source_rgb(cr, 0, 0, 0);
@@ -504,6 +525,7 @@ void draw(cairo_t* cr, const PageLayout& page, const Band& band = {}) {
                f.plotTop - f.marginTop + kFigureTitleSize, 0.5);
     }
   }
+  if (page.key) drawLevelKey(cr, *page.key, kFontFamily, page.keyLeft, page.keyTop, page.keyHeight);
   cairo_set_source_rgb(cr, 0, 0, 0);
   selectFont(cr, kCaptionSize);
   for (size_t k = 0; k < page.caption.size(); ++k)
@@ -607,7 +629,7 @@ bool writeTo(platform::FileWriter& writer, PageLayout& page, PictureFormat forma
 PageLayout layoutOf(const PicturePage& page) {
   std::vector<const FigurePicture*> figures;
   for (const FigurePicture& f : page.figures) figures.push_back(&f);
-  return layoutPage(figures, page.columns, page.cellLongSide, page.caption);
+  return layoutPage(figures, page.columns, page.cellLongSide, page.caption, page.levelKey);
 }
 
 }  // namespace
@@ -787,6 +809,18 @@ void writePicturePage(const PicturePage& page, PictureFormat format, std::string
                       const PictureOptions& options) {
   PageLayout layout = layoutOf(page);
   writeCairoFile(fileName, [&](platform::FileWriter& writer) { return writeTo(writer, layout, format, options); });
+}
+
+void writePicturePages(const PicturePage& page, std::span<const PictureFormat> formats,
+                       const std::function<std::string(PictureFormat)>& name, const PictureOptions& options,
+                       const std::function<void(const std::string&)>& made) {
+  if (formats.empty()) return;
+  PageLayout layout = layoutOf(page);
+  for (PictureFormat format : formats) {
+    const std::string fileName = name(format);
+    writeCairoFile(fileName, [&](platform::FileWriter& writer) { return writeTo(writer, layout, format, options); });
+    if (made) made(fileName);
+  }
 }
 
 void writePicturePageToHost(const PicturePage& page, PictureFormat format, const std::string& path,

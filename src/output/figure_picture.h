@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +134,9 @@ struct PicturePage {
   int columns = 1;
   double cellLongSide = 480;  // points: the most a figure's long side gets
   std::string caption;        // code-page bytes
+  // One key for all the page's contour maps, right of the rows that hold them;
+  // the maps then draw none of their own. Their scales colour as this one does.
+  std::optional<LevelScale> levelKey;
 };
 
 // Narrows the part shown to the extent of the figure's ink within it, with a
@@ -168,6 +173,14 @@ std::optional<PictureFormat> pictureFormatOf(std::string_view fileName);
 // RunFailure("CANNOT WRITE name") when it cannot.
 void writePicturePage(const PicturePage& page, PictureFormat format, std::string_view fileName,
                       const PictureOptions& options);
+// The same in each of the formats, the page laid out (figures placed, contour
+// labels set) once for all: the layout is in points and its texts are measured
+// on one scratch surface, so it does not depend on the format. name(format)
+// is each file's name; made(name) is told as each is under its name, before
+// the next is written.
+void writePicturePages(const PicturePage& page, std::span<const PictureFormat> formats,
+                       const std::function<std::string(PictureFormat)>& name, const PictureOptions& options,
+                       const std::function<void(const std::string&)>& made = {});
 // The same for a host path as given on the command line ("-": standard output).
 void writePicturePageToHost(const PicturePage& page, PictureFormat format, const std::string& path,
                             const PictureOptions& options);

@@ -380,7 +380,8 @@ TEST_F(BatchPictures, TheOverviewPageHoldsItsSixFiguresWholeInTheirCells) {
   const std::vector<std::pair<int, int>> rows = colouredBands(page);
   ASSERT_EQ(rows.size(), 2u);
   for (const auto& [top, bottom] : rows) {
-    // Three figures across each row, none touching the page's edge.
+    // Three figures across each row, none touching the page's edge; beside
+    // the contour maps below, their key.
     std::vector<std::pair<int, int>> columns;
     for (int x = 0; x < page.width; ++x) {
       bool any = false;
@@ -391,7 +392,7 @@ TEST_F(BatchPictures, TheOverviewPageHoldsItsSixFiguresWholeInTheirCells) {
       else
         columns.push_back({x, x});
     }
-    EXPECT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns.size(), top == rows.front().first ? 3u : 4u);
     EXPECT_GT(columns.front().first, page.width / 100);
     EXPECT_LT(columns.back().second, page.width - page.width / 100);
     EXPECT_GT(top, page.height / 100);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -56,6 +57,24 @@ std::vector<std::string> keyOf(const SvgPage& page) {
   return key;
 }
 
+// No label meets another or is entered by any stroked path of the page; each
+// level's labels have one colour, the same as in colourOf.
+void expectLabelsClearAndOneColourEach(const SvgPage& p, std::map<std::string, std::string>& colourOf) {
+  const std::vector<const SvgText*> labels = labelsOf(p);
+  for (size_t a = 0; a < labels.size(); ++a) {
+    const SvgText& l = *labels[a];
+    EXPECT_NE(l.family.find("IPAGothic"), std::string::npos);
+    auto [it, added] = colourOf.try_emplace(l.body, l.fill);
+    EXPECT_EQ(it->second, l.fill) << "level " << l.body;
+    for (size_t b = a + 1; b < labels.size(); ++b)
+      EXPECT_FALSE(kolven::testing::boxesMeet(l.corners, labels[b]->corners)) << l.body << " / " << labels[b]->body;
+    for (const auto& stroke : p.strokes)
+      for (const auto& piece : stroke.pieces)
+        ASSERT_FALSE(kolven::testing::segmentEntersBox(piece.first, piece.second, l.corners))
+            << "label " << l.body << " crossed by a line of " << stroke.colour;
+  }
+}
+
 TEST_F(LabelledContourMaps, LabelsStandClearOfEachOtherAndOfEveryLineAndEachLevelHasOneColour) {
   ASSERT_EQ(run("--batch COAST.CFG --svg"), 0) << readBytes(dir / "err.txt");
   std::map<std::string, std::string> colourOf;  // a level's text, its colour in every picture
@@ -63,20 +82,8 @@ TEST_F(LabelledContourMaps, LabelsStandClearOfEachOtherAndOfEveryLineAndEachLeve
   for (const char* name : {"COAST.XYC.svg", "COAST.XYB.svg", "COAST.XY.svg"}) {
     SCOPED_TRACE(name);
     const SvgPage p = page(name);
-    const std::vector<const SvgText*> labels = labelsOf(p);
-    EXPECT_GE(labels.size(), 10u);
-    for (size_t a = 0; a < labels.size(); ++a) {
-      const SvgText& l = *labels[a];
-      EXPECT_NE(l.family.find("IPAGothic"), std::string::npos);
-      auto [it, added] = colourOf.try_emplace(l.body, l.fill);
-      EXPECT_EQ(it->second, l.fill) << "level " << l.body;
-      for (size_t b = a + 1; b < labels.size(); ++b)
-        EXPECT_FALSE(kolven::testing::boxesMeet(l.corners, labels[b]->corners)) << l.body << " / " << labels[b]->body;
-      for (const auto& stroke : p.strokes)
-        for (const auto& piece : stroke.pieces)
-          ASSERT_FALSE(kolven::testing::segmentEntersBox(piece.first, piece.second, l.corners))
-              << "label " << l.body << " crossed by a line of " << stroke.colour;
-    }
+    EXPECT_GE(labelsOf(p).size(), 10u);
+    expectLabelsClearAndOneColourEach(p, colourOf);
     // The same key in every picture of the run.
     const std::vector<std::string> key = keyOf(p);
     ASSERT_FALSE(key.empty());
@@ -113,6 +120,51 @@ TEST_F(LabelledContourMaps, ADecibelPatternIsNamedInDecibelsAndTheSameRunGivesTh
     first[name] = readBytes(dir / name);
   ASSERT_EQ(run("--batch APERTURE.CFG --svg --png"), 0) << readBytes(dir / "err.txt");
   for (const auto& [name, bytes] : first) EXPECT_EQ(readBytes(dir / name), bytes) << name;
+}
+
+// The overview's three contour maps (1, 2 and 4 times the interval) are
+// labelled and coloured as a run's pictures are, one key beside them names
+// the levels of all three, and nothing lies off the page.
+TEST_F(LabelledContourMaps, TheOverviewsMapsAreLabelledAndColouredAsOneWithOneKeyAllOnThePage) {
+  ASSERT_EQ(run("--batch APERTURE.CFG --overview over.svg"), 0) << readBytes(dir / "err.txt");
+  const std::string svg = readBytes(dir / "over.svg");
+  const SvgPage p = kolven::testing::parseSvgPage(svg);
+  std::map<std::string, std::string> colourOf;
+  expectLabelsClearAndOneColourEach(p, colourOf);
+  // Levels 5 dB apart, each its own colour.
+  std::set<std::string> colours;
+  for (const auto& [text, fill] : colourOf) {
+    EXPECT_EQ(std::atoi(text.c_str()) % 5, 0) << text;
+    colours.insert(fill);
+  }
+  EXPECT_GE(colourOf.size(), 4u);
+  EXPECT_EQ(colours.size(), colourOf.size());
+  // Labels under each map's title: the titles stand in one row above the maps.
+  std::vector<const SvgText*> titles;
+  for (const SvgText& t : p.texts)
+    if (t.body.starts_with("interval(DB) ")) titles.push_back(&t);
+  ASSERT_EQ(titles.size(), 3u);
+  for (const SvgText* title : titles) {
+    // A map's cell is at most 240 points wide, centred under its title.
+    const double centre = (title->corners[0].x + title->corners[1].x) / 2;
+    const bool labelled = std::ranges::any_of(labelsOf(p), [&](const SvgText* l) {
+      return std::fabs(l->corners[0].x - centre) < 120 && l->corners[0].y > title->corners[3].y;
+    });
+    EXPECT_TRUE(labelled) << title->body;
+  }
+  EXPECT_EQ(std::ranges::count_if(p.texts, [](const SvgText& t) { return t.body == "Level"; }), 1);
+  const std::vector<std::string> key = keyOf(p);
+  ASSERT_GE(key.size(), 3u);
+  EXPECT_EQ(key[1], "dB");
+  // Every text and line on the page.
+  const double width = std::atof(kolven::testing::svgAttribute(svg.substr(svg.find("<svg ")), "width").c_str());
+  const double height = std::atof(kolven::testing::svgAttribute(svg.substr(svg.find("<svg ")), "height").c_str());
+  ASSERT_GT(width, 0);
+  auto onPage = [&](kolven::testing::SvgPoint q) { return q.x >= 0 && q.x <= width && q.y >= 0 && q.y <= height; };
+  for (const SvgText& t : p.texts)
+    for (const auto& corner : t.corners) EXPECT_TRUE(onPage(corner)) << t.body;
+  for (const auto& stroke : p.strokes)
+    for (const auto& piece : stroke.pieces) ASSERT_TRUE(onPage(piece.first) && onPage(piece.second));
 }
 
 }  // namespace
