@@ -6,6 +6,14 @@
 
 namespace kolven {
 
+void useUnhintedMetrics(cairo_t* cr) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
   auto* writer = static_cast<platform::FileWriter*>(closure);
   return writer->append(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;

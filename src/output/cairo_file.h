@@ -19,6 +19,11 @@ struct ContextDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
+// Text advances as the vector formats set them, not rounded to the device's
+// pixels: a page whose texts are measured once on a scratch surface sets them
+// at those widths in every format and at every density.
+void useUnhintedMetrics(cairo_t* cr);
+
 // Cairo's write function over a platform::FileWriter given as the closure.
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length);
 

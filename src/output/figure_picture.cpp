@@ -87,7 +87,9 @@ struct TextSize {
 
 class Measure {
  public:
-  Measure() : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)), cr_(cairo_create(surface_.get())) {}
+  Measure() : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)), cr_(cairo_create(surface_.get())) {
+    useUnhintedMetrics(cr_.get());
+  }
   TextSize operator()(const std::string& utf8, double size) const {
     selectFont(cr_.get(), size);
     cairo_text_extents_t extents;
@@ -510,6 +512,8 @@ void drawMarks(cairo_t* cr, const Placed& f) {
 }
 
 void draw(cairo_t* cr, const PageLayout& page, const Band& band = {}) {
+  // The texts at the widths the layout measured.
+  useUnhintedMetrics(cr);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   for (const Placed& f : page.figures) {

@@ -36,6 +36,7 @@ class Measure {
  public:
   Measure(const std::string& family, double size)
       : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)), cr_(cairo_create(surface_.get())) {
+    useUnhintedMetrics(cr_.get());
     selectFont(cr_.get(), family, size);
   }
   double width(const std::string& text) { return advanceOf(cr_.get(), text); }

@@ -179,6 +179,27 @@ TEST_F(ContourPicture, ThePageIsTheSameBytesEachTimeItIsWritten) {
   }
 }
 
+TEST_F(ContourPicture, APageLaidOutOnceForSeveralFormatsIsEachOneWrittenAlone) {
+  PicturePage page;
+  page.figures.push_back(terrainMap("m"));
+  page.caption = "TERRAIN.XY  top view";
+  PictureOptions options;
+  options.date = "2026-01-01";
+  // The PNG first: what it thins for its pixels must not reach the others.
+  const PictureFormat formats[] = {PictureFormat::Png, PictureFormat::Svg, PictureFormat::Pdf};
+  std::vector<std::string> made;
+  writePicturePages(
+      page, formats, [&](PictureFormat f) { return scratch_.file("once." + std::string(pictureExtension(f))); },
+      options, [&](const std::string& name) { made.push_back(name); });
+  ASSERT_EQ(made.size(), 3u);
+  for (size_t k = 0; k < std::size(formats); ++k) {
+    const std::string ext(pictureExtension(formats[k]));
+    writePicturePage(page, formats[k], scratch_.file("alone." + ext), options);
+    EXPECT_EQ(made[k], scratch_.file("once." + ext));
+    EXPECT_EQ(readFile(scratch_.file("once." + ext)), readFile(scratch_.file("alone." + ext))) << ext;
+  }
+}
+
 TEST(XmlEscaped, MarkupCharactersEscapedAndWhatXmlCannotHoldLeftOut) {
   EXPECT_EQ(xmlEscaped("a<b & \"c\">"), "a&lt;b &amp; &quot;c&quot;&gt;");
   EXPECT_EQ(xmlEscaped("\xe5\x8c\x97 ok"), "\xe5\x8c\x97 ok");
