@@ -285,7 +285,11 @@ Placed place(const FigurePicture& p, double cellLongSide, const Measure& measure
       f.marginBottom = std::max(f.marginBottom, t.bottom() - f.plotH);
     }
   }
-  if (p.contours && ownKey) f.marginRight += levelKeyWidth(p.contours->scale, kFontFamily);
+  if (p.contours && ownKey) {
+    f.marginRight += levelKeyWidth(p.contours->scale, kFontFamily);
+    // A flat figure's key reaches below it.
+    f.marginBottom = std::max(f.marginBottom, levelKeyLeastHeight() - f.plotH);
+  }
   if (!p.title.empty()) f.marginTop += kFigureTitleSize * 1.8;
   return f;
 }
@@ -377,7 +381,9 @@ PageLayout layoutPage(const std::vector<const FigurePicture*>& figures, int colu
       }
     page.keyLeft = gridLeft + gridWidth;
     page.keyTop = top;
-    page.keyHeight = bottom - top;
+    page.keyHeight = std::max(bottom - top, levelKeyLeastHeight());
+    // Beside flat figures it reaches below them: the caption goes below it.
+    gridHeight = std::max(gridHeight, page.keyTop + page.keyHeight - kMargin);
   }
   page.captionY = kMargin + gridHeight + kMargin + kCaptionSize;
   page.height = page.captionY + kCaptionLine * double(page.caption.size() - 1) + kMargin;
@@ -490,7 +496,7 @@ void drawContours(cairo_t* cr, const PageLayout& page, const Placed& f) {
   cairo_restore(cr);
   if (page.key) return;
   drawLevelKey(cr, c.scale, kFontFamily, f.plotLeft + f.plotW + f.marginRight - levelKeyWidth(c.scale, kFontFamily),
-               f.plotTop, f.plotH);
+               f.plotTop, std::max(f.plotH, levelKeyLeastHeight()));
 }
 
 void drawMarks(cairo_t* cr, const Placed& f) {

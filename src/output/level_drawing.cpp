@@ -123,6 +123,8 @@ double levelKeyWidth(const LevelScale& scale, const std::string& fontFamily) {
   return kKeyGap + std::max(kBarWidth + kTickLength + 2 + labels, title);
 }
 
+double levelKeyLeastHeight() { return 2 * kKeySize * 1.2 + 8 * kKeySize * 1.3; }
+
 void drawLevelKey(cairo_t* cr, const LevelScale& scale, const std::string& fontFamily, double left, double top,
                   double height) {
   if (scale.levels.empty()) return;

@@ -45,6 +45,9 @@ void drawLevelMap(cairo_t* cr, const LevelMap& map, const LevelScale& scale, con
 
 // The width the key of the levels takes beside the figure.
 double levelKeyWidth(const LevelScale& scale, const std::string& fontFamily);
+// The least height the key takes beside a figure of any height: its title and
+// a bar with room to name several levels.
+double levelKeyLeastHeight();
 // Draws the key: a bar of the levels' colours from the lowest at the bottom to
 // the highest at the top, the levels named beside it (as many as have room),
 // and above it what the levels count in.

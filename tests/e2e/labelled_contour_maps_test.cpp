@@ -167,4 +167,30 @@ TEST_F(LabelledContourMaps, TheOverviewsMapsAreLabelledAndColouredAsOneWithOneKe
     for (const auto& piece : stroke.pieces) ASSERT_TRUE(onPage(piece.first) && onPage(piece.second));
 }
 
+// Seen from just above the ground the maps are flat strips: their key still
+// has room to name several levels, and stands clear above the caption.
+TEST_F(LabelledContourMaps, AKeyBesideAFlatMapNamesSeveralLevelsAboveTheCaption) {
+  std::string cfg = readBytes(dir / "COAST.CFG");
+  cfg.replace(cfg.find(",-35,35,"), 8, ",-35,3,");
+  kolven::testing::writeBytes(dir / "FLAT.CFG", cfg);
+  ASSERT_EQ(run("--batch FLAT.CFG --svg --figures C"), 0) << readBytes(dir / "err.txt");
+  ASSERT_EQ(run("--batch FLAT.CFG --overview over.svg"), 0) << readBytes(dir / "err.txt");
+  for (const char* name : {"COAST.XYC.svg", "over.svg"}) {
+    SCOPED_TRACE(name);
+    const SvgPage p = page(name);
+    const std::vector<std::string> key = keyOf(p);
+    EXPECT_GE(key.size(), 2u + 4u) << "the title and at least four levels";
+    const auto caption = std::ranges::find_if(
+        p.texts, [](const SvgText& t) { return t.body.starts_with("COAST.XYC ") || t.body.starts_with("overview "); });
+    ASSERT_NE(caption, p.texts.end());
+    // The key's texts: the title's size, from the title's left on.
+    const auto title = std::ranges::find_if(p.texts, [](const SvgText& t) { return t.body == "Level"; });
+    ASSERT_NE(title, p.texts.end());
+    for (const SvgText& t : p.texts)
+      if (t.size == title->size && t.corners[0].x >= title->corners[0].x - 0.01) {
+        EXPECT_LT(t.corners[3].y, caption->corners[0].y) << t.body;
+      }
+  }
+}
+
 }  // namespace
