@@ -1,116 +1,178 @@
 #include "output/level_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
+
+#include "core/ordered_work.h"
 
 namespace kolven {
 
 namespace {
 
-// The ends of one level's segments merged into nodes: ends within the
-// tolerance of a node become that node. Found through a grid of cells the
-// size of the tolerance, so only the 3 by 3 cells around an end are searched.
+// The ends of one level's segments merged into nodes: an end within the
+// tolerance of a node (on both axes) becomes the first such node. Found
+// through a hash table of square cells many tolerances wide, each holding
+// the chain of its nodes, so that an end away from its cell's sides looks in
+// that cell alone: all in a few flat arrays, as a level's lines take millions
+// of ends.
 class EndNodes {
  public:
-  explicit EndNodes(double tolerance) : tolerance_(tolerance) {}
+  EndNodes(double tolerance, size_t ends) : tolerance_(tolerance), side_(tolerance * kCellTolerances) {
+    // Most ends meet one other: room for that many nodes before the table grows.
+    resize(std::max<size_t>(16, std::bit_ceil(ends)));
+    points_.reserve(ends / 2);
+    nextInCell_.reserve(ends / 2);
+  }
 
   int node(LinePoint p) {
-    const int64_t cx = cell(p.x), cy = cell(p.y);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto found = cells_.find(key(cx + dx, cy + dy));
-        if (found == cells_.end()) continue;
-        for (int n : found->second) {
+    const int64_t x0 = cell(p.x - tolerance_), x1 = cell(p.x + tolerance_);
+    const int64_t y0 = cell(p.y - tolerance_), y1 = cell(p.y + tolerance_);
+    int found = -1;
+    for (int64_t cx = x0; cx <= x1; ++cx)
+      for (int64_t cy = y0; cy <= y1; ++cy)
+        for (int n = slot(cx, cy).head; n >= 0; n = nextInCell_[size_t(n)]) {
           const LinePoint q = points_[size_t(n)];
-          if (std::fabs(q.x - p.x) <= tolerance_ && std::fabs(q.y - p.y) <= tolerance_) return n;
+          if (std::fabs(q.x - p.x) <= tolerance_ && std::fabs(q.y - p.y) <= tolerance_ && (found < 0 || n < found))
+            found = n;
         }
-      }
+    if (found >= 0) return found;
     const int n = int(points_.size());
+    Slot* own = &slot(cell(p.x), cell(p.y));
+    if (own->head < 0 && ++filled_ * 2 > slots_.size()) {
+      resize(2 * slots_.size());
+      own = &slot(cell(p.x), cell(p.y));
+    }
     points_.push_back(p);
-    cells_[key(cx, cy)].push_back(n);
+    nextInCell_.push_back(own->head);
+    own->head = n;
     return n;
   }
   size_t count() const { return points_.size(); }
 
  private:
+  static constexpr double kCellTolerances = 64;
+  // Far beyond the segments' extent cells merge; that only makes them fuller.
+  static constexpr int64_t kCellLimit = int64_t(1) << 30;
+  struct Slot {
+    uint64_t key;
+    int head;  // the cell's last node, -1 for an empty slot
+  };
+
   int64_t cell(double v) const {
-    const double c = std::floor(v / tolerance_);
-    return c < -1e15 ? int64_t(-1e15) : c > 1e15 ? int64_t(1e15) : int64_t(c);
+    const double c = std::floor(v / side_);
+    return c < -double(kCellLimit) ? -kCellLimit : c > double(kCellLimit) ? kCellLimit : int64_t(c);
   }
-  static uint64_t key(int64_t x, int64_t y) { return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y); }
+  // The slot of a cell: the cell's own, or the empty one where it would go.
+  Slot& slot(int64_t cx, int64_t cy) { return slotOf(uint64_t(cx + kCellLimit) << 32 | uint64_t(cy + kCellLimit)); }
+  Slot& slotOf(uint64_t key) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = size_t((key * 0x9E3779B97F4A7C15ull) >> shift_);; k = (k + 1) & mask) {
+      Slot& s = slots_[k];
+      if (s.head < 0) {
+        s.key = key;
+        return s;
+      }
+      if (s.key == key) return s;
+    }
+  }
 
-  double tolerance_;
+  // A table of a power of two slots, at most half of them taken.
+  void resize(size_t slots) {
+    std::vector<Slot> old(slots, Slot{0, -1});
+    old.swap(slots_);
+    shift_ = 64 - std::countr_zero(slots);
+    for (const Slot& s : old)
+      if (s.head >= 0) slotOf(s.key) = s;
+  }
+
+  double tolerance_, side_;
+  int shift_ = 64;     // of a key's hash to a slot
+  size_t filled_ = 0;  // slots taken
+  std::vector<Slot> slots_;
   std::vector<LinePoint> points_;
-  std::unordered_map<uint64_t, std::vector<int>> cells_;
+  std::vector<int> nextInCell_;
 };
 
-struct Edge {
-  int from, to;  // nodes
-  LinePoint a, b;
-  size_t source;  // the segment's place in the figure's order
-};
-
-// Joins one level's segments (given by index, in order).
-// Each line comes with its first segment's place, the lowest of its segments.
+// Joins one level's segments (given by index, in order). Each line comes with
+// its first segment's place, the lowest of its segments.
 void joinLevel(std::span<const LevelSegment> segments, const std::vector<size_t>& indices, double tolerance,
                std::vector<std::pair<size_t, LevelLine>>& out) {
-  EndNodes nodes(tolerance);
+  struct Edge {
+    int from, to;   // nodes
+    size_t source;  // the segment's place in the figure's order
+  };
   std::vector<Edge> edges;
   edges.reserve(indices.size());
-  for (size_t k : indices) {
-    const LevelSegment& s = segments[k];
-    if (!std::isfinite(s.a.x) || !std::isfinite(s.a.y) || !std::isfinite(s.b.x) || !std::isfinite(s.b.y)) continue;
-    const int from = nodes.node(s.a), to = nodes.node(s.b);
-    if (from != to) edges.push_back({from, to, s.a, s.b, k});
+  size_t nodeCount = 0;
+  {
+    EndNodes nodes(tolerance, 2 * indices.size());
+    for (size_t k : indices) {
+      const LevelSegment& s = segments[k];
+      if (!std::isfinite(s.a.x) || !std::isfinite(s.a.y) || !std::isfinite(s.b.x) || !std::isfinite(s.b.y)) continue;
+      const int from = nodes.node(s.a), to = nodes.node(s.b);
+      if (from != to) edges.push_back({from, to, k});
+    }
+    nodeCount = nodes.count();
   }
-  // The edges at each node, in order.
-  std::vector<std::vector<int>> at(nodes.count());
-  for (size_t e = 0; e < edges.size(); ++e) {
-    at[size_t(edges[e].from)].push_back(int(e));
-    at[size_t(edges[e].to)].push_back(int(e));
+  // The edges at each node, in order: node n's are at[first[n]] to at[first[n + 1]].
+  std::vector<uint32_t> first(nodeCount + 1, 0);
+  for (const Edge& e : edges) {
+    ++first[size_t(e.from) + 1];
+    ++first[size_t(e.to) + 1];
   }
-  std::vector<bool> taken(edges.size(), false);
-  // The next edge not yet taken at a node, and the node at its far end.
+  for (size_t n = 1; n < first.size(); ++n) first[n] += first[n - 1];
+  std::vector<uint32_t> at(first.back());
+  {
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (size_t e = 0; e < edges.size(); ++e) {
+      at[fill[size_t(edges[e].from)]++] = uint32_t(e);
+      at[fill[size_t(edges[e].to)]++] = uint32_t(e);
+    }
+  }
+  std::vector<char> taken(edges.size(), 0);
+  // The next edge not yet taken at a node, and the point at its far end.
   auto next = [&](int node, LinePoint& far) -> int {
-    for (int e : at[size_t(node)]) {
+    for (size_t k = first[size_t(node)]; k < first[size_t(node) + 1]; ++k) {
+      const uint32_t e = at[k];
       if (taken[size_t(e)]) continue;
-      taken[size_t(e)] = true;
+      taken[size_t(e)] = 1;
       const Edge& edge = edges[size_t(e)];
-      far = edge.from == node ? edge.b : edge.a;
+      const LevelSegment& s = segments[edge.source];
+      far = edge.from == node ? s.b : s.a;
       return edge.from == node ? edge.to : edge.from;
     }
     return -1;
   };
+  std::vector<LinePoint> backward;
   for (size_t e = 0; e < edges.size(); ++e) {
     if (taken[e]) continue;
-    taken[e] = true;
-    const Edge& first = edges[e];
-    std::vector<LinePoint> forward{first.a, first.b};
-    int end = first.to;
+    taken[e] = 1;
+    const Edge& edge = edges[e];
+    const LevelSegment& s = segments[edge.source];
+    LevelLine line{s.level, {s.a, s.b}, false};
+    int end = edge.to;
     LinePoint far{};
     for (int n = next(end, far); n >= 0; n = next(end, far)) {
-      forward.push_back(far);
+      line.points.push_back(far);
       end = n;
     }
-    bool closed = end == first.from;
-    std::vector<LinePoint> backward;
-    int start = first.from;
-    if (!closed) {
+    line.closed = end == edge.from;
+    backward.clear();
+    int start = edge.from;
+    if (!line.closed) {
       for (int n = next(start, far); n >= 0; n = next(start, far)) {
         backward.push_back(far);
         start = n;
       }
-      closed = start == end;
+      line.closed = start == end;
+      line.points.insert(line.points.begin(), backward.rbegin(), backward.rend());
     }
-    LevelLine line{segments[indices.front()].level, {}, closed};
-    line.points.assign(backward.rbegin(), backward.rend());
-    line.points.insert(line.points.end(), forward.begin(), forward.end());
     // A closed line ends on the very point it starts at.
-    if (closed) line.points.back() = line.points.front();
-    out.emplace_back(first.source, std::move(line));
+    if (line.closed) line.points.back() = line.points.front();
+    out.emplace_back(edge.source, std::move(line));
   }
 }
 
@@ -127,12 +189,21 @@ std::vector<LevelLine> joinLevelLines(std::span<const LevelSegment> segments, do
     if (added) byLevel.emplace_back();
     byLevel[it->second].push_back(k);
   }
-  // Lines in the order of their first segment.
+  // The levels are joined side by side; the lines then go in the order of
+  // their first segment, so the result does not depend on the threads.
+  std::vector<std::vector<std::pair<size_t, LevelLine>>> joined(byLevel.size());
+  runInOrder(
+      int(byLevel.size()), workerCount(0), int(byLevel.size()),
+      [&](int level, int) { joinLevel(segments, byLevel[size_t(level)], tolerance, joined[size_t(level)]); },
+      [](int, int) {});
   std::vector<std::pair<size_t, LevelLine>> ordered;
-  for (const std::vector<size_t>& indices : byLevel) {
-    joinLevel(segments, indices, tolerance, ordered);
-  }
-  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  size_t count = 0;
+  for (const auto& level : joined) count += level.size();
+  ordered.reserve(count);
+  for (auto& level : joined)
+    for (auto& entry : level) ordered.push_back(std::move(entry));
+  joined.clear();
+  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<LevelLine> lines;
   lines.reserve(ordered.size());
   for (auto& entry : ordered) lines.push_back(std::move(entry.second));

@@ -153,6 +153,31 @@ TEST(JoinLevelLines, SegmentsOfALevelBecomeLinesOpenAtTheirEndsAndClosedRound) {
       for (size_t k = 1; k < l.points.size(); ++k)
         EXPECT_DOUBLE_EQ(std::hypot(l.points[k].x - l.points[k - 1].x, l.points[k].y - l.points[k - 1].y), 10);
   }
+  {
+    SCOPED_TRACE("rings of many levels side by side, the levels interleaved, shared ends a rounding apart");
+    // 40 by 40 rings of 24 sides each on 7 levels, as a dense grid's contour
+    // map gives them: far more ends than any table starts with.
+    std::vector<LevelSegment> s;
+    for (int i = 0; i < 40; ++i)
+      for (int j = 0; j < 40; ++j) {
+        const float level = float((i * 40 + j) % 7);
+        for (int k = 0; k < 24; ++k) {
+          auto at = [&](int n, double nudge) {
+            const double a = 2 * M_PI * (n % 24) / 24;
+            return LinePoint{i * 3 + std::cos(a) + nudge, j * 3 + std::sin(a) - nudge};
+          };
+          s.push_back({at(k, k % 2 ? 1e-10 : 0), at(k + 1, 0), level});
+        }
+      }
+    const std::vector<LevelLine> lines = joinLevelLines(s, 1e-7);
+    ASSERT_EQ(lines.size(), 1600u);
+    for (size_t n = 0; n < lines.size(); ++n) {
+      EXPECT_TRUE(lines[n].closed) << n;
+      EXPECT_EQ(lines[n].points.size(), 25u) << n;
+      EXPECT_EQ(lines[n].level, float(n % 7)) << n;  // the ring of the n-th first segment
+      EXPECT_NEAR(lines[n].points.front().x, double(n / 40) * 3 + 1, 1e-9) << n;
+    }
+  }
 }
 
 // A circle as a closed line of 72 points.
