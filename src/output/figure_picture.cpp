@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 
 #include "core/number_format.h"
 #include "core/ordered_work.h"
 #include "output/cairo_file.h"
 #include "output/level_drawing.h"
+#include "output/stroke_set.h"
 #include "output/svg_text.h"
 #include "platform/cp932.h"
 #include "platform/png_writer.h"
@@ -55,10 +57,10 @@ constexpr double kLineWidth = 0.6;
 // Polyline points within this of the line through the points kept around
 // them add nothing a reader could see: a PNG draws them within half a pixel,
 // SVG and PDF within a fiftieth of a point. A grid denser than the PNG's
-// pixels then costs about what its pixels cost.
-constexpr double kPngTolerancePixels = 0.5, kVectorTolerancePoints = 0.02;
-// Points stroked at once: the rasteriser's memory stays bounded.
-constexpr size_t kPointsPerStroke = 8192;
+// pixels then costs about what its pixels cost. Contour lines keep a fifth of
+// that in a PNG: their small closed rings, a few pixels across, would turn
+// into polygons.
+constexpr double kPngTolerancePixels = 0.5, kPngLevelTolerancePixels = 0.1, kVectorTolerancePoints = 0.02;
 
 std::string tickText(double value) {
   // Beyond single precision's normal range its digits would mislead.
@@ -191,10 +193,13 @@ struct Placed {
   double scale;                     // points per figure unit
   double plotW, plotH;              // points
   double marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
-  double plotLeft = 0, plotTop = 0;     // on the page
-  AxisMarks marks;                      // offsets from the plot's top left
-  std::optional<LevelMap> levels;       // a contour map's lines and labels, laid out once
-  const PicturePaths* paths = nullptr;  // what is drawn: the figure's, thinned for the format
+  double plotLeft = 0, plotTop = 0;  // on the page
+  AxisMarks marks;                   // offsets from the plot's top left
+  std::optional<LevelMap> levels;    // a contour map's lines and labels, laid out once
+  // What is stroked: the figure's lines by colour and the contour map's by
+  // level, in page coordinates, thinned for the format.
+  const StrokeSet* lines = nullptr;
+  const StrokeSet* levelLines = nullptr;
 
   Vec page(double x, double y) const { return {plotLeft + (x - left) * scale, plotTop + (top - y) * scale}; }
   Vec local(double x, double y) const { return {(x - left) * scale, (top - y) * scale}; }
@@ -265,7 +270,7 @@ void widenTo(Placed& f, const SurfaceAxes& s) {
 }
 
 Placed place(const FigurePicture& p, double cellLongSide, const Measure& measure, bool ownKey) {
-  Placed f{&p, p.left, p.right, p.bottom, p.top, 1, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, &p.paths};
+  Placed f{&p, p.left, p.right, p.bottom, p.top, 1, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}};
   if (p.surface) widenTo(f, *p.surface);
   const double w = std::max(f.right - f.left, 1e-300), h = std::max(f.top - f.bottom, 1e-300);
   // The long side gets the cell's length; a very flat figure is kept readable.
@@ -392,14 +397,7 @@ PageLayout layoutPage(const std::vector<const FigurePicture*>& figures, int colu
   return page;
 }
 
-// The rows of the page a raster band draws, in points; segments wholly
-// outside it (by more than a line's reach) are left to the other bands.
-struct Band {
-  double top = -INFINITY, bottom = INFINITY;
-};
-
-// The polylines of each colour, stroked in batches; a band strokes only the
-// segments that reach it.
+// The polylines of each colour; a band strokes only what reaches it.
 void drawPaths(cairo_t* cr, const Placed& f, const Band& band) {
   cairo_save(cr);
   cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
@@ -407,44 +405,32 @@ void drawPaths(cairo_t* cr, const Placed& f, const Band& band) {
   cairo_set_line_width(cr, kLineWidth);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  const double reach = 2 * kLineWidth, top = band.top - reach, bottom = band.bottom + reach;
   for (int colour = 1; colour < 16; ++colour) {
-    size_t inPath = 0;
     setInk(cr, colour);
-    f.paths->forEach([&](int c, const PicturePoint* points, size_t count) {
-      if (c != colour) return;
-      Vec last = f.page(points[0].x, points[0].y);
-      bool down = false;  // the pen at last
-      for (size_t k = 1; k < count; ++k) {
-        const Vec q = f.page(points[k].x, points[k].y);
-        if (std::max(last.y, q.y) < top || std::min(last.y, q.y) > bottom) {
-          down = false;
-        } else {
-          if (!down) cairo_move_to(cr, last.x, last.y);
-          cairo_line_to(cr, q.x, q.y);
-          down = true;
-          if (++inPath >= kPointsPerStroke) {
-            cairo_stroke(cr);
-            inPath = 0;
-            down = false;
-          }
-        }
-        last = q;
-      }
-    });
-    if (inPath > 0) cairo_stroke(cr);
+    f.lines->stroke(cr, colour, band, 2 * kLineWidth);
   }
   cairo_restore(cr);
 }
 
-// Thins each figure's polylines once for the page: tolerance in points of the
-// page. The thinned paths live in store while the page is drawn.
-void thinFor(PageLayout& page, double tolerance, std::vector<PicturePaths>& store) {
+// The strokes of each figure for the page: its lines and its contour map's
+// in page coordinates, thinned to these tolerances (points of the page).
+// They live in store while the page is drawn.
+void strokesFor(PageLayout& page, double tolerance, double levelTolerance, std::deque<StrokeSet>& store) {
   store.clear();
-  store.reserve(page.figures.size());
+  std::vector<PicturePoint> points;
   for (Placed& f : page.figures) {
-    store.push_back(f.figure->paths.thinned(tolerance / f.scale));
-    f.paths = &store.back();
+    StrokeSet& lines = store.emplace_back(16);
+    f.figure->paths.forEach([&](int colour, const PicturePoint* figure, size_t count) {
+      points.resize(count);
+      for (size_t k = 0; k < count; ++k) {
+        const Vec p = f.page(figure[k].x, figure[k].y);
+        points[k] = {float(p.x), float(p.y)};
+      }
+      lines.add(colour, points.data(), count, tolerance);
+    });
+    f.lines = &lines;
+    if (f.levels)
+      f.levelLines = &store.emplace_back(levelStrokes(*f.levels, f.figure->contours->scale, levelTolerance));
   }
 }
 
@@ -487,12 +473,12 @@ void drawRealAxes(cairo_t* cr, const Placed& f) {
 }
 
 // The contour lines labelled, clear of the figure's other ink, and their key.
-void drawContours(cairo_t* cr, const PageLayout& page, const Placed& f) {
+void drawContours(cairo_t* cr, const PageLayout& page, const Placed& f, const Band& band) {
   const PictureContours& c = *f.figure->contours;
   cairo_save(cr);
   cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
   cairo_clip(cr);
-  drawLevelMap(cr, *f.levels, c.scale, kFontFamily);
+  drawLevelMap(cr, *f.levels, *f.levelLines, c.scale, kFontFamily, band);
   cairo_restore(cr);
   if (page.key) return;
   drawLevelKey(cr, c.scale, kFontFamily, f.plotLeft + f.plotW + f.marginRight - levelKeyWidth(c.scale, kFontFamily),
@@ -526,7 +512,7 @@ void draw(cairo_t* cr, const PageLayout& page, const Band& band = {}) {
     // Axes first: the figure's lines go over them.
     drawMarks(cr, f);
     drawPaths(cr, f, band);
-    if (f.figure->contours) drawContours(cr, page, f);
+    if (f.figure->contours) drawContours(cr, page, f, band);
     if (f.figure->realAxes) drawRealAxes(cr, f);
     if (!f.figure->title.empty()) {
       cairo_set_source_rgb(cr, 0, 0, 0);
@@ -565,8 +551,8 @@ constexpr int kPngBands = 16;
 bool writePng(platform::FileWriter& writer, PageLayout& page, const PictureOptions& options) {
   const double longSide = std::max(page.width, page.height);
   const double scale = options.pngLongSide > 0 ? options.pngLongSide / longSide : options.dpi / 72.0;
-  std::vector<PicturePaths> thinned;
-  thinFor(page, kPngTolerancePixels / scale, thinned);
+  std::deque<StrokeSet> strokes;
+  strokesFor(page, kPngTolerancePixels / scale, kPngLevelTolerancePixels / scale, strokes);
   // Rounding must not add a pixel to the long side.
   auto pixels = [&](double points) { return std::max(1, int(std::ceil(points * scale - 1e-6))); };
   const int width = pixels(page.width), height = pixels(page.height);
@@ -611,8 +597,8 @@ bool writePng(platform::FileWriter& writer, PageLayout& page, const PictureOptio
 
 bool writeTo(platform::FileWriter& writer, PageLayout& page, PictureFormat format, const PictureOptions& options) {
   if (format == PictureFormat::Png) return writePng(writer, page, options);
-  std::vector<PicturePaths> thinned;
-  thinFor(page, kVectorTolerancePoints, thinned);
+  std::deque<StrokeSet> strokes;
+  strokesFor(page, kVectorTolerancePoints, kVectorTolerancePoints, strokes);
   if (format == PictureFormat::Svg) {
     // Cairo draws the lines; the texts are added as text.
     std::string svg;
@@ -643,69 +629,6 @@ PageLayout layoutOf(const PicturePage& page) {
 }
 
 }  // namespace
-
-void PolylineThinning::start(double x, double y) {
-  anchorX_ = lastX_ = x;
-  anchorY_ = lastY_ = y;
-  cone_ = false;
-  farthest_ = 0;
-}
-
-void PolylineThinning::restart(double x, double y) {
-  start(lastX_, lastY_);
-  next(x, y);
-}
-
-bool PolylineThinning::next(double x, double y) {
-  const double dx = x - anchorX_, dy = y - anchorY_, d = std::hypot(dx, dy);
-  if (d <= tolerance_ && !cone_) {
-    lastX_ = x;
-    lastY_ = y;
-    return false;
-  }
-  // Turning back short of the farthest point so far would cut that point off.
-  const bool back = d + tolerance_ < farthest_;
-  const double half = d > tolerance_ ? std::asin(tolerance_ / d) : M_PI;
-  double angle = 0;
-  if (cone_) {
-    angle = std::atan2(dy, dx) - reference_;
-    if (angle > M_PI) angle -= 2 * M_PI;
-    if (angle < -M_PI) angle += 2 * M_PI;
-  }
-  if (cone_ && (back || angle < low_ || angle > high_)) {
-    restart(x, y);
-    return true;
-  }
-  if (!cone_) {
-    cone_ = true;
-    reference_ = std::atan2(dy, dx);
-    low_ = -half;
-    high_ = half;
-  } else {
-    low_ = std::max(low_, angle - half);
-    high_ = std::min(high_, angle + half);
-  }
-  farthest_ = std::max(farthest_, d);
-  lastX_ = x;
-  lastY_ = y;
-  return false;
-}
-
-PicturePaths PicturePaths::thinned(double tolerance) const {
-  PicturePaths out;
-  PolylineThinning thinning(tolerance);
-  std::vector<PicturePoint> kept;
-  forEach([&](int colour, const PicturePoint* points, size_t count) {
-    kept.assign(1, points[0]);
-    thinning.start(points[0].x, points[0].y);
-    for (size_t k = 1; k < count; ++k)
-      if (thinning.next(points[k].x, points[k].y)) kept.push_back(points[k - 1]);
-    kept.push_back(points[count - 1]);
-    out.startRun(kept[0], kept[1], colour);
-    for (size_t k = 2; k < kept.size(); ++k) out.add(kept[k - 1].x, kept[k - 1].y, kept[k].x, kept[k].y, colour);
-  });
-  return out;
-}
 
 void PicturePaths::startRun(PicturePoint a, PicturePoint b, int colour) {
   if (blocks_.empty() || blocks_.back().size() + 2 > kBlockPoints) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/picture_contours.h"
+#include "output/polyline_thinning.h"
 
 // Figures of a run as pictures on a white page: their own segments in colours
 // that read on paper, aspect kept, each titled, with a caption; the top view
@@ -16,35 +17,9 @@
 // figure, or the six of the overview.
 namespace kolven {
 
-struct PicturePoint {
-  float x, y;
-};
-
 // A figure's segments in figure coordinates (y grows upward), joined into
 // polylines where a segment starts where the last one of its colour ended:
 // the visible parts along a grid line take a point each, not two.
-// Leaves out the points of a polyline that lie within a tolerance of the line
-// through the points kept around them (sleeve fitting: each kept point starts a
-// cone of the directions that pass within the tolerance of every point since).
-// Fed one point at a time; what it keeps depends on the polyline alone.
-class PolylineThinning {
- public:
-  explicit PolylineThinning(double tolerance) : tolerance_(tolerance) {}
-  // The first point, kept.
-  void start(double x, double y);
-  // The next point: false when it continues the line through the last one,
-  // which is then left out; true when the last one must be kept (the
-  // caller then keeps it; the next point starts from it).
-  bool next(double x, double y);
-
- private:
-  void restart(double x, double y);
-  double tolerance_;
-  double anchorX_ = 0, anchorY_ = 0, lastX_ = 0, lastY_ = 0;
-  bool cone_ = false;
-  double reference_ = 0, low_ = 0, high_ = 0, farthest_ = 0;
-};
-
 class PicturePaths {
  public:
   // Points of a polyline within this distance (figure units) of the line
@@ -55,10 +30,6 @@ class PicturePaths {
   bool empty() const { return runs_.empty(); }
   size_t pointCount() const { return pointCount_; }
   size_t polylineCount() const { return runs_.size(); }
-
-  // The same polylines with the points within the tolerance of the line
-  // through their neighbours left out.
-  PicturePaths thinned(double tolerance) const;
 
   // f(colour, points, count) for each polyline, in the order they were added.
   template <class F>

@@ -72,31 +72,34 @@ LevelMap layOutLevels(const PictureContours& contours, const PagePlacement& plac
   return map;
 }
 
-void drawLevelMap(cairo_t* cr, const LevelMap& map, const LevelScale& scale, const std::string& fontFamily) {
+StrokeSet levelStrokes(const LevelMap& map, const LevelScale& scale, double tolerance) {
+  StrokeSet strokes(int(scale.levels.size()));
+  std::vector<PicturePoint> points;
+  for (size_t n = 0; n < map.lines.size(); ++n) {
+    const auto level = std::lower_bound(scale.levels.begin(), scale.levels.end(), map.lines[n].level);
+    if (level == scale.levels.end() || *level != map.lines[n].level) continue;
+    for (const std::vector<LinePoint>& part : map.labelled.parts[n]) {
+      points.clear();
+      for (const LinePoint& p : part) points.push_back({float(p.x), float(p.y)});
+      strokes.add(int(level - scale.levels.begin()), points.data(), points.size(), tolerance);
+    }
+  }
+  return strokes;
+}
+
+void drawLevelMap(cairo_t* cr, const LevelMap& map, const StrokeSet& strokes, const LevelScale& scale,
+                  const std::string& fontFamily, const Band& band) {
   cairo_save(cr);
   cairo_set_line_width(cr, kLineWidth);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  // One path for each level, stroked in parts to keep the rasteriser's memory bounded.
-  constexpr size_t kPointsPerStroke = 8192;
-  for (float level : scale.levels) {
-    size_t inPath = 0;
-    setColour(cr, scale.colour(level));
-    for (size_t n = 0; n < map.lines.size(); ++n) {
-      if (map.lines[n].level != level) continue;
-      for (const std::vector<LinePoint>& part : map.labelled.parts[n]) {
-        cairo_move_to(cr, part[0].x, part[0].y);
-        for (size_t k = 1; k < part.size(); ++k) cairo_line_to(cr, part[k].x, part[k].y);
-        inPath += part.size();
-        if (inPath >= kPointsPerStroke) {
-          cairo_stroke(cr);
-          inPath = 0;
-        }
-      }
-    }
-    if (inPath > 0) cairo_stroke(cr);
+  for (size_t k = 0; k < scale.levels.size(); ++k) {
+    setColour(cr, scale.colour(scale.levels[k]));
+    strokes.stroke(cr, int(k), band, kLineWidth);
   }
   for (const PlacedLabel& label : map.labelled.labels) {
+    const double reach = label.box.halfWidth + label.box.halfHeight;
+    if (label.box.centre.y + reach < band.top || label.box.centre.y - reach > band.bottom) continue;
     const std::string& text = map.texts[label.line];
     selectFont(cr, fontFamily, kLabelSize * label.size);
     setColour(cr, scale.colour(map.lines[label.line].level));

@@ -9,6 +9,7 @@
 #include "output/contour_labels.h"
 #include "output/level_lines.h"
 #include "output/picture_contours.h"
+#include "output/stroke_set.h"
 
 // A contour map on a picture's page: each level's lines in its colour,
 // labelled with the level along the lines, and the key of the levels.
@@ -40,8 +41,14 @@ struct LevelMap {
 LevelMap layOutLevels(const PictureContours& contours, const PagePlacement& placement, const PageArea& area,
                       std::span<const PageSegment> otherInk, const std::string& fontFamily);
 
-// Draws the lines of the level map, broken under their labels, and the labels.
-void drawLevelMap(cairo_t* cr, const LevelMap& map, const LevelScale& scale, const std::string& fontFamily);
+// The parts of the level map's lines as they are stroked: under each level
+// of the scale (by its place in the scale), thinned to tolerance (points).
+StrokeSet levelStrokes(const LevelMap& map, const LevelScale& scale, double tolerance);
+
+// Draws the lines of the level map, broken under their labels, as strokes
+// gives them, and the labels: in a band, only what reaches it.
+void drawLevelMap(cairo_t* cr, const LevelMap& map, const StrokeSet& strokes, const LevelScale& scale,
+                  const std::string& fontFamily, const Band& band = {});
 
 // The width the key of the levels takes beside the figure.
 double levelKeyWidth(const LevelScale& scale, const std::string& fontFamily);
