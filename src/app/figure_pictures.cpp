@@ -174,22 +174,26 @@ void addToPicture(FigurePicture& p, std::span<const FigureSegment> strip) {
 
 void FigurePictures::figureEnds(const std::string& fileName) {
   if (formats_.empty()) return;
-  waiting_.push_back({fileName, page(fileName)});
+  // Drawn at once, while the figure's files go to disk; named after them.
+  const PicturePage drawn = page(fileName);
   parts_.clear();
+  waiting_.push_back(
+      {fileName,
+       DrawnPictures(
+           drawn, formats_,
+           [&](PictureFormat format) { return fileName + "." + std::string(pictureExtension(format)); }, options_)});
 }
 
 std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName,
                                                      const std::function<void(const std::string&)>& pictureMade) {
   if (waiting_.empty() || waiting_.front().fileName != fileName) return {};
-  const Waiting figure = std::move(waiting_.front());
+  DrawnPictures pictures = std::move(waiting_.front().pictures);
   waiting_.pop_front();
   std::vector<std::string> names;
-  writePicturePages(
-      figure.page, formats_, [&](PictureFormat format) { return fileName + "." + std::string(pictureExtension(format)); },
-      options_, [&](const std::string& name) {
-        names.push_back(name);
-        if (pictureMade) pictureMade(name);
-      });
+  pictures.commit([&](const std::string& name) {
+    names.push_back(name);
+    if (pictureMade) pictureMade(name);
+  });
   return names;
 }
 

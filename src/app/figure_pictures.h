@@ -74,9 +74,10 @@ class FigurePictures final : public SegmentSink {
   std::vector<Part> parts_;
   struct Waiting {
     std::string fileName;
-    PicturePage page;
+    DrawnPictures pictures;
   };
-  std::deque<Waiting> waiting_;  // figures drawn whose files are not yet under their names
+  // Figures whose pictures are drawn while their files are not yet under their names.
+  std::deque<Waiting> waiting_;
 };
 
 }  // namespace kolven

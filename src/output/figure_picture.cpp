@@ -17,6 +17,7 @@
 #include "output/svg_text.h"
 #include "platform/cp932.h"
 #include "platform/png_writer.h"
+#include "platform/stop_signal.h"
 
 namespace kolven {
 
@@ -747,12 +748,43 @@ void writePicturePage(const PicturePage& page, PictureFormat format, std::string
 void writePicturePages(const PicturePage& page, std::span<const PictureFormat> formats,
                        const std::function<std::string(PictureFormat)>& name, const PictureOptions& options,
                        const std::function<void(const std::string&)>& made) {
+  DrawnPictures(page, formats, name, options).commit(made);
+}
+
+DrawnPictures::DrawnPictures(const PicturePage& page, std::span<const PictureFormat> formats,
+                             const std::function<std::string(PictureFormat)>& name, const PictureOptions& options) {
   if (formats.empty()) return;
-  PageLayout layout = layoutOf(page);
+  std::optional<PageLayout> layout;
+  std::exception_ptr failure;
+  try {
+    layout = layoutOf(page);
+  } catch (const platform::StopSignal&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
   for (PictureFormat format : formats) {
-    const std::string fileName = name(format);
-    writeCairoFile(fileName, [&](platform::FileWriter& writer) { return writeTo(writer, layout, format, options); });
-    if (made) made(fileName);
+    Drawn& drawn = pictures_.emplace_back();
+    drawn.failure = failure;
+    if (failure) continue;
+    try {
+      drawn.file.emplace(name(format),
+                         [&](platform::FileWriter& writer) { return writeTo(writer, *layout, format, options); });
+    } catch (const platform::StopSignal&) {
+      throw;
+    } catch (...) {
+      drawn.failure = std::current_exception();
+    }
+  }
+}
+
+void DrawnPictures::commit(const std::function<void(const std::string&)>& made) {
+  std::vector<Drawn> pictures = std::move(pictures_);
+  pictures_.clear();
+  for (Drawn& drawn : pictures) {
+    if (drawn.failure) std::rethrow_exception(drawn.failure);
+    drawn.file->commit();
+    if (made) made(drawn.file->name());
   }
 }
 

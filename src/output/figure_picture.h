@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <span>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/cairo_file.h"
 #include "output/picture_contours.h"
 #include "output/polyline_thinning.h"
 
@@ -152,6 +154,30 @@ void writePicturePage(const PicturePage& page, PictureFormat format, std::string
 void writePicturePages(const PicturePage& page, std::span<const PictureFormat> formats,
                        const std::function<std::string(PictureFormat)>& name, const PictureOptions& options,
                        const std::function<void(const std::string&)>& made = {});
+
+// A page drawn as writePicturePages draws it into files that take their
+// names later: a figure's pictures are drawn while its line-data file is
+// still going to disk and named once that file has its name. Dropped
+// uncommitted, they leave nothing.
+class DrawnPictures {
+ public:
+  DrawnPictures() = default;
+  // What fails here (a file that cannot be started, a drawing Cairo refuses,
+  // memory) is kept for commit to throw in that picture's turn.
+  DrawnPictures(const PicturePage& page, std::span<const PictureFormat> formats,
+                const std::function<std::string(PictureFormat)>& name, const PictureOptions& options);
+  // Puts the pictures under their names in order, telling made(name) of each
+  // as it is; the first that fails throws (RunFailure "CANNOT WRITE name",
+  // or what stopped its drawing) and the later ones are dropped.
+  void commit(const std::function<void(const std::string&)>& made = {});
+
+ private:
+  struct Drawn {
+    std::optional<PendingCairoFile> file;
+    std::exception_ptr failure;
+  };
+  std::vector<Drawn> pictures_;
+};
 // The same for a host path as given on the command line ("-": standard output).
 void writePicturePageToHost(const PicturePage& page, PictureFormat format, const std::string& path,
                             const PictureOptions& options);

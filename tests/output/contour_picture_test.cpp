@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/run_failure.h"
 #include "output/figure_picture.h"
 #include "output/level_drawing.h"
 #include "output/svg_text.h"
@@ -198,6 +201,42 @@ TEST_F(ContourPicture, APageLaidOutOnceForSeveralFormatsIsEachOneWrittenAlone) {
     EXPECT_EQ(made[k], scratch_.file("once." + ext));
     EXPECT_EQ(readFile(scratch_.file("once." + ext)), readFile(scratch_.file("alone." + ext))) << ext;
   }
+}
+
+// Pictures drawn while their figure's file is still being written: none is
+// seen under its name before it is committed, one dropped leaves nothing,
+// and a picture that cannot be written fails in its turn, after the one
+// before it has its name.
+TEST_F(ContourPicture, DrawnPicturesTakeTheirNamesWhenCommittedAndLeaveNothingWhenDropped) {
+  namespace fs = std::filesystem;
+  PicturePage page;
+  page.figures.push_back(terrainMap("m"));
+  page.caption = "TERRAIN.XY  top view";
+  const PictureFormat png[] = {PictureFormat::Png};
+  {
+    DrawnPictures dropped(page, png, [&](PictureFormat) { return scratch_.file("dropped.png"); }, {});
+  }
+  EXPECT_TRUE(fs::is_empty(scratch_.path()));
+
+  const PictureFormat both[] = {PictureFormat::Png, PictureFormat::Svg};
+  auto name = [&](PictureFormat f) {
+    return f == PictureFormat::Png ? scratch_.file("drawn.png") : scratch_.file("missing/drawn.svg");
+  };
+  DrawnPictures drawn(page, both, name, {});
+  EXPECT_FALSE(fs::exists(scratch_.file("drawn.png")));
+  std::vector<std::string> made;
+  try {
+    drawn.commit([&](const std::string& picture) { made.push_back(picture); });
+    ADD_FAILURE() << "a picture in a missing directory was made";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.message.rfind("CANNOT WRITE ", 0), 0u) << failure.message;
+    EXPECT_NE(failure.whole.find("missing/drawn.svg"), std::string::npos) << failure.whole;
+  }
+  EXPECT_EQ(made, std::vector<std::string>{scratch_.file("drawn.png")});
+  writePicturePage(page, PictureFormat::Png, scratch_.file("alone.png"), {});
+  EXPECT_EQ(readFile(scratch_.file("drawn.png")), readFile(scratch_.file("alone.png")));
+  // Nothing else was left behind: the two pictures only.
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()), fs::directory_iterator()), 2);
 }
 
 TEST(XmlEscaped, MarkupCharactersEscapedAndWhatXmlCannotHoldLeftOut) {
