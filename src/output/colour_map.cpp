@@ -60,7 +60,8 @@ Rgb LevelScale::colour(float level) const {
     const double reach = std::max(-lowest, highest);
     return divergingColour(double(level) / reach);
   }
-  if (!(highest > lowest)) return sequentialColour(1);
+  // A lone level has no place to show: the map's middle, well darker than white.
+  if (!(highest > lowest)) return sequentialColour(0.5);
   return sequentialColour((double(level) - lowest) / (highest - lowest));
 }
 

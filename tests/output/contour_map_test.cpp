@@ -39,6 +39,8 @@ TEST(LevelScale, OneSignedLevelsRiseThroughTheSequentialMapAndCrossingOnesDiverg
     // Every line reads on white paper.
     for (float level : scale.levels) EXPECT_LT(lightness(scale.colour(level)), 85) << level;
   }
+  // A lone level is not drawn in the map's palest colour.
+  EXPECT_LT(lightness(levelScale({3}, "").colour(3)), 60);
   // Sequential: lighter with every level up, the ends apart.
   const LevelScale db = levelScale({0, -10, -20, -30, -40, -30}, "dB");
   ASSERT_EQ(db.levels, (std::vector<float>{-40, -30, -20, -10, 0}));
