@@ -1,13 +1,15 @@
 // The hidden-line map, and the map with every segment's visible pieces (the
 // hidden-line core of a wireframe figure, without drawing or writing), on the
 // ridge surface of the whole-run benchmarks at height factor 8, azimuth and
-// elevation 30, on every core and on 2 threads.
+// elevation 30, on every core and on 2 threads; and the seen pieces of every
+// segment from the sweep of the horizon.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
 
 #include "core/ordered_work.h"
+#include "geometry/horizon.h"
 #include "geometry/visibility.h"
 #include "platform/machine.h"
 #include "ridge_surface.h"
@@ -95,6 +97,24 @@ void hiddenLineSegments(benchmark::State& state) {
 BENCHMARK(hiddenLineSegments)
     ->ArgsProduct({{100, 200, 400, 1000}, {0, 2}, {0, 1}})
     ->ArgNames({"points", "threads", "exact"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The seen pieces of every segment by the sweep of the horizon, which
+// needs no map. Arguments: grid points per side, threads.
+void horizonSweep(benchmark::State& state) {
+  RidgeView& r = ridge(int(state.range(0)));
+  platform::ScopedMachine scope(r.machine);
+  SeenSegments seen;
+  for (auto _ : state) {
+    sweepHorizon(r.grid, r.view, r.params.heightFactor, seen, int(state.range(1)));
+    benchmark::DoNotOptimize(seen.codes.data());
+  }
+  state.counters["partial"] = benchmark::Counter(double(seen.partials.size()));
+}
+BENCHMARK(horizonSweep)
+    ->ArgsProduct({{100, 200, 400, 1000, 4000}, {0, 2, 1}})
+    ->ArgNames({"points", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -10,6 +10,8 @@
 
 namespace kolven {
 
+struct SeenSegments;
+
 // One flag per grid point, same indexing as SurfaceGrid: +1 visible, -1 hidden.
 struct VisibilityMap {
   int stride = 0;
@@ -49,6 +51,7 @@ struct FigureContext {
   bool realUnits = false;       // contours: the top view in real units, without the frame
   int threads = 0;              // for the parallel parts: 0 uses every core
   TrimRecord* trims = nullptr;  // kept by the run for the next wireframe of the same map
+  SeenSegments* seen = nullptr;  // exact trimming's tables, kept by a caller that draws many frames
 };
 
 }  // namespace kolven

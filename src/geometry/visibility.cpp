@@ -21,7 +21,6 @@
 namespace kolven {
 namespace {
 
-constexpr float kDirectionThreshold = 1E-09f;
 constexpr float kLowStart = 1.0E+09f;
 constexpr float kHighStart = -1.0E+09f;
 constexpr float kIndexNudge = 1.00001f;
@@ -41,6 +40,28 @@ bool evenlySpaced(const std::vector<float>& coords, int count, double step) {
 }
 
 }  // namespace
+
+float rayTolerance(const SurfaceGrid& grid, float heightFactor) {
+  return float((double(grid.recordedMax) - grid.recordedMin) * heightFactor / 10000);
+}
+
+// A hole counts as lower than every height: a whole span of the scaled
+// heights below the lowest of them (as low as the lowest where that span is
+// beyond single precision).
+float rayHoleHeight(const SurfaceGrid& grid, float heightFactor) {
+  const HeightExtent e = heightExtent(grid);
+  const double a = scaleHeight(e.lowest, heightFactor), b = scaleHeight(e.highest, heightFactor);
+  const double low = std::min(a, b);
+  const float below = float(low - std::max(std::fabs(b - a), 1.0));
+  return std::isfinite(below) ? below : float(low);
+}
+
+bool evenGridLines(const SurfaceGrid& grid) {
+  const double stepX = grid.pointsX >= 2 ? double(grid.gridX[2]) - grid.gridX[1] : 1;
+  const double stepY = grid.pointsY >= 2 ? double(grid.gridY[2]) - grid.gridY[1] : 1;
+  return ascending(grid.gridX, grid.pointsX) && ascending(grid.gridY, grid.pointsY) &&
+         evenlySpaced(grid.gridX, grid.pointsX, stepX) && evenlySpaced(grid.gridY, grid.pointsY, stepY);
+}
 
 // A ray that starts on a grid line reaches the line d steps further on at a
 // t, and so with t * (across component) and t * r, that depend on d alone:
@@ -107,9 +128,9 @@ struct RayGrid {
     if (g.pointsY >= 2) stepY = double(g.gridY[2]) - g.gridY[1];
     sortedX = ascending(g.gridX, g.pointsX);
     sortedY = ascending(g.gridY, g.pointsY);
-    tolerance = float((double(g.recordedMax) - g.recordedMin) * h / 10000);
-    useDirX = std::fabs(p) >= kDirectionThreshold;
-    useDirY = std::fabs(q) >= kDirectionThreshold;
+    tolerance = rayTolerance(g, h);
+    useDirX = std::fabs(p) >= kRayDirectionThreshold;
+    useDirY = std::fabs(q) >= kRayDirectionThreshold;
     if (g.hasHoles) findHoleHeight();
     findHeightBounds();
     xLines = {&g.gridX, g.pointsX, sortedX, &g.gridY, g.pointsY, stepY, p, q, &tableX};
@@ -147,9 +168,7 @@ struct RayGrid {
   }
 
   void tabulate() {
-    if (!sortedX || !sortedY || !evenlySpaced(grid.gridX, grid.pointsX, stepX) ||
-        !evenlySpaced(grid.gridY, grid.pointsY, stepY))
-      return;
+    if (!evenGridLines(grid)) return;
     if (useDirX) tableX.fill(grid.pointsX, stepX, p, q, r, 0);
     if (useDirY) tableY.fill(grid.pointsY, stepY, q, p, r, 0);
     if (useDirX) halfX.fill(grid.pointsX, stepX, p, q, r, 0.5);
@@ -166,17 +185,8 @@ struct RayGrid {
 #endif
   }
 
-  // A hole counts as lower than every height: a whole span of the scaled
-  // heights below the lowest of them (as low as the lowest where that span
-  // is beyond single precision).
   float holeHeight = 0;
-  void findHoleHeight() {
-    const HeightExtent e = heightExtent(grid);
-    const double a = scaleHeight(e.lowest, heightFactor), b = scaleHeight(e.highest, heightFactor);
-    const double low = std::min(a, b);
-    const float below = float(low - std::max(std::fabs(b - a), 1.0));
-    holeHeight = std::isfinite(below) ? below : float(low);
-  }
+  void findHoleHeight() { holeHeight = rayHoleHeight(grid, heightFactor); }
   float scaledOrHole(float z) const { return std::isnan(z) ? holeHeight : scaleHeight(z, heightFactor); }
 
   // Every height a sample can interpolate lies within [floor, ceiling]: the
@@ -725,10 +735,7 @@ VisiblePieces visiblePieces(const PreparedRays& rays, const VisibilityMap& map, 
   }
   marks.push_back(1);
   // The point at the fraction l of the way from a to b, and whether it is seen.
-  auto at = [&](double l) {
-    return SurfacePoint{float(double(a.x) + l * (double(b.x) - a.x)), float(double(a.y) + l * (double(b.y) - a.y)),
-                        float(double(a.w) + l * (double(b.w) - a.w))};
-  };
+  auto at = [&](double l) { return pointAlong(a, b, l); };
   auto seen = [&](double l) {
     const SurfacePoint m = at(l);
     return rayTest<false>(g, m.x, m.y, m.w) > 0;

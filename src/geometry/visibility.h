@@ -16,6 +16,25 @@ struct SurfacePoint {
   float x, y, w;  // grid coordinates and scaled height
 };
 
+// The point at the fraction l of the way from a to b.
+inline SurfacePoint pointAlong(SurfacePoint a, SurfacePoint b, double l) {
+  return {float(double(a.x) + l * (double(b.x) - a.x)), float(double(a.y) + l * (double(b.y) - a.y)),
+          float(double(a.w) + l * (double(b.w) - a.w))};
+}
+
+// Below this a component of the ray's way over the grid counts as none: the
+// ray test then crosses no line of that family.
+constexpr float kRayDirectionThreshold = 1E-09f;
+
+// The ray test's tolerance: a sample counts as above or below the surface
+// when it is at least this far from it.
+float rayTolerance(const SurfaceGrid& grid, float heightFactor);
+// The scaled height the ray test gives a hole: below every other.
+float rayHoleHeight(const SurfaceGrid& grid, float heightFactor);
+// Whether the grid lines of both families ascend evenly spaced, each at
+// exactly the first plus a whole number of steps.
+bool evenGridLines(const SurfaceGrid& grid);
+
 // +1 when the surface point (grid coordinates, scaled height) is visible from
 // the viewer, -1 when hidden.
 int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, float px, float py,

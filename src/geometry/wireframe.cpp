@@ -8,6 +8,7 @@
 #include "core/ordered_work.h"
 #include "core/screen_layout.h"
 #include "core/setting_choices.h"
+#include "geometry/horizon.h"
 #include "geometry/visibility.h"
 
 namespace kolven {
@@ -22,9 +23,10 @@ constexpr int kSegmentsPerItem = 4096;
 // columns, then runs of whole rows.
 struct SegmentOrder {
   int nx, ny;
+  SegmentNumbering numbering;
   int columnsPerItem, rowsPerItem, columnItems, rowItems;
 
-  SegmentOrder(int pointsX, int pointsY) : nx(pointsX), ny(pointsY) {
+  explicit SegmentOrder(const SurfaceGrid& grid) : nx(grid.pointsX), ny(grid.pointsY), numbering(grid) {
     columnsPerItem = std::max(1, kSegmentsPerItem / std::max(1, ny - 1));
     rowsPerItem = std::max(1, kSegmentsPerItem / std::max(1, nx - 1));
     columnItems = (nx + columnsPerItem - 1) / columnsPerItem;
@@ -33,22 +35,20 @@ struct SegmentOrder {
   int items() const { return columnItems + rowItems; }
 
   // Calls segment(i1, j1, i2, j2, index) for the segments of one item;
-  // index numbers every segment of the figure once.
+  // index is the segment's number.
   template <class F>
   void forItem(int item, F&& segment) const {
-    const size_t stride = size_t(ny) + 1;
     if (item < columnItems) {
       const int first = 1 + item * columnsPerItem, last = std::min(nx, first + columnsPerItem - 1);
       for (int i = first; i <= last; ++i)
-        for (int j = 1; j <= ny - 1; ++j) segment(i, j, i, j + 1, size_t(i) * stride + j);
+        for (int j = 1; j <= ny - 1; ++j) segment(i, j, i, j + 1, numbering.column(i, j));
       return;
     }
-    const size_t rowBase = (size_t(nx) + 1) * stride;
     const int first = 1 + (item - columnItems) * rowsPerItem, last = std::min(ny, first + rowsPerItem - 1);
     for (int j = first; j <= last; ++j)
-      for (int i = 1; i <= nx - 1; ++i) segment(i, j, i + 1, j, rowBase + size_t(i) * stride + j);
+      for (int i = 1; i <= nx - 1; ++i) segment(i, j, i + 1, j, numbering.row(i, j));
   }
-  size_t segmentIndexes() const { return 2 * (size_t(nx) + 1) * (size_t(ny) + 1); }
+  size_t segmentIndexes() const { return numbering.count(); }
 };
 
 }  // namespace
@@ -63,12 +63,19 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
   if (!hidden && mode != HiddenLine::Drawn) return;
 
   const SurfaceGrid& grid = figure.grid;
-  const SegmentOrder order(grid.pointsX, grid.pointsY);
+  const SegmentOrder order(grid);
   std::vector<SegmentStrip> strips(static_cast<size_t>(window));
   const float h = figure.view.heightFactor;
   std::unique_ptr<PreparedRays> rays;
   uint8_t* paths = nullptr;
-  if (hidden) {
+  // Exact trimming from the sweep where it applies: no map and no ray test.
+  const bool swept = hidden && figure.trim == Trim::Exact && horizonSweepApplies(grid, h);
+  std::unique_ptr<SeenSegments> ownSeen;
+  SeenSegments* seen = figure.seen;
+  if (swept) {
+    if (!seen) seen = (ownSeen = std::make_unique<SeenSegments>()).get();
+    sweepHorizon(grid, figure.transform, h, *seen, figure.threads);
+  } else if (hidden) {
     rays = std::make_unique<PreparedRays>(grid, figure.transform, h);
     if (figure.trims && figure.trim == Trim::File && figure.trimSteps <= kMaxRecordedTrimSteps) {
       if (figure.trims->paths.size() != order.segmentIndexes()) figure.trims->paths.assign(order.segmentIndexes(), 0);
@@ -90,14 +97,27 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
         SegmentStrip& strip = strips[size_t(slot)];
         // Each visible piece of a grid segment, in order.
         auto emit = [&](FigurePoint a, FigurePoint b) { strip.push_back({a, b, colour, SegmentRole::Wire, 0}); };
-        if (hidden)
+        auto project = [&](SurfacePoint p) { return projectPoint(figure.transform, p.x, p.y, p.w); };
+        if (swept)
+          order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
+            const uint32_t code = seen->codes[index];
+            if (code == SeenSegments::kHidden || touchesHole(i1, j1, i2, j2)) return;
+            const SurfacePoint a = point(i1, j1), b = point(i2, j2);
+            if (code == SeenSegments::kWhole) return emit(project(a), project(b));
+            const SeenSegments::Partial& part = seen->partials[code - SeenSegments::kPartial];
+            for (uint32_t k = 0; k < part.count; ++k) {
+              const double* ends = seen->ends.data() + part.first + 2 * k;
+              emit(project(pointAlong(a, b, ends[0])), project(pointAlong(a, b, ends[1])));
+            }
+          });
+        else if (hidden)
           order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
             if (touchesHole(i1, j1, i2, j2)) return;
             const VisiblePieces pieces =
                 visiblePieces(*rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2), figure.trim,
                               figure.trimSteps, paths ? paths + index : nullptr);
             for (const auto& [a, b] : pieces)
-              emit(projectPoint(figure.transform, a.x, a.y, a.w), projectPoint(figure.transform, b.x, b.y, b.w));
+              emit(project(a), project(b));
           });
         else
           order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t) {

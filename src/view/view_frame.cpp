@@ -10,6 +10,7 @@
 #include "core/setting_choices.h"
 #include "data/conditioning.h"
 #include "data/data_reader.h"
+#include "geometry/horizon.h"
 #include "geometry/visibility.h"
 #include "geometry/wireframe.h"
 #include "output/screen_sink.h"
@@ -66,7 +67,10 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   computePlotWindow(p.nx, view, surface.window);
   view.page = pageSquare(surface.window);
   computeView(view, surface.grid, surface.transform, surface.projected);
-  if (state.hiddenRemoved)
+  // Exact frames take their hidden lines from the sweep, which needs no map,
+  // where it applies.
+  const bool swept = detail == FrameDetail::Exact && horizonSweepApplies(surface.grid, view.heightFactor);
+  if (state.hiddenRemoved && !swept)
     computeVisibilityMap(surface.grid, surface.transform, view.heightFactor, surface.visibility, threads);
 
   platform::resetScreenWindow();
@@ -78,6 +82,7 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   FigureContext figure{p, surface.grid,         view, surface.transform, surface.projected, surface.visibility,
                        1, contourInterval(p, 1)};
   figure.threads = threads;
+  figure.seen = &surface.seen;
   figure.trim = detail == FrameDetail::Exact ? Trim::Exact : Trim::File;
   if (state.contours) generateContours(figure, to);
   drawWireframe(figure, to);

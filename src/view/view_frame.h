@@ -3,6 +3,7 @@
 #include "core/parameter_set.h"
 #include "data/surface_grid.h"
 #include "geometry/figure_context.h"
+#include "geometry/horizon.h"
 #include "geometry/view_transform.h"
 #include "output/plot_window.h"
 #include "view/view_state.h"
@@ -17,6 +18,7 @@ struct ViewSurface {
   SurfaceGrid grid;
   ProjectedGrid projected;
   VisibilityMap visibility;
+  SeenSegments seen;
   PlotWindow window;
   ViewTransform transform;
   float verticalScale = 0.75f;  // as the run's figure: 1 in the copy layout

@@ -1,0 +1,469 @@
+#include "geometry/horizon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "core/ordered_work.h"
+#include "geometry/visibility.h"
+
+namespace kolven {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Pieces and gaps shorter than this fraction of a segment are dropped: they
+// come from rounding where a segment just touches the tolerance.
+constexpr double kShortest = 1e-7;
+// The sweep is cut across the tracks into bands of about this many cells,
+// each swept on its own; the cut depends on the grid and the view alone, so
+// the pieces are the same for any number of workers.
+constexpr double kCellsPerBand = 24;
+constexpr int kMostBands = 256;
+
+// A stretch of one of the envelopes: W straight over [u0, u1], u0 < u1, w0
+// at u0 rising by slope; from tells which stretch or segment it came from, so
+// that the stretches of one are joined again after a merge.
+struct Stretch {
+  double u0, u1, w0, slope;
+  long from;
+};
+
+double valueAt(const Stretch& s, double u) { return s.w0 + s.slope * (u - s.u0); }
+
+// A segment of the sweep as a function of u, clipped to the band: its W from
+// (u0, w0) to (u1, w1), and where its ends a and b lie in u (uA, uB) to turn
+// u into the fraction of the way from a to b. Owned: the band reports it.
+struct Edge {
+  double u0, u1, w0, slope;
+  double uA, uB;
+  size_t segment;
+  bool owned;
+};
+
+// A segment along a track (an axis-parallel view's cross segments): all of
+// it at one u, W from wA at a to wB at b.
+struct Flat {
+  double u, wA, wB;
+  size_t segment;
+  bool owned;
+};
+
+void append(std::vector<Stretch>& out, double a, double b, double wa, double slope, long from) {
+  if (!(b > a)) return;
+  if (!out.empty() && out.back().from == from && out.back().u1 == a) {
+    out.back().u1 = b;
+    return;
+  }
+  out.push_back({a, b, wa, slope, from});
+}
+
+// The higher (upper) or lower of two straight stretches over [a, b]: e from
+// ea at a rising by eSlope, f the same.
+void appendBetter(std::vector<Stretch>& out, double a, double b, double ea, double eb, double eSlope, long eFrom,
+                  double fa, double fb, double fSlope, long fFrom, bool upper) {
+  double da = ea - fa, db = eb - fb;  // positive where e is the better
+  if (!upper) da = -da, db = -db;
+  if (da >= 0 && db >= 0) return append(out, a, b, ea, eSlope, eFrom);
+  if (da <= 0 && db <= 0) return append(out, a, b, fa, fSlope, fFrom);
+  const double x = a + (b - a) * (da / (da - db));
+  if (!(x > a && x < b)) {
+    if (da + db >= 0) return append(out, a, b, ea, eSlope, eFrom);
+    return append(out, a, b, fa, fSlope, fFrom);
+  }
+  const double wx = ea + eSlope * (x - a);
+  if (da > 0) {
+    append(out, a, x, ea, eSlope, eFrom);
+    append(out, x, b, wx, fSlope, fFrom);
+  } else {
+    append(out, a, x, fa, fSlope, fFrom);
+    append(out, x, b, wx, eSlope, eFrom);
+  }
+}
+
+// Where on [a, b] a straight g from ga to gb is at least 0.
+bool notBelowZero(double a, double b, double ga, double gb, double& from, double& to) {
+  if (ga >= 0 && gb >= 0) {
+    from = a, to = b;
+    return true;
+  }
+  if (ga < 0 && gb < 0) return false;
+  const double x = a + (b - a) * (ga / (ga - gb));
+  if (ga >= 0)
+    from = a, to = x;
+  else
+    from = x, to = b;
+  return true;
+}
+
+// The grid as the sweep walks it: lines (rows or columns) taken from the one
+// nearest the viewer, each a function of u along it, and between two lines
+// the cross segments joining them.
+struct Frame {
+  const SurfaceGrid* grid;
+  SegmentNumbering numbering;
+  float heightFactor;
+  bool holes;
+  float holeHeight;
+  double p, q, r, perNorm, tolerance;
+  bool rows;  // the lines are the rows (cross segments along the columns)
+  int lines, along;
+  int firstLine, lineStep;
+  double alongWidth, crossWidth;  // the width in u of a line's segment and of a cross segment
+  double uLow, uHigh;
+
+  explicit Frame(const SurfaceGrid& g) : grid(&g), numbering(g) {}
+
+  int i(int line, int k) const { return rows ? k : line; }
+  int j(int line, int k) const { return rows ? line : k; }
+  double u(int line, int k) const {
+    return q * grid->gridX[size_t(i(line, k))] - p * grid->gridY[size_t(j(line, k))];
+  }
+  double w(int line, int k) const {
+    const int ii = i(line, k), jj = j(line, k);
+    const float z = grid->z(ii, jj);
+    const double scaled = holes && std::isnan(z) ? holeHeight : scaleHeight(z, heightFactor);
+    return scaled - r * (p * grid->gridX[size_t(ii)] + q * grid->gridY[size_t(jj)]) * perNorm;
+  }
+  // The segment along line from k to k + 1, and the cross one at k from the
+  // line below to the one above it.
+  size_t lineSegment(int line, int k) const { return rows ? numbering.row(k, line) : numbering.column(line, k); }
+  size_t crossSegment(int lowLine, int k) const {
+    return rows ? numbering.column(k, lowLine) : numbering.row(lowLine, k);
+  }
+};
+
+}  // namespace
+
+struct SeenSegments::Band {
+  std::vector<Stretch> up, low, nextUp, nextLow;
+  std::vector<Edge> edges;
+  std::vector<Flat> flats;
+  std::vector<double> hidden;  // u from, to of the edge being walked
+  std::vector<double> fractions;
+  struct Found {
+    size_t segment;
+    Partial partial;
+  };
+  std::vector<Found> partials;
+  std::vector<double> ends;
+  double lo = 0, hi = 0, reach = 0;  // owns the segments starting in [lo, hi); envelopes up to reach
+
+  void sweep(const Frame& f, SeenSegments& seen);
+  void addEdge(double uA, double uB, double wA, double wB, size_t segment);
+  void addLine(const Frame& f, int line);
+  void addCross(const Frame& f, int behindLine, int aheadLine);
+  void walk(const Frame& f, SeenSegments& seen);
+  void judgeFlats(const Frame& f, SeenSegments& seen);
+  void settle(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count);
+};
+
+SeenSegments::SeenSegments() = default;
+SeenSegments::~SeenSegments() = default;
+
+namespace {
+
+// The indices k whose stretch [k, k + 1] (or point k) may reach [lo, reach],
+// with one to spare on each side: u at k is u1 + (k - 1) * du.
+std::pair<int, int> indexRange(double u1, double du, int count, double lo, double reach) {
+  if (du == 0) return {1, count};
+  double a = (lo - u1) / du + 1, b = (reach - u1) / du + 1;
+  if (a > b) std::swap(a, b);
+  const double first = std::max(1.0, std::floor(a) - 1), last = std::min(double(count), std::ceil(b) + 1);
+  if (first > last) return {1, 0};
+  return {int(first), int(last)};
+}
+
+}  // namespace
+
+// A segment from a (at uA, W wA) to b, clipped to what the band keeps.
+void SeenSegments::Band::addEdge(double uA, double uB, double wA, double wB, size_t segment) {
+  const bool rising = uB > uA;
+  double u0 = rising ? uA : uB, u1 = rising ? uB : uA, w0 = rising ? wA : wB;
+  if (u1 <= lo || u0 >= reach) return;
+  const double slope = ((rising ? wB : wA) - w0) / (u1 - u0);
+  const bool owned = u0 >= lo && u0 < hi;
+  if (u0 < lo) {
+    w0 += slope * (lo - u0);
+    u0 = lo;
+  }
+  u1 = std::min(u1, reach);
+  if (u1 > u0) edges.push_back({u0, u1, w0, slope, uA, uB, segment, owned});
+}
+
+void SeenSegments::Band::addLine(const Frame& f, int line) {
+  edges.clear();
+  if (f.along < 2) return;
+  const double du = f.u(line, 2) - f.u(line, 1);
+  auto [first, last] = indexRange(f.u(line, 1), du, f.along, lo, reach);
+  if (last - first < 1) return;
+  auto one = [&](int k) {
+    const double uA = f.u(line, k), uB = f.u(line, k + 1);
+    addEdge(uA, uB, f.w(line, k), f.w(line, k + 1), f.lineSegment(line, k));
+  };
+  if (du > 0)
+    for (int k = first; k < last; ++k) one(k);
+  else
+    for (int k = last - 1; k >= first; --k) one(k);
+}
+
+void SeenSegments::Band::addCross(const Frame& f, int behindLine, int aheadLine) {
+  edges.clear();
+  flats.clear();
+  const int lowLine = std::min(behindLine, aheadLine), highLine = std::max(behindLine, aheadLine);
+  const double du = f.along >= 2 ? f.u(lowLine, 2) - f.u(lowLine, 1) : 0;
+  auto [first, last] = indexRange(f.u(lowLine, 1), du, f.along, lo - f.crossWidth, reach + f.crossWidth);
+  auto one = [&](int k) {
+    const double uA = f.u(lowLine, k), uB = f.u(highLine, k);
+    const double wA = f.w(lowLine, k), wB = f.w(highLine, k);
+    if (uA == uB) {
+      if (uA >= lo && uA < reach) flats.push_back({uA, wA, wB, f.crossSegment(lowLine, k), uA < hi});
+      return;
+    }
+    addEdge(uA, uB, wA, wB, f.crossSegment(lowLine, k));
+  };
+  if (du >= 0)
+    for (int k = first; k <= last; ++k) one(k);
+  else
+    for (int k = last; k >= first; --k) one(k);
+}
+
+// Judges the segments in edges against the envelopes of what lies ahead and
+// merges them in, in one pass over u.
+void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
+  nextUp.clear();
+  nextLow.clear();
+  const double T = f.tolerance;
+  const size_t nu = up.size(), nl = low.size(), ne = edges.size();
+  size_t iu = 0, il = 0, ie = 0;
+  double at = -kInfinity;
+  hidden.clear();
+  auto finishEdge = [&](const Edge& e) {
+    if (!e.owned) return;
+    // The hidden stretches as fractions from a to b, in that order.
+    const double span = e.uB - e.uA;
+    const size_t n = hidden.size() / 2;
+    fractions.clear();
+    if (span > 0)
+      for (size_t k = 0; k < n; ++k) {
+        fractions.push_back((hidden[2 * k] - e.uA) / span);
+        fractions.push_back((hidden[2 * k + 1] - e.uA) / span);
+      }
+    else
+      for (size_t k = n; k-- > 0;) {
+        fractions.push_back((hidden[2 * k + 1] - e.uA) / span);
+        fractions.push_back((hidden[2 * k] - e.uA) / span);
+      }
+    settle(seen, e.segment, fractions.data(), n);
+  };
+  for (;;) {
+    while (iu < nu && up[iu].u1 <= at) ++iu;
+    while (il < nl && low[il].u1 <= at) ++il;
+    while (ie < ne && edges[ie].u1 <= at) {
+      finishEdge(edges[ie++]);
+      hidden.clear();
+    }
+    double next = kInfinity;
+    const bool onUp = iu < nu && up[iu].u0 <= at, onLow = il < nl && low[il].u0 <= at,
+               onEdge = ie < ne && edges[ie].u0 <= at;
+    if (iu < nu) next = std::min(next, onUp ? up[iu].u1 : up[iu].u0);
+    if (il < nl) next = std::min(next, onLow ? low[il].u1 : low[il].u0);
+    if (ie < ne) next = std::min(next, onEdge ? edges[ie].u1 : edges[ie].u0);
+    if (next == kInfinity) break;
+    if (onUp || onLow || onEdge) {
+      const double a = at, b = next;
+      double ua = 0, ub = 0, la = 0, lb = 0, ea = 0, eb = 0;
+      if (onUp) ua = valueAt(up[iu], a), ub = valueAt(up[iu], b);
+      if (onLow) la = valueAt(low[il], a), lb = valueAt(low[il], b);
+      if (onEdge) {
+        const Edge& e = edges[ie];
+        ea = e.w0 + e.slope * (a - e.u0);
+        eb = e.w0 + e.slope * (b - e.u0);
+      }
+      const long edgeFrom = -long(ie) - 1;
+      const double edgeSlope = onEdge ? edges[ie].slope : 0;
+      if (onUp && onEdge)
+        appendBetter(nextUp, a, b, ua, ub, up[iu].slope, long(iu), ea, eb, edgeSlope,
+                     edgeFrom, true);
+      else if (onUp)
+        append(nextUp, a, b, ua, up[iu].slope, long(iu));
+      else if (onEdge)
+        append(nextUp, a, b, ea, edgeSlope, edgeFrom);
+      if (onLow && onEdge)
+        appendBetter(nextLow, a, b, la, lb, low[il].slope, long(il), ea, eb, edgeSlope, edgeFrom, false);
+      else if (onLow)
+        append(nextLow, a, b, la, low[il].slope, long(il));
+      else if (onEdge)
+        append(nextLow, a, b, ea, edgeSlope, edgeFrom);
+      // Hidden where something ahead is T above the ray and something T below.
+      double s1, e1, s2, e2;
+      if (onEdge && onUp && onLow && edges[ie].owned && notBelowZero(a, b, ua - ea - T, ub - eb - T, s1, e1) &&
+          notBelowZero(a, b, ea - la - T, eb - lb - T, s2, e2)) {
+        const double s = std::max(s1, s2), e = std::min(e1, e2);
+        if (e > s) {
+          if (!hidden.empty() && hidden.back() >= s)
+            hidden.back() = std::max(hidden.back(), e);
+          else
+            hidden.push_back(s), hidden.push_back(e);
+        }
+      }
+    }
+    at = next;
+  }
+  while (ie < ne) {
+    finishEdge(edges[ie++]);
+    hidden.clear();
+  }
+  std::swap(up, nextUp);
+  std::swap(low, nextLow);
+}
+
+// Cross segments along the tracks, against the envelopes at their one u.
+void SeenSegments::Band::judgeFlats(const Frame& f, SeenSegments& seen) {
+  const double T = f.tolerance;
+  const double first = f.uLow, last = f.uHigh;
+  size_t iu = 0, il = 0;
+  for (const Flat& s : flats) {
+    if (!s.owned) continue;
+    // The rays from a cross segment on the grid's outer line cross no line.
+    if (s.u <= first || s.u >= last) {
+      settle(seen, s.segment, nullptr, 0);
+      continue;
+    }
+    while (iu < up.size() && up[iu].u1 < s.u) ++iu;
+    while (il < low.size() && low[il].u1 < s.u) ++il;
+    double high = -kInfinity, lowest = kInfinity;
+    for (size_t k = iu; k < up.size() && up[k].u0 <= s.u; ++k) high = std::max(high, valueAt(up[k], s.u));
+    for (size_t k = il; k < low.size() && low[k].u0 <= s.u; ++k) lowest = std::min(lowest, valueAt(low[k], s.u));
+    if (high == -kInfinity || lowest == kInfinity) {
+      settle(seen, s.segment, nullptr, 0);
+      continue;
+    }
+    // Hidden where W(l) <= high - T and W(l) >= lowest + T, W straight in l.
+    double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+    const bool hides = notBelowZero(0, 1, high - s.wA - T, high - s.wB - T, a1, b1) &&
+                       notBelowZero(0, 1, s.wA - lowest - T, s.wB - lowest - T, a2, b2);
+    const double stretch[2] = {std::max(a1, a2), std::min(b1, b2)};
+    settle(seen, s.segment, stretch, hides && stretch[1] > stretch[0] ? 1 : 0);
+  }
+}
+
+// Records a segment from its hidden stretches (fractions, in order).
+void SeenSegments::Band::settle(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count) {
+  double from = 0;
+  const uint32_t start = uint32_t(ends.size());
+  uint32_t pieces = 0;
+  auto piece = [&](double a, double b) {
+    if (b - a <= kShortest) return;
+    if (pieces < uint32_t(kMaxVisiblePieces)) {
+      ends.push_back(a);
+      ends.push_back(b);
+      ++pieces;
+    }
+  };
+  for (size_t k = 0; k < count; ++k) {
+    const double a = std::max(0.0, hiddenFractions[2 * k]), b = std::min(1.0, hiddenFractions[2 * k + 1]);
+    if (b - a <= kShortest) continue;
+    piece(from, a);
+    from = std::max(from, b);
+  }
+  piece(from, 1);
+  if (pieces == 0) {
+    seen.codes[segment] = kHidden;
+  } else if (pieces == 1 && ends[start] == 0 && ends[start + 1] == 1) {
+    ends.resize(start);
+    seen.codes[segment] = kWhole;
+  } else {
+    partials.push_back({segment, {start, pieces}});
+  }
+}
+
+void SeenSegments::Band::sweep(const Frame& f, SeenSegments& seen) {
+  up.clear();
+  low.clear();
+  partials.clear();
+  ends.clear();
+  int behind = f.firstLine;
+  for (int n = 0; n < f.lines; ++n, behind += f.lineStep) {
+    if (n > 0) {
+      addCross(f, behind, behind - f.lineStep);
+      judgeFlats(f, seen);
+      walk(f, seen);
+    }
+    addLine(f, behind);
+    walk(f, seen);
+  }
+}
+
+bool horizonSweepApplies(const SurfaceGrid& grid, float heightFactor) {
+  return rayTolerance(grid, heightFactor) > 0 && evenGridLines(grid);
+}
+
+void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, SeenSegments& seen,
+                  int threads) {
+  const SegmentNumbering numbering(grid);
+  seen.codes.resize(numbering.count());
+  seen.partials.clear();
+  seen.ends.clear();
+  const int nx = grid.pointsX, ny = grid.pointsY;
+  const bool alongX = std::fabs(view.p) >= kRayDirectionThreshold, alongY = std::fabs(view.q) >= kRayDirectionThreshold;
+  if (!alongX && !alongY) {
+    // No ray crosses a line: everything is seen.
+    std::fill(seen.codes.begin(), seen.codes.end(), SeenSegments::kWhole);
+    return;
+  }
+  Frame f(grid);
+  f.heightFactor = heightFactor;
+  f.holes = grid.hasHoles;
+  f.holeHeight = grid.hasHoles ? rayHoleHeight(grid, heightFactor) : 0;
+  f.p = alongX ? view.p : 0;
+  f.q = alongY ? view.q : 0;
+  f.r = view.r;
+  f.perNorm = 1 / (f.p * f.p + f.q * f.q);
+  f.tolerance = rayTolerance(grid, heightFactor);
+  const double stepX = nx >= 2 ? double(grid.gridX[2]) - grid.gridX[1] : 0;
+  const double stepY = ny >= 2 ? double(grid.gridY[2]) - grid.gridY[1] : 0;
+  // The lines are those along which u changes the more from point to point,
+  // so that the cross segments between two lines do not overlap in u.
+  f.rows = std::fabs(f.q) * stepX >= std::fabs(f.p) * stepY;
+  f.lines = f.rows ? ny : nx;
+  f.along = f.rows ? nx : ny;
+  const bool forward = f.rows ? f.q < 0 : f.p < 0;  // the nearest line has the lowest index
+  f.firstLine = forward ? 1 : f.lines;
+  f.lineStep = forward ? 1 : -1;
+  f.alongWidth = f.rows ? std::fabs(f.q) * stepX : std::fabs(f.p) * stepY;
+  f.crossWidth = f.rows ? std::fabs(f.p) * stepY : std::fabs(f.q) * stepX;
+  const double corners[4] = {f.q * grid.gridX[1] - f.p * grid.gridY[1], f.q * grid.gridX[size_t(nx)] - f.p * grid.gridY[1],
+                             f.q * grid.gridX[1] - f.p * grid.gridY[size_t(ny)],
+                             f.q * grid.gridX[size_t(nx)] - f.p * grid.gridY[size_t(ny)]};
+  f.uLow = *std::min_element(corners, corners + 4);
+  f.uHigh = *std::max_element(corners, corners + 4);
+
+  const double cell = std::max(f.alongWidth, f.crossWidth);
+  int bandCount = 1;
+  if (cell > 0) bandCount = int(std::clamp((f.uHigh - f.uLow) / (kCellsPerBand * cell), 1.0, double(kMostBands)));
+  while (int(seen.bands.size()) < bandCount) seen.bands.push_back(std::make_unique<SeenSegments::Band>());
+  const double width = (f.uHigh - f.uLow) / bandCount;
+  for (int b = 0; b < bandCount; ++b) {
+    SeenSegments::Band& band = *seen.bands[size_t(b)];
+    band.lo = b == 0 ? -kInfinity : f.uLow + width * b;
+    band.hi = b + 1 == bandCount ? kInfinity : f.uLow + width * (b + 1);
+    // The segments a band owns start before hi and are at most a cell wide.
+    band.reach = b + 1 == bandCount ? kInfinity : band.hi + cell * 1.001 + 1e-9 * (std::fabs(band.hi) + cell);
+  }
+  runInOrder(
+      bandCount, workerCount(threads), bandCount, [&](int b, int) { seen.bands[size_t(b)]->sweep(f, seen); },
+      [](int, int) {});
+  for (int b = 0; b < bandCount; ++b) {
+    const SeenSegments::Band& band = *seen.bands[size_t(b)];
+    const uint32_t offset = uint32_t(seen.ends.size());
+    seen.ends.insert(seen.ends.end(), band.ends.begin(), band.ends.end());
+    for (const SeenSegments::Band::Found& found : band.partials) {
+      seen.codes[found.segment] = SeenSegments::kPartial + uint32_t(seen.partials.size());
+      seen.partials.push_back({found.partial.first + offset, found.partial.count});
+    }
+  }
+}
+
+}  // namespace kolven
