@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <unordered_map>
+#include <span>
 
 namespace kolven {
 
@@ -60,14 +60,19 @@ bool clipToBox(LinePoint a, LinePoint b, const LabelBox& box, double& t0, double
 
 double distance(LinePoint a, LinePoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-// A line with its arc length at each point.
+// A line with its arc length at each point, kept in a store of all lines'.
 struct Arc {
   const LineToLabel* line;
-  std::vector<double> at;  // at[k]: arc length to point k
+  std::span<const double> at;  // at[k]: arc length to point k
   double length() const { return at.back(); }
 
-  explicit Arc(const LineToLabel& l) : line(&l), at(l.points.size(), 0) {
-    for (size_t k = 1; k < at.size(); ++k) at[k] = at[k - 1] + distance(l.points[k - 1], l.points[k]);
+  // Appends the line's arc lengths to store, which must have room for them
+  // (one for a line of no points: its length, 0).
+  Arc(const LineToLabel& l, std::vector<double>& store) : line(&l) {
+    const size_t first = store.size();
+    store.push_back(0);
+    for (size_t k = 1; k < l.points.size(); ++k) store.push_back(store.back() + distance(l.points[k - 1], l.points[k]));
+    at = std::span<const double>(store.data() + first, store.size() - first);
   }
   // s taken round a closed line; clamped on an open one.
   double wrap(double s) const {
@@ -92,8 +97,9 @@ struct Arc {
   }
 };
 
-// The segments that might cross a box, found through a grid of square cells.
-// Only the cells within the area labels stand in are kept.
+// The segments that might cross a box, found through a grid of square cells
+// over the area labels stand in: each cell lists the segments that reach it,
+// in the order they were added, all in one array.
 class SegmentIndex {
  public:
   SegmentIndex(double cell, const LabelSettings& area)
@@ -103,11 +109,19 @@ class SegmentIndex {
         highX_(std::max(lowX_, cellOf(area.right))),
         highY_(std::max(lowY_, cellOf(area.bottom))) {}
 
-  void add(LinePoint a, LinePoint b, int owner, int piece) {
-    const int id = int(segments_.size());
-    segments_.push_back({a, b, owner, piece});
-    forCells(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
-             [&](uint64_t key) { cells_[key].push_back(id); });
+  // Segments are added first, then the index is built once, before any look-up.
+  void reserve(size_t segments) { segments_.reserve(segments); }
+  void add(LinePoint a, LinePoint b, int owner, int piece) { segments_.push_back({a, b, owner, piece}); }
+  void build() {
+    const size_t columns = size_t(highX_ - lowX_ + 1);
+    first_.assign(columns * size_t(highY_ - lowY_ + 1) + 1, 0);
+    for (const Entry& e : segments_) forCellsOf(e, [&](size_t c) { ++first_[c + 1]; });
+    for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
+    ids_.resize(first_.back());
+    std::vector<uint32_t> fill(first_.begin(), first_.end() - 1);
+    for (size_t id = 0; id < segments_.size(); ++id)
+      forCellsOf(segments_[id], [&](size_t c) { ids_[fill[c]++] = uint32_t(id); });
+    seen_.assign(segments_.size(), 0);
   }
 
   // Whether a segment of another owner than own crosses the box, or
@@ -115,7 +129,6 @@ class SegmentIndex {
   template <class OwnCrosses>
   bool crossed(const LabelBox& box, int own, OwnCrosses&& ownCrosses) {
     ++stamp_;
-    seen_.resize(segments_.size(), 0);
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (const LinePoint& c : box.corners()) {
       x0 = std::min(x0, c.x);
@@ -124,14 +137,13 @@ class SegmentIndex {
       y1 = std::max(y1, c.y);
     }
     bool hit = false;
-    forCells(x0, y0, x1, y1, [&](uint64_t key) {
+    forCells(x0, y0, x1, y1, [&](size_t cell) {
       if (hit) return;
-      auto found = cells_.find(key);
-      if (found == cells_.end()) return;
-      for (int id : found->second) {
-        if (seen_[size_t(id)] == stamp_) continue;
-        seen_[size_t(id)] = stamp_;
-        const Entry& e = segments_[size_t(id)];
+      for (uint32_t k = first_[cell]; k < first_[cell + 1]; ++k) {
+        const uint32_t id = ids_[k];
+        if (seen_[id] == stamp_) continue;
+        seen_[id] = stamp_;
+        const Entry& e = segments_[id];
         // Most segments near a box lie beside it.
         if (std::max(e.a.x, e.b.x) <= x0 || std::min(e.a.x, e.b.x) >= x1 || std::max(e.a.y, e.b.y) <= y0 ||
             std::min(e.a.y, e.b.y) >= y1)
@@ -151,12 +163,18 @@ class SegmentIndex {
     int owner, piece;  // the line it is a piece of (-1: other ink), and which
   };
   template <class F>
+  void forCellsOf(const Entry& e, F&& f) {
+    forCells(std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), f);
+  }
+  // f(cell) for the cells of the area the rectangle reaches.
+  template <class F>
   void forCells(double x0, double y0, double x1, double y1, F&& f) {
     if (!(x0 <= x1 && y0 <= y1)) return;  // NaN too
     const int64_t cx0 = std::max(cellOf(x0), lowX_), cx1 = std::min(cellOf(x1), highX_);
     const int64_t cy0 = std::max(cellOf(y0), lowY_), cy1 = std::min(cellOf(y1), highY_);
-    for (int64_t cx = cx0; cx <= cx1; ++cx)
-      for (int64_t cy = cy0; cy <= cy1; ++cy) f(uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ uint64_t(cy));
+    const size_t columns = size_t(highX_ - lowX_ + 1);
+    for (int64_t cy = cy0; cy <= cy1; ++cy)
+      for (int64_t cx = cx0; cx <= cx1; ++cx) f(size_t(cy - lowY_) * columns + size_t(cx - lowX_));
   }
   int64_t cellOf(double v) const {
     const double c = std::floor(v / cell_);
@@ -166,7 +184,7 @@ class SegmentIndex {
   double cell_;
   int64_t lowX_, lowY_, highX_, highY_;
   std::vector<Entry> segments_;
-  std::unordered_map<uint64_t, std::vector<int>> cells_;
+  std::vector<uint32_t> first_, ids_;  // cell c's segments: ids_[first_[c]] to ids_[first_[c + 1]]
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
 };
@@ -322,15 +340,23 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
                           const LabelSettings& set) {
   LabelledLines result;
   result.parts.resize(lines.size());
-  SegmentIndex index(std::max(2 * set.textHeight, 1.0), set);
-  for (const PageSegment& o : obstacles) index.add(o.a, o.b, -1, 0);
+  // Cells of two text heights, or coarser where the area would take too many.
+  const double areaSide = std::max(set.right - set.left, set.bottom - set.top);
+  SegmentIndex index(std::max({2 * set.textHeight, 1.0, std::isfinite(areaSide) ? areaSide / 2048 : 0.0}), set);
   std::vector<Arc> arcs;
   arcs.reserve(lines.size());
+  std::vector<double> arcLengths;
+  size_t points = 0;
+  for (const LineToLabel& line : lines) points += std::max<size_t>(1, line.points.size());
+  arcLengths.reserve(points);
+  index.reserve(obstacles.size() + points);
+  for (const PageSegment& o : obstacles) index.add(o.a, o.b, -1, 0);
   for (size_t n = 0; n < lines.size(); ++n) {
-    arcs.emplace_back(lines[n]);
+    arcs.emplace_back(lines[n], arcLengths);
     const std::vector<LinePoint>& p = lines[n].points;
     for (size_t k = 1; k < p.size(); ++k) index.add(p[k - 1], p[k], int(n), int(k - 1));
   }
+  index.build();
   std::vector<std::vector<Gap>> gaps(lines.size());
 
   auto widthOf = [&](size_t n, double size) { return lines[n].textWidth * size + 2 * set.margin; };
