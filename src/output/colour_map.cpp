@@ -70,6 +70,9 @@ std::string LevelScale::text(float level) const {
 }
 
 LevelScale levelScale(std::vector<float> levels, std::string unit, double perLevel) {
+  // A map's segments come in runs of one level: each run is taken once
+  // before the sort, which then sorts far fewer.
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
   LevelScale scale;

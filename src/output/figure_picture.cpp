@@ -406,6 +406,9 @@ void drawPaths(cairo_t* cr, const Placed& f, const Band& band) {
   cairo_set_line_width(cr, kLineWidth);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  // The round ends and joins of lines this thin flattened to half a pixel
+  // (in device units) look the same as to Cairo's tenth, and cost less.
+  cairo_set_tolerance(cr, 0.5);
   for (int colour = 1; colour < 16; ++colour) {
     setInk(cr, colour);
     f.lines->stroke(cr, colour, band, 2 * kLineWidth);
