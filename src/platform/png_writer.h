@@ -25,4 +25,25 @@ struct PngImage {
 // Writes it into a file being written; the caller commits it.
 bool writePng(FileWriter& file, const PngImage& image);
 
+// A PNG written into a file being written a row at a time, as the rows are
+// ready: a picture drawn in parts is encoded while its later parts are drawn.
+// compressionLevel is zlib's, 0 to 9; -1 for its default.
+class PngRows {
+ public:
+  PngRows(FileWriter& file, int width, int height, int dotsPerInch, int compressionLevel = -1);
+  ~PngRows();
+  PngRows(const PngRows&) = delete;
+  PngRows& operator=(const PngRows&) = delete;
+  // Appends the next row, width 8-bit RGB triplets; false once anything failed.
+  bool add(const unsigned char* rgb);
+  // After the last row: false when anything failed (the caller commits the file).
+  bool finish();
+
+ private:
+  FileWriter& file_;
+  struct Encoder;
+  Encoder* encoder_ = nullptr;  // none once failed or finished
+  int rowsLeft_ = 0;
+};
+
 }  // namespace kolven::platform
