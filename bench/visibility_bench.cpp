@@ -46,21 +46,42 @@ RidgeView& ridge(int n) {
   return *view;
 }
 
-// Arguments: grid points per side, threads (0: every core).
+// Arguments: grid points per side, threads (0: every core), method (0 the
+// sweep first, 1 the ray test at every point).
 void hiddenLineMap(benchmark::State& state) {
   RidgeView& r = ridge(int(state.range(0)));
   platform::ScopedMachine scope(r.machine);
   VisibilityMap map;
+  const MapMethod method = state.range(2) ? MapMethod::RaysOnly : MapMethod::HorizonFirst;
   for (auto _ : state) {
-    computeVisibilityMap(r.grid, r.view, r.params.heightFactor, map, int(state.range(1)));
+    computeVisibilityMap(r.grid, r.view, r.params.heightFactor, map, int(state.range(1)), {}, RayKernel::Fastest,
+                         method);
     benchmark::DoNotOptimize(map.flags.data());
   }
 }
 BENCHMARK(hiddenLineMap)
-    ->ArgsProduct({{100, 200, 400, 1000, 4000}, {0, 2}})
-    ->ArgNames({"points", "threads"})
+    ->ArgsProduct({{100, 200, 400, 1000, 4000}, {0, 2}, {0, 1}})
+    ->ArgNames({"points", "threads", "rays_only"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The sweep's share of the map: the points it tells for certain, and the
+// fraction it leaves to the ray test.
+void horizonPoints(benchmark::State& state) {
+  RidgeView& r = ridge(int(state.range(0)));
+  platform::ScopedMachine scope(r.machine);
+  SeenSegments seen;
+  for (auto _ : state) {
+    sweepHorizon(r.grid, r.view, r.params.heightFactor, seen, 0, SweepFinds::Points);
+    benchmark::DoNotOptimize(seen.points.data());
+  }
+  double unsure = 0;
+  for (int i = 1; i <= r.grid.pointsX; ++i)
+    for (int j = 1; j <= r.grid.pointsY; ++j)
+      unsure += seen.points[size_t(i) * r.grid.stride() + j] == SeenSegments::kUnsurePoint;
+  state.counters["unsure"] = unsure / (double(r.grid.pointsX) * r.grid.pointsY);
+}
+BENCHMARK(horizonPoints)->Arg(100)->Arg(1000)->Arg(4000)->ArgName("points")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arguments: grid points per side, threads, trimming (0 as the files keep it, 1 exact).
 void hiddenLineSegments(benchmark::State& state) {

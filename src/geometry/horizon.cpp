@@ -23,8 +23,9 @@ constexpr double kCellsPerBand = 24;
 constexpr int kMostBands = 256;
 
 // A stretch of one of the envelopes: W straight over [u0, u1], u0 < u1, w0
-// at u0 rising by slope; from tells which stretch or segment it came from, so
-// that the stretches of one are joined again after a merge.
+// at u0 rising by slope; from tells which stretch of the envelope before the
+// merge it came from, or -1 - the number of the segment, so that the
+// stretches of one are joined again after a merge.
 struct Stretch {
   double u0, u1, w0, slope;
   long from;
@@ -112,6 +113,9 @@ struct Frame {
   int firstLine, lineStep;
   double alongWidth, crossWidth;  // the width in u of a line's segment and of a cross segment
   double uLow, uHigh;
+  double corners[4];
+  bool segments = true, points = false;
+  double margin = 0, cornerReach = 0;  // for the points: see pointMargin
 
   explicit Frame(const SurfaceGrid& g) : grid(&g), numbering(g) {}
 
@@ -120,11 +124,21 @@ struct Frame {
   double u(int line, int k) const {
     return q * grid->gridX[size_t(i(line, k))] - p * grid->gridY[size_t(j(line, k))];
   }
+  double scaled(int ii, int jj) const {
+    const float z = grid->z(ii, jj);
+    return holes && std::isnan(z) ? holeHeight : scaleHeight(z, heightFactor);
+  }
   double w(int line, int k) const {
     const int ii = i(line, k), jj = j(line, k);
-    const float z = grid->z(ii, jj);
-    const double scaled = holes && std::isnan(z) ? holeHeight : scaleHeight(z, heightFactor);
-    return scaled - r * (p * grid->gridX[size_t(ii)] + q * grid->gridY[size_t(jj)]) * perNorm;
+    return scaled(ii, jj) - r * (p * grid->gridX[size_t(ii)] + q * grid->gridY[size_t(jj)]) * perNorm;
+  }
+  // Points the sweep leaves to the ray test: tracks through a corner, and in
+  // a view along an axis the outer lines along it.
+  bool unsure(int line, int k, double u) const {
+    for (double corner : corners)
+      if (std::fabs(u - corner) <= cornerReach) return true;
+    const int ii = i(line, k), jj = j(line, k);
+    return (p == 0 && (ii == 1 || ii == grid->pointsX)) || (q == 0 && (jj == 1 || jj == grid->pointsY));
   }
   // The segment along line from k to k + 1, and the cross one at k from the
   // line below to the one above it.
@@ -138,6 +152,13 @@ struct Frame {
 
 struct SeenSegments::Band {
   std::vector<Stretch> up, low, nextUp, nextLow;
+  // Where an envelope is defined, whether without a gap, and its extremes;
+  // the same for the edges.
+  struct Reach {
+    double from = kInfinity, to = -kInfinity, least = kInfinity, most = -kInfinity;
+    bool whole = true;
+  };
+  Reach upReach, lowReach, edgeReach;
   std::vector<Edge> edges;
   std::vector<Flat> flats;
   std::vector<double> hidden;  // u from, to of the edge being walked
@@ -149,6 +170,7 @@ struct SeenSegments::Band {
   std::vector<Found> partials;
   std::vector<double> ends;
   double lo = 0, hi = 0, reach = 0;  // owns the segments starting in [lo, hi); envelopes up to reach
+  bool judging = true;               // the segments, or the envelopes alone
 
   void sweep(const Frame& f, SeenSegments& seen);
   void addEdge(double uA, double uB, double wA, double wB, size_t segment);
@@ -156,6 +178,7 @@ struct SeenSegments::Band {
   void addCross(const Frame& f, int behindLine, int aheadLine);
   void walk(const Frame& f, SeenSegments& seen);
   void judgeFlats(const Frame& f, SeenSegments& seen);
+  void judgePoints(const Frame& f, int line, int aheadLine, SeenSegments& seen);
   void settle(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count);
 };
 
@@ -183,17 +206,24 @@ void SeenSegments::Band::addEdge(double uA, double uB, double wA, double wB, siz
   double u0 = rising ? uA : uB, u1 = rising ? uB : uA, w0 = rising ? wA : wB;
   if (u1 <= lo || u0 >= reach) return;
   const double slope = ((rising ? wB : wA) - w0) / (u1 - u0);
-  const bool owned = u0 >= lo && u0 < hi;
+  const bool owned = judging && u0 >= lo && u0 < hi;
   if (u0 < lo) {
     w0 += slope * (lo - u0);
     u0 = lo;
   }
   u1 = std::min(u1, reach);
-  if (u1 > u0) edges.push_back({u0, u1, w0, slope, uA, uB, segment, owned});
+  if (!(u1 > u0)) return;
+  edges.push_back({u0, u1, w0, slope, uA, uB, segment, owned});
+  const double w1 = w0 + slope * (u1 - u0);
+  Reach& e = edgeReach;
+  if (u0 > e.to) e.whole = e.to == -kInfinity;
+  e.from = std::min(e.from, u0), e.to = std::max(e.to, u1);
+  e.least = std::min({e.least, w0, w1}), e.most = std::max({e.most, w0, w1});
 }
 
 void SeenSegments::Band::addLine(const Frame& f, int line) {
   edges.clear();
+  edgeReach = {};
   if (f.along < 2) return;
   const double du = f.u(line, 2) - f.u(line, 1);
   auto [first, last] = indexRange(f.u(line, 1), du, f.along, lo, reach);
@@ -210,6 +240,7 @@ void SeenSegments::Band::addLine(const Frame& f, int line) {
 
 void SeenSegments::Band::addCross(const Frame& f, int behindLine, int aheadLine) {
   edges.clear();
+  edgeReach = {};
   flats.clear();
   const int lowLine = std::min(behindLine, aheadLine), highLine = std::max(behindLine, aheadLine);
   const double du = f.along >= 2 ? f.u(lowLine, 2) - f.u(lowLine, 1) : 0;
@@ -218,7 +249,7 @@ void SeenSegments::Band::addCross(const Frame& f, int behindLine, int aheadLine)
     const double uA = f.u(lowLine, k), uB = f.u(highLine, k);
     const double wA = f.w(lowLine, k), wB = f.w(highLine, k);
     if (uA == uB) {
-      if (uA >= lo && uA < reach) flats.push_back({uA, wA, wB, f.crossSegment(lowLine, k), uA < hi});
+      if (judging && uA >= lo && uA < reach) flats.push_back({uA, wA, wB, f.crossSegment(lowLine, k), uA < hi});
       return;
     }
     addEdge(uA, uB, wA, wB, f.crossSegment(lowLine, k));
@@ -231,14 +262,42 @@ void SeenSegments::Band::addCross(const Frame& f, int behindLine, int aheadLine)
 
 // Judges the segments in edges against the envelopes of what lies ahead and
 // merges them in, in one pass over u.
+namespace {
+
+// Where an envelope stands clear of the edges: defined without a gap over
+// all of them and, for the higher one, T or more above every edge (for the
+// lower one below); merging the edges leaves it as it is, and it is T away
+// from every point of them.
+bool standsClear(const SeenSegments::Band::Reach& envelope, const SeenSegments::Band::Reach& edges, double T,
+                 bool higher) {
+  if (!envelope.whole || envelope.from > edges.from || envelope.to < edges.to) return false;
+  return higher ? envelope.least - T >= edges.most : envelope.most + T <= edges.least;
+}
+
+SeenSegments::Band::Reach reachOf(const std::vector<Stretch>& envelope) {
+  SeenSegments::Band::Reach r;
+  double last = -kInfinity;
+  for (const Stretch& s : envelope) {
+    if (last != -kInfinity && s.u0 > last) r.whole = false;
+    last = s.u1;
+    const double w1 = s.w0 + s.slope * (s.u1 - s.u0);
+    r.least = std::min({r.least, s.w0, w1}), r.most = std::max({r.most, s.w0, w1});
+  }
+  if (!envelope.empty()) r.from = envelope.front().u0, r.to = envelope.back().u1;
+  return r;
+}
+
+}  // namespace
+
 void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
   nextUp.clear();
   nextLow.clear();
   const double T = f.tolerance;
-  const size_t nu = up.size(), nl = low.size(), ne = edges.size();
-  size_t iu = 0, il = 0, ie = 0;
-  double at = -kInfinity;
   hidden.clear();
+  if (edges.empty()) return;
+  // An envelope that stands clear is not walked: it stays, and passes its
+  // half of the hidden test everywhere.
+  const bool keepUp = standsClear(upReach, edgeReach, T, true), keepLow = standsClear(lowReach, edgeReach, T, false);
   auto finishEdge = [&](const Edge& e) {
     if (!e.owned) return;
     // The hidden stretches as fractions from a to b, in that order.
@@ -257,49 +316,68 @@ void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
       }
     settle(seen, e.segment, fractions.data(), n);
   };
-  for (;;) {
-    while (iu < nu && up[iu].u1 <= at) ++iu;
-    while (il < nl && low[il].u1 <= at) ++il;
-    while (ie < ne && edges[ie].u1 <= at) {
-      finishEdge(edges[ie++]);
-      hidden.clear();
+  // Each list with a stretch past every u at its end; a cursor is on its
+  // stretch between u0 and u1, and its next turn is where that changes.
+  const Stretch past{kInfinity, kInfinity, 0, 0, 0};
+  up.push_back(past);
+  low.push_back(past);
+  edges.push_back({kInfinity, kInfinity, 0, 0, 0, 0, 0, false});
+  const Stretch *pu = keepUp ? &up.back() : up.data(), *pl = keepLow ? &low.back() : low.data();
+  const Edge* pe = edges.data();
+  bool onUp = false, onLow = false, onEdge = false;
+  double turnUp = pu->u0, turnLow = pl->u0, turnEdge = pe->u0;
+  double at = std::min({turnUp, turnLow, turnEdge});
+  while (at < kInfinity) {
+    while (turnUp <= at) {
+      if (onUp) ++pu;
+      onUp = !onUp;
+      turnUp = onUp ? pu->u1 : pu->u0;
     }
-    double next = kInfinity;
-    const bool onUp = iu < nu && up[iu].u0 <= at, onLow = il < nl && low[il].u0 <= at,
-               onEdge = ie < ne && edges[ie].u0 <= at;
-    if (iu < nu) next = std::min(next, onUp ? up[iu].u1 : up[iu].u0);
-    if (il < nl) next = std::min(next, onLow ? low[il].u1 : low[il].u0);
-    if (ie < ne) next = std::min(next, onEdge ? edges[ie].u1 : edges[ie].u0);
+    while (turnLow <= at) {
+      if (onLow) ++pl;
+      onLow = !onLow;
+      turnLow = onLow ? pl->u1 : pl->u0;
+    }
+    while (turnEdge <= at) {
+      if (onEdge) {
+        finishEdge(*pe++);
+        hidden.clear();
+      }
+      onEdge = !onEdge;
+      turnEdge = onEdge ? pe->u1 : pe->u0;
+    }
+    const double next = std::min({turnUp, turnLow, turnEdge});
     if (next == kInfinity) break;
     if (onUp || onLow || onEdge) {
       const double a = at, b = next;
       double ua = 0, ub = 0, la = 0, lb = 0, ea = 0, eb = 0;
-      if (onUp) ua = valueAt(up[iu], a), ub = valueAt(up[iu], b);
-      if (onLow) la = valueAt(low[il], a), lb = valueAt(low[il], b);
-      if (onEdge) {
-        const Edge& e = edges[ie];
-        ea = e.w0 + e.slope * (a - e.u0);
-        eb = e.w0 + e.slope * (b - e.u0);
-      }
-      const long edgeFrom = -long(ie) - 1;
-      const double edgeSlope = onEdge ? edges[ie].slope : 0;
-      if (onUp && onEdge)
-        appendBetter(nextUp, a, b, ua, ub, up[iu].slope, long(iu), ea, eb, edgeSlope,
-                     edgeFrom, true);
-      else if (onUp)
-        append(nextUp, a, b, ua, up[iu].slope, long(iu));
-      else if (onEdge)
+      if (onUp) ua = valueAt(*pu, a), ub = valueAt(*pu, b);
+      if (onLow) la = valueAt(*pl, a), lb = valueAt(*pl, b);
+      if (onEdge) ea = pe->w0 + pe->slope * (a - pe->u0), eb = pe->w0 + pe->slope * (b - pe->u0);
+      const long upFrom = long(pu - up.data()), lowFrom = long(pl - low.data());
+      const long edgeFrom = -long(pe->segment) - 1;
+      const double edgeSlope = pe->slope;
+      if (keepUp) {
+      } else if (onUp && onEdge) {
+        appendBetter(nextUp, a, b, ua, ub, pu->slope, upFrom, ea, eb, edgeSlope, edgeFrom, true);
+      } else if (onUp) {
+        append(nextUp, a, b, ua, pu->slope, upFrom);
+      } else if (onEdge) {
         append(nextUp, a, b, ea, edgeSlope, edgeFrom);
-      if (onLow && onEdge)
-        appendBetter(nextLow, a, b, la, lb, low[il].slope, long(il), ea, eb, edgeSlope, edgeFrom, false);
-      else if (onLow)
-        append(nextLow, a, b, la, low[il].slope, long(il));
-      else if (onEdge)
+      }
+      if (keepLow) {
+      } else if (onLow && onEdge) {
+        appendBetter(nextLow, a, b, la, lb, pl->slope, lowFrom, ea, eb, edgeSlope, edgeFrom, false);
+      } else if (onLow) {
+        append(nextLow, a, b, la, pl->slope, lowFrom);
+      } else if (onEdge) {
         append(nextLow, a, b, ea, edgeSlope, edgeFrom);
+      }
       // Hidden where something ahead is T above the ray and something T below.
-      double s1, e1, s2, e2;
-      if (onEdge && onUp && onLow && edges[ie].owned && notBelowZero(a, b, ua - ea - T, ub - eb - T, s1, e1) &&
-          notBelowZero(a, b, ea - la - T, eb - lb - T, s2, e2)) {
+      double s1 = a, e1 = b, s2 = a, e2 = b;
+      if (onEdge && (onUp || keepUp) && (onLow || keepLow) && pe->owned &&
+          (keepUp || notBelowZero(a, b, ua - ea - T, ub - eb - T, s1, e1)) &&
+          (keepLow || notBelowZero(a, b, ea - la - T, eb - lb - T, s2, e2))) {
         const double s = std::max(s1, s2), e = std::min(e1, e2);
         if (e > s) {
           if (!hidden.empty() && hidden.back() >= s)
@@ -311,12 +389,17 @@ void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
     }
     at = next;
   }
-  while (ie < ne) {
-    finishEdge(edges[ie++]);
-    hidden.clear();
+  up.pop_back();
+  low.pop_back();
+  edges.pop_back();
+  if (!keepUp) {
+    std::swap(up, nextUp);
+    upReach = reachOf(up);
   }
-  std::swap(up, nextUp);
-  std::swap(low, nextLow);
+  if (!keepLow) {
+    std::swap(low, nextLow);
+    lowReach = reachOf(low);
+  }
 }
 
 // Cross segments along the tracks, against the envelopes at their one u.
@@ -347,6 +430,49 @@ void SeenSegments::Band::judgeFlats(const Frame& f, SeenSegments& seen) {
     const double stretch[2] = {std::max(a1, a2), std::min(b1, b2)};
     settle(seen, s.segment, stretch, hides && stretch[1] > stretch[0] ? 1 : 0);
   }
+}
+
+// The points of a line against the envelopes of all ahead of it but the line
+// itself: its own cross segment to the line ahead ends at the point, which is
+// the ray test's own sample (f = 0) and is left out.
+void SeenSegments::Band::judgePoints(const Frame& f, int line, int aheadLine, SeenSegments& seen) {
+  const double T = f.tolerance, E = f.margin;
+  const double du = f.along >= 2 ? f.u(line, 2) - f.u(line, 1) : 0;
+  auto [first, last] = indexRange(f.u(line, 1), du, f.along, lo, hi);
+  const int lowLine = std::min(line, aheadLine);
+  const size_t stride = size_t(f.grid->stride());
+  size_t iu = 0, il = 0;
+  auto one = [&](int k) {
+    const double u = f.u(line, k);
+    if (!(u >= lo && u < hi)) return;
+    int8_t& verdict = seen.points[size_t(f.i(line, k)) * stride + size_t(f.j(line, k))];
+    if (f.unsure(line, k, u)) {
+      verdict = kUnsurePoint;
+      return;
+    }
+    // No stretch comes from a segment of the first line's before it is merged.
+    const long own = aheadLine > 0 ? -long(f.crossSegment(lowLine, k)) - 1 : 0;
+    auto isOwn = [&](const Stretch& s) { return own < 0 && s.from == own; };
+    while (iu < up.size() && up[iu].u1 < u) ++iu;
+    while (il < low.size() && low[il].u1 < u) ++il;
+    double high = -kInfinity, lowest = kInfinity;
+    for (size_t m = iu; m < up.size() && up[m].u0 <= u; ++m)
+      if (!isOwn(up[m])) high = std::max(high, valueAt(up[m], u));
+    for (size_t m = il; m < low.size() && low[m].u0 <= u; ++m)
+      if (!isOwn(low[m])) lowest = std::min(lowest, valueAt(low[m], u));
+    // The least and the most f of the samples, each within E of the ray test's.
+    const double w = f.w(line, k), fLeast = w - high, fMost = w - lowest;
+    if (fLeast <= -T - E && fMost >= T + E)
+      verdict = kHiddenPoint;
+    else if (fLeast > -T + E || fMost < T - E)
+      verdict = kSeenPoint;
+    else
+      verdict = kUnsurePoint;
+  };
+  if (du >= 0)
+    for (int k = first; k <= last; ++k) one(k);
+  else
+    for (int k = last; k >= first; --k) one(k);
 }
 
 // Records a segment from its hidden stretches (fractions, in order).
@@ -382,15 +508,18 @@ void SeenSegments::Band::settle(SeenSegments& seen, size_t segment, const double
 void SeenSegments::Band::sweep(const Frame& f, SeenSegments& seen) {
   up.clear();
   low.clear();
+  upReach = lowReach = {};
   partials.clear();
   ends.clear();
+  judging = f.segments;
   int behind = f.firstLine;
   for (int n = 0; n < f.lines; ++n, behind += f.lineStep) {
     if (n > 0) {
       addCross(f, behind, behind - f.lineStep);
-      judgeFlats(f, seen);
+      if (judging) judgeFlats(f, seen);
       walk(f, seen);
     }
+    if (f.points) judgePoints(f, behind, n > 0 ? behind - f.lineStep : 0, seen);
     addLine(f, behind);
     walk(f, seen);
   }
@@ -400,17 +529,93 @@ bool horizonSweepApplies(const SurfaceGrid& grid, float heightFactor) {
   return rayTolerance(grid, heightFactor) > 0 && evenGridLines(grid);
 }
 
+namespace {
+
+// The largest scaled height (by size) and the largest step between two
+// neighbours along a line, holes as the ray test counts them.
+struct HeightSpread {
+  double largest = 0, steepest = 0;
+};
+HeightSpread heightSpread(const Frame& f, int threads) {
+  const SurfaceGrid& g = *f.grid;
+  constexpr int kColumnsPerItem = 64;
+  const int items = (g.pointsX + kColumnsPerItem - 1) / kColumnsPerItem;
+  std::vector<HeightSpread> found(size_t(std::max(items, 1)));
+  runInOrder(
+      items, workerCount(threads), items,
+      [&](int item, int) {
+        HeightSpread& s = found[size_t(item)];
+        const int first = 1 + item * kColumnsPerItem, last = std::min(int(g.pointsX), first + kColumnsPerItem - 1);
+        for (int i = first; i <= last; ++i)
+          for (int j = 1; j <= g.pointsY; ++j) {
+            const double w = f.scaled(i, j);
+            s.largest = std::max(s.largest, std::fabs(w));
+            if (i < g.pointsX) s.steepest = std::max(s.steepest, std::fabs(f.scaled(i + 1, j) - w));
+            if (j < g.pointsY) s.steepest = std::max(s.steepest, std::fabs(f.scaled(i, j + 1) - w));
+          }
+      },
+      [](int, int) {});
+  HeightSpread all;
+  for (const HeightSpread& s : found) all.largest = std::max(all.largest, s.largest), all.steepest = std::max(all.steepest, s.steepest);
+  return all;
+}
+
+// How far the ray test's f of a sample may lie from W(P) - W(c) of the exact
+// point c of the track it stands for, and how near a corner of the grid a
+// track must pass for the ray test to take or drop the samples there by
+// rounding. The ray test rounds t (by 2^-24 of it) and s (by 2^-24 of the
+// coordinates and of t times the across component), so its sample lies within
+// drift of c along the line, where the surface moves by at most the steepest
+// step per step of the grid; it interpolates in the neighbouring cell when
+// the cell index is nudged (by 1.00001, less than 1.1E-5 of a cell, where the
+// two cells' slopes differ by at most twice the steepest step), rounds the
+// height and f to single precision (2^-24 of each), and t r differs by 2^-24
+// of t r. Near the grid's edge a sample the rounding of s drops is stood for
+// by the other family's sample where the track crosses the outer line, at
+// most drift times (1 + the ratio of the components) away; W changes along
+// the way by the surface's steps and r over the distance. The sweep's own sums
+// in double are far below 1E-12 of the magnitudes. Every bound is taken 1.25
+// times over.
+void pointMargin(Frame& f, const SurfaceGrid& grid, const ViewTransform& view, int threads) {
+  const HeightSpread spread = heightSpread(f, threads);
+  const int nx = grid.pointsX, ny = grid.pointsY;
+  const double eps = std::ldexp(1.0, -24);
+  const double p = std::fabs(view.p), q = std::fabs(view.q), r = std::fabs(view.r);
+  const double dirMost = std::max(p, q);
+  const double extent = (double(grid.gridX[size_t(nx)]) - grid.gridX[1]) + (double(grid.gridY[size_t(ny)]) - grid.gridY[1]);
+  const double farthest = extent / dirMost;  // t of any sample in the grid
+  const double coords = std::max({std::fabs(grid.gridX[1]), std::fabs(grid.gridX[size_t(nx)]), std::fabs(grid.gridY[1]),
+                                  std::fabs(grid.gridY[size_t(ny)])});
+  const double ratio = f.p != 0 && f.q != 0 ? std::max(p / q, q / p) : 0;
+  double step = kInfinity;
+  if (nx >= 2) step = std::min(step, double(grid.gridX[2]) - grid.gridX[1]);
+  if (ny >= 2) step = std::min(step, double(grid.gridY[2]) - grid.gridY[1]);
+  if (!std::isfinite(step)) step = 1;
+  // Off the line by the rounding of s, and by the across component the sweep
+  // takes as 0 in a view along an axis.
+  const double drift = 2 * eps * (coords + dirMost * farthest) + double(kRayDirectionThreshold) * farthest;
+  f.margin = 1.25 * (eps * (2 * r * farthest + 3 * spread.largest) +
+                     (2 * spread.steepest / step + r / dirMost) * drift * (1 + ratio) + 2.2e-5 * spread.steepest) +
+             1e-12 * (spread.largest + r * (farthest + 2 * coords / dirMost));
+  f.cornerReach = 1.25 * 4 * (p + q) * drift * (1 + ratio) + 1e-12 * (std::fabs(f.uLow) + std::fabs(f.uHigh));
+}
+
+}  // namespace
+
 void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, SeenSegments& seen,
-                  int threads) {
+                  int threads, SweepFinds finds) {
   const SegmentNumbering numbering(grid);
-  seen.codes.resize(numbering.count());
+  const bool segments = finds == SweepFinds::Segments;
+  if (segments) seen.codes.resize(numbering.count());
+  if (!segments) seen.points.resize(grid.heights.size());
   seen.partials.clear();
   seen.ends.clear();
   const int nx = grid.pointsX, ny = grid.pointsY;
   const bool alongX = std::fabs(view.p) >= kRayDirectionThreshold, alongY = std::fabs(view.q) >= kRayDirectionThreshold;
   if (!alongX && !alongY) {
     // No ray crosses a line: everything is seen.
-    std::fill(seen.codes.begin(), seen.codes.end(), SeenSegments::kWhole);
+    if (segments) std::fill(seen.codes.begin(), seen.codes.end(), SeenSegments::kWhole);
+    if (!segments) std::fill(seen.points.begin(), seen.points.end(), SeenSegments::kSeenPoint);
     return;
   }
   Frame f(grid);
@@ -439,6 +644,10 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
                              f.q * grid.gridX[size_t(nx)] - f.p * grid.gridY[size_t(ny)]};
   f.uLow = *std::min_element(corners, corners + 4);
   f.uHigh = *std::max_element(corners, corners + 4);
+  std::copy(corners, corners + 4, f.corners);
+  f.segments = segments;
+  f.points = !segments;
+  if (f.points) pointMargin(f, grid, view, threads);
 
   const double cell = std::max(f.alongWidth, f.crossWidth);
   int bandCount = 1;

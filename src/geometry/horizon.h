@@ -43,6 +43,12 @@ struct SeenSegments {
   std::vector<Partial> partials;
   std::vector<double> ends;
 
+  // Per grid point (the grid's indexing), when asked for: kSeenPoint or
+  // kHiddenPoint where the sweep tells the ray test's outcome for certain,
+  // kUnsurePoint where the rounding of the ray test may decide it.
+  static constexpr int8_t kSeenPoint = 1, kHiddenPoint = -1, kUnsurePoint = 0;
+  std::vector<int8_t> points;
+
   struct Band;  // a worker's share of the sweep, kept to be reused
   std::vector<std::unique_ptr<Band>> bands;
   SeenSegments();
@@ -56,9 +62,18 @@ struct SeenSegments {
 // not, exact trimming takes the ray test itself along each segment.
 bool horizonSweepApplies(const SurfaceGrid& grid, float heightFactor);
 
+// What a sweep finds: the seen pieces of the segments, or the outcome of the
+// ray test at the grid points.
+enum class SweepFinds { Segments, Points };
+
 // Fills seen for the grid seen through view at the height factor, on threads
-// workers (0 for every core); the same for any number of threads.
+// workers (0 for every core); the same for any number of threads. Points: the
+// outcome at a grid point is told for certain only where what lies ahead is
+// clear of W(P) -+ T by more than the ray test's rounding can move a sample
+// (see pointMargin in horizon.cpp), and never for a point whose track runs
+// through a corner of the grid (the ray test takes no sample there) or, in a
+// view along an axis, lies on the outer line along it.
 void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, SeenSegments& seen,
-                  int threads = 0);
+                  int threads = 0, SweepFinds finds = SweepFinds::Segments);
 
 }  // namespace kolven

@@ -17,6 +17,7 @@
 #include "core/ordered_work.h"
 #include "data/conditioning.h"
 #include "geometry/heights_ahead.h"
+#include "geometry/horizon.h"
 
 namespace kolven {
 namespace {
@@ -501,13 +502,13 @@ int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float he
 }
 
 void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, VisibilityMap& map,
-                          int threads, const Progress& progress, RayKernel kernel) {
+                          int threads, const Progress& progress, RayKernel kernel, MapMethod method) {
   progress.started();
-  computeVisibilityMap(PreparedRays(grid, view, heightFactor, threads, kernel), map, threads, progress, false);
+  computeVisibilityMap(PreparedRays(grid, view, heightFactor, threads, kernel), map, threads, progress, false, method);
 }
 
 void computeVisibilityMap(const PreparedRays& rays, VisibilityMap& map, int threads, const Progress& progress,
-                          bool startProgress) {
+                          bool startProgress, MapMethod method) {
   const RayGrid& g = rays.grid();
   const SurfaceGrid& grid = g.grid;
   const int nx = grid.pointsX, ny = grid.pointsY;
@@ -518,14 +519,26 @@ void computeVisibilityMap(const PreparedRays& rays, VisibilityMap& map, int thre
   // One column per item; the bar shows i / Nx once column i is done, as far as
   // a point-by-point bar ever gets within that column. The flags need no
   // buffer, so no worker ever waits for the bar to catch up.
+  // The sweep tells most points at once; the ray test the rest.
+  SeenSegments seen;
+  const bool swept = method == MapMethod::HorizonFirst && g.tabled && g.tolerance > 0 && (g.useDirX || g.useDirY);
+  if (swept) {
+    ViewTransform along;
+    along.p = g.p, along.q = g.q, along.r = g.r;
+    sweepHorizon(grid, along, g.heightFactor, seen, threads, SweepFinds::Points);
+  }
   runInOrder(
       nx, workers, nx,
       [&](int item, int) {
         const int i = item + 1;
-        for (int j = 1; j <= ny; ++j)
-          map.flags[size_t(i) * map.stride + j] =
-              int16_t(g.tabled ? rayTest<true>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j)
-                               : rayTest<false>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j));
+        for (int j = 1; j <= ny; ++j) {
+          const size_t at = size_t(i) * map.stride + j;
+          if (swept && seen.points[at] != SeenSegments::kUnsurePoint)
+            map.flags[at] = seen.points[at];
+          else
+            map.flags[at] = int16_t(g.tabled ? rayTest<true>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j)
+                                             : rayTest<false>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j));
+        }
       },
       [&](int item, int) { progress.reached(item + 1, ny, nx, ny); });
 }

@@ -44,18 +44,24 @@ int pointVisibility(const SurfaceGrid& grid, const ViewTransform& view, float he
 // the machine's vector units where it has them. Both give the same map.
 enum class RayKernel { OneSample, Fastest };
 
+// How the map is found: from the sweep of the horizon, with the ray test
+// where the sweep is not sure (and wherever it does not apply), or from the
+// ray test at every point. Both give the same map.
+enum class MapMethod { HorizonFirst, RaysOnly };
+
 // Fills the map for the grid and the height factor in force, with the progress
 // display shown and advanced column by column. threads 0 uses every core; the
-// map is the same for any number of threads and either kernel.
+// map is the same for any number of threads, either kernel and either method.
 void computeVisibilityMap(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, VisibilityMap& map,
-                          int threads = 0, const Progress& progress = {}, RayKernel kernel = RayKernel::Fastest);
+                          int threads = 0, const Progress& progress = {}, RayKernel kernel = RayKernel::Fastest,
+                          MapMethod method = MapMethod::HorizonFirst);
 
 class PreparedRays;
 // The same with the ray tests prepared by the caller, who may keep them for
 // the trimming; startProgress false when the caller has told the progress
 // that it started.
 void computeVisibilityMap(const PreparedRays& rays, VisibilityMap& map, int threads = 0, const Progress& progress = {},
-                          bool startProgress = true);
+                          bool startProgress = true, MapMethod method = MapMethod::HorizonFirst);
 
 // The ray tests of one view of a grid, prepared once (on threads workers, 0
 // for every core) for its map and the many midpoints a wireframe tests: the

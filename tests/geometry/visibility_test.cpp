@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/figure_rig.h"
+#include "geometry/horizon.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
 #include "support/stop_after.h"
@@ -282,6 +283,65 @@ TEST(VisibilityMap, RaysEndedByTheHeightsAheadGiveTheLiteralMapOnAdversarialGrid
     EXPECT_GT(hiddenInAll, pointsInAll / 20) << surface.name;
     EXPECT_LT(hiddenInAll, pointsInAll - pointsInAll / 20) << surface.name;
   }
+}
+
+// The sweep of the horizon tells most points, and the ray test the rest: the
+// map is the ray test's at every point, on the adversarial grids, with holes,
+// on grids one or two points wide, along the axes exactly, straight down and
+// from below.
+TEST(VisibilityMap, SweepFirstGivesTheRayTestsMap) {
+  auto noise = [](float x, float y) {
+    uint32_t h = uint32_t(x * 7919 + 13) * 2654435761u ^ uint32_t(y * 104729 + 7) * 2246822519u;
+    h ^= h >> 15;
+    h *= 2654435761u;
+    return float(h >> 8) / float(1 << 24);
+  };
+  const std::function<float(float, float)> surfaces[] = {
+      [&](float x, float y) { return noise(x, y) > 0.97f ? 30 * noise(y, x) : 0.1f * noise(x + 1, y); },
+      [](float x, float y) { return std::floor(std::sin(x * 0.21f) * 4 + std::cos(y * 0.17f) * 4); },
+      [](float x, float y) { return std::sin(x * 0.7f) * std::cos(y * 0.45f) + float(int(x * 7 + y * 13) % 11) * 0.1f; },
+  };
+  struct Shape {
+    int nx, ny;
+    bool holes;
+  };
+  const Shape shapes[] = {{45, 38, false}, {40, 44, true}, {1, 30, false}, {30, 1, false}, {2, 40, false}};
+  const KernelCase views[] = {{0, 0, 1, 30, 25, 2},  {0, 0, 1, 0, 20, 1},    {0, 0, 1, 90, 20, 1},
+                              {0, 0, 1, 180, 30, 3}, {0, 0, 1, 270, 15, 1},  {0, 0, 1, 45, 10, 4},
+                              {0, 0, 1, 30, 90, 1},  {0, 0, 1, 200, -30, 2}, {0, 0, 1, 135, 60, 8},
+                              {0, 0, 1, 30, 25, -2}};
+  int decidedViews = 0;
+  for (const auto& z : surfaces)
+    for (const Shape& shape : shapes)
+      for (const KernelCase& c : views) {
+        FigureRig rig;
+        rig.makeGrid(shape.nx, shape.ny, z);
+        SurfaceGrid& g = rig.grid;
+        if (shape.holes) {
+          for (int i = 3; i <= g.pointsX; i += 7)
+            for (int j = 2; j <= g.pointsY; j += 5) g.z(i, j) = NAN;
+          g.hasHoles = true;
+        }
+        rig.look(c.azimuth, c.elevation, c.heightFactor);
+        VisibilityMap swept, rays;
+        computeVisibilityMap(g, rig.view, c.heightFactor, swept, 0, {}, RayKernel::Fastest, MapMethod::HorizonFirst);
+        computeVisibilityMap(g, rig.view, c.heightFactor, rays, 0, {}, RayKernel::Fastest, MapMethod::RaysOnly);
+        int differ = 0;
+        for (int i = 1; i <= g.pointsX; ++i)
+          for (int j = 1; j <= g.pointsY; ++j) differ += swept.at(i, j) != rays.at(i, j);
+        EXPECT_EQ(differ, 0) << shape.nx << " by " << shape.ny << (shape.holes ? " with holes" : "") << " at "
+                             << c.azimuth << ", " << c.elevation;
+        if (shape.nx < 10 || shape.ny < 10 || !horizonSweepApplies(g, c.heightFactor)) continue;
+        SeenSegments seen;
+        sweepHorizon(g, rig.view, c.heightFactor, seen, 0, SweepFinds::Points);
+        int unsure = 0;
+        for (int i = 1; i <= g.pointsX; ++i)
+          for (int j = 1; j <= g.pointsY; ++j) unsure += seen.points[size_t(i) * g.stride() + j] == SeenSegments::kUnsurePoint;
+        decidedViews += unsure < g.pointsX * g.pointsY / 10;
+      }
+  // All but the views just off an axis (where the rounding of the ray test
+  // along the grid's outer lines leaves the sweep unsure of much).
+  EXPECT_GE(decidedViews, 3 * 2 * 6);
 }
 
 // The progress is told once at the start, then column by column in order, up
