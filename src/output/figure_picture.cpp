@@ -197,10 +197,6 @@ struct Placed {
   double plotLeft = 0, plotTop = 0;  // on the page
   AxisMarks marks;                   // offsets from the plot's top left
   std::optional<LevelMap> levels;    // a contour map's lines and labels, laid out once
-  // What is stroked: the figure's lines by colour and the contour map's by
-  // level, in page coordinates, thinned for the format.
-  const StrokeSet* lines = nullptr;
-  const StrokeSet* levelLines = nullptr;
 
   Vec page(double x, double y) const { return {plotLeft + (x - left) * scale, plotTop + (top - y) * scale}; }
   Vec local(double x, double y) const { return {(x - left) * scale, (top - y) * scale}; }
@@ -399,7 +395,7 @@ PageLayout layoutPage(const std::vector<const FigurePicture*>& figures, int colu
 }
 
 // The polylines of each colour; a band strokes only what reaches it.
-void drawPaths(cairo_t* cr, const Placed& f, const Band& band) {
+void drawPaths(cairo_t* cr, const Placed& f, const StrokeSet& lines, const Band& band) {
   cairo_save(cr);
   cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
   cairo_clip(cr);
@@ -411,19 +407,25 @@ void drawPaths(cairo_t* cr, const Placed& f, const Band& band) {
   cairo_set_tolerance(cr, 0.5);
   for (int colour = 1; colour < 16; ++colour) {
     setInk(cr, colour);
-    f.lines->stroke(cr, colour, band, 2 * kLineWidth);
+    lines.stroke(cr, colour, band, 2 * kLineWidth);
   }
   cairo_restore(cr);
 }
 
-// The strokes of each figure for the page: its lines and its contour map's
-// in page coordinates, thinned to these tolerances (points of the page).
-// They live in store while the page is drawn.
-void strokesFor(PageLayout& page, double tolerance, double levelTolerance, std::deque<StrokeSet>& store) {
-  store.clear();
+// What a format strokes of each figure of a page: its lines by colour and
+// its contour map's by level, in page coordinates, thinned to the format's
+// tolerances (points of the page). The layout stays as it is, so formats can
+// be drawn from it side by side.
+struct PageStrokes {
+  std::deque<StrokeSet> store;
+  std::vector<const StrokeSet*> lines, levels;  // by figure; levels null without a contour map
+};
+
+PageStrokes strokesFor(const PageLayout& page, double tolerance, double levelTolerance) {
+  PageStrokes strokes;
   std::vector<PicturePoint> points;
-  for (Placed& f : page.figures) {
-    StrokeSet& lines = store.emplace_back(16);
+  for (const Placed& f : page.figures) {
+    StrokeSet& lines = strokes.store.emplace_back(16);
     f.figure->paths.forEach([&](int colour, const PicturePoint* figure, size_t count) {
       points.resize(count);
       for (size_t k = 0; k < count; ++k) {
@@ -432,10 +434,12 @@ void strokesFor(PageLayout& page, double tolerance, double levelTolerance, std::
       }
       lines.add(colour, points.data(), count, tolerance);
     });
-    f.lines = &lines;
-    if (f.levels)
-      f.levelLines = &store.emplace_back(levelStrokes(*f.levels, f.figure->contours->scale, levelTolerance));
+    strokes.lines.push_back(&lines);
+    strokes.levels.push_back(
+        f.levels ? &strokes.store.emplace_back(levelStrokes(*f.levels, f.figure->contours->scale, levelTolerance))
+                 : nullptr);
   }
+  return strokes;
 }
 
 // The top view's frame with ticks and round numbers in real units, and the
@@ -477,12 +481,12 @@ void drawRealAxes(cairo_t* cr, const Placed& f) {
 }
 
 // The contour lines labelled, clear of the figure's other ink, and their key.
-void drawContours(cairo_t* cr, const PageLayout& page, const Placed& f, const Band& band) {
+void drawContours(cairo_t* cr, const PageLayout& page, const Placed& f, const StrokeSet& lines, const Band& band) {
   const PictureContours& c = *f.figure->contours;
   cairo_save(cr);
   cairo_rectangle(cr, f.plotLeft, f.plotTop, f.plotW, f.plotH);
   cairo_clip(cr);
-  drawLevelMap(cr, *f.levels, *f.levelLines, c.scale, kFontFamily, band);
+  drawLevelMap(cr, *f.levels, lines, c.scale, kFontFamily, band);
   cairo_restore(cr);
   if (page.key) return;
   drawLevelKey(cr, c.scale, kFontFamily, f.plotLeft + f.plotW + f.marginRight - levelKeyWidth(c.scale, kFontFamily),
@@ -507,16 +511,17 @@ void drawMarks(cairo_t* cr, const Placed& f) {
   }
 }
 
-void draw(cairo_t* cr, const PageLayout& page, const Band& band = {}) {
+void draw(cairo_t* cr, const PageLayout& page, const PageStrokes& strokes, const Band& band = {}) {
   // The texts at the widths the layout measured.
   useUnhintedMetrics(cr);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  for (const Placed& f : page.figures) {
+  for (size_t k = 0; k < page.figures.size(); ++k) {
+    const Placed& f = page.figures[k];
     // Axes first: the figure's lines go over them.
     drawMarks(cr, f);
-    drawPaths(cr, f, band);
-    if (f.figure->contours) drawContours(cr, page, f, band);
+    drawPaths(cr, f, *strokes.lines[k], band);
+    if (f.figure->contours && strokes.levels[k]) drawContours(cr, page, f, *strokes.levels[k], band);
     if (f.figure->realAxes) drawRealAxes(cr, f);
     if (!f.figure->title.empty()) {
       cairo_set_source_rgb(cr, 0, 0, 0);
@@ -533,10 +538,10 @@ void draw(cairo_t* cr, const PageLayout& page, const Band& band = {}) {
 }
 
 // Draws on the surface; false when Cairo failed.
-bool drawOn(cairo_surface_t* surface, const PageLayout& page, double scale) {
+bool drawOn(cairo_surface_t* surface, const PageLayout& page, const PageStrokes& strokes, double scale) {
   Context cr(cairo_create(surface));
   cairo_scale(cr.get(), scale, scale);
-  draw(cr.get(), page);
+  draw(cr.get(), page, strokes);
   return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
@@ -556,11 +561,10 @@ constexpr int kPngBands = 64;
 // in two thirds of the time.
 constexpr int kPngCompression = 3;
 
-bool writePng(platform::FileWriter& writer, PageLayout& page, const PictureOptions& options) {
+bool writePng(platform::FileWriter& writer, const PageLayout& page, const PictureOptions& options) {
   const double longSide = std::max(page.width, page.height);
   const double scale = options.pngLongSide > 0 ? options.pngLongSide / longSide : options.dpi / 72.0;
-  std::deque<StrokeSet> strokes;
-  strokesFor(page, kPngTolerancePixels / scale, kPngLevelTolerancePixels / scale, strokes);
+  const PageStrokes strokes = strokesFor(page, kPngTolerancePixels / scale, kPngLevelTolerancePixels / scale);
   // Rounding must not add a pixel to the long side.
   auto pixels = [&](double points) { return std::max(1, int(std::ceil(points * scale - 1e-6))); };
   const int width = pixels(page.width), height = pixels(page.height);
@@ -581,7 +585,7 @@ bool writePng(platform::FileWriter& writer, PageLayout& page, const PictureOptio
         cairo_translate(cr.get(), 0, -top);
         cairo_scale(cr.get(), scale, scale);
         const int rows = cairo_image_surface_get_height(bands[size_t(k)].get());
-        draw(cr.get(), page, Band{top / scale, (top + rows) / scale});
+        draw(cr.get(), page, strokes, Band{top / scale, (top + rows) / scale});
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) bands[size_t(k)].reset();
       },
       [&](int k, int) {
@@ -607,10 +611,10 @@ bool writePng(platform::FileWriter& writer, PageLayout& page, const PictureOptio
   return written && png.finish();
 }
 
-bool writeTo(platform::FileWriter& writer, PageLayout& page, PictureFormat format, const PictureOptions& options) {
+bool writeTo(platform::FileWriter& writer, const PageLayout& page, PictureFormat format,
+             const PictureOptions& options) {
   if (format == PictureFormat::Png) return writePng(writer, page, options);
-  std::deque<StrokeSet> strokes;
-  strokesFor(page, kVectorTolerancePoints, kVectorTolerancePoints, strokes);
+  const PageStrokes strokes = strokesFor(page, kVectorTolerancePoints, kVectorTolerancePoints);
   if (format == PictureFormat::Svg) {
     // Cairo draws the lines; the texts are added as text.
     std::string svg;
@@ -619,7 +623,7 @@ bool writeTo(platform::FileWriter& writer, PageLayout& page, PictureFormat forma
     {
       Context cr(cairo_create(surface.get()));
       texts.attach(cr.get());
-      draw(cr.get(), page);
+      draw(cr.get(), page, strokes);
       if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
     }
     cairo_surface_finish(surface.get());
@@ -629,7 +633,7 @@ bool writeTo(platform::FileWriter& writer, PageLayout& page, PictureFormat forma
   }
   Surface surface(cairo_pdf_surface_create_for_stream(writeToFile, &writer, page.width, page.height));
   setPdfDates(surface.get(), options.date);
-  if (!drawOn(surface.get(), page, 1)) return false;
+  if (!drawOn(surface.get(), page, strokes, 1)) return false;
   cairo_surface_finish(surface.get());
   return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
 }
@@ -774,19 +778,31 @@ DrawnPictures::DrawnPictures(const PicturePage& page, std::span<const PictureFor
   } catch (...) {
     failure = std::current_exception();
   }
-  for (PictureFormat format : formats) {
-    Drawn& drawn = pictures_.emplace_back();
+  pictures_.resize(formats.size());
+  auto drawIn = [&](size_t k) {
+    Drawn& drawn = pictures_[k];
     drawn.failure = failure;
-    if (failure) continue;
+    if (failure) return;
     try {
-      drawn.file.emplace(name(format),
-                         [&](platform::FileWriter& writer) { return writeTo(writer, *layout, format, options); });
+      drawn.file.emplace(name(formats[k]),
+                         [&](platform::FileWriter& writer) { return writeTo(writer, *layout, formats[k], options); });
     } catch (const platform::StopSignal&) {
       throw;
     } catch (...) {
       drawn.failure = std::current_exception();
     }
-  }
+  };
+  // A PNG draws its bands on the workers; SVG and PDF are drawn side by side,
+  // each by one of them, from the one layout.
+  std::vector<size_t> vector;
+  for (size_t k = 0; k < formats.size(); ++k)
+    if (formats[k] == PictureFormat::Png)
+      drawIn(k);
+    else
+      vector.push_back(k);
+  runInOrder(
+      int(vector.size()), workerCount(0), int(vector.size()), [&](int item, int) { drawIn(vector[size_t(item)]); },
+      [](int, int) {});
 }
 
 void DrawnPictures::commit(const std::function<void(const std::string&)>& made) {
