@@ -1,7 +1,9 @@
 #include "geometry/view_transform.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/ordered_work.h"
 #include "data/conditioning.h"
 
 namespace kolven {
@@ -18,7 +20,8 @@ FigurePoint projectBasePoint(const ViewTransform& view, float x, float y) {
   return {float(dx * view.a + dy * view.b), float(dx * view.c + dy * view.d)};
 }
 
-void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected) {
+void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected,
+                 int threads) {
   const int nx = grid.pointsX;
   const int ny = grid.pointsY;
   view.xc = float((double(grid.gridX[1]) + grid.gridX[nx]) / 2);
@@ -52,14 +55,26 @@ void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform&
   projected.u.assign(grid.heights.size(), 0.0f);
   projected.v.assign(grid.heights.size(), 0.0f);
   const float h = seen.heightFactor;
-  for (int i = 1; i <= nx; ++i) {
-    for (int j = 1; j <= ny; ++j) {
-      const FigurePoint pt = projectPoint(view, grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h));
-      const size_t at = size_t(i) * projected.stride + j;
-      projected.u[at] = pt.u;
-      projected.v[at] = pt.v;
-    }
-  }
+  // Each point on its own: columns in items on the workers, a small grid on
+  // this thread alone (a live view projects the grid every frame).
+  constexpr int kPointsPerItem = 1 << 15;
+  const int columnsPerItem = std::max(1, kPointsPerItem / std::max(1, ny));
+  const int items = (nx + columnsPerItem - 1) / columnsPerItem;
+  const ViewTransform& seenAs = view;
+  auto project = [&](int item, int) {
+    const int first = 1 + item * columnsPerItem, last = std::min(nx, first + columnsPerItem - 1);
+    for (int i = first; i <= last; ++i)
+      for (int j = 1; j <= ny; ++j) {
+        const FigurePoint pt = projectPoint(seenAs, grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h));
+        const size_t at = size_t(i) * projected.stride + j;
+        projected.u[at] = pt.u;
+        projected.v[at] = pt.v;
+      }
+  };
+  if (items <= 1)
+    for (int item = 0; item < items; ++item) project(item, 0);
+  else
+    runInOrder(items, workerCount(threads), items, project, [](int, int) {});
 }
 
 RealAxes realAxes(const ViewTransform& view, const ParameterSet& params) {

@@ -40,7 +40,9 @@ RealAxes realAxes(const ViewTransform& view, const ParameterSet& params);
 FigureProjection figureProjection(const ViewTransform& view, const SurfaceGrid& grid, const ParameterSet& params);
 
 // Sets every field of the transform for the view's azimuth, elevation and
-// height factor, and fills the projected grid.
-void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected);
+// height factor, and fills the projected grid (on threads workers, 0 for
+// every core; the same grid for any number).
+void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected,
+                 int threads = 0);
 
 }  // namespace kolven

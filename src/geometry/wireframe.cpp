@@ -102,8 +102,10 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
           order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
             const uint32_t code = seen->codes[index];
             if (code == SeenSegments::kHidden || touchesHole(i1, j1, i2, j2)) return;
+            // The projected grid holds what projecting the ends gives.
+            if (code == SeenSegments::kWhole)
+              return emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)});
             const SurfacePoint a = point(i1, j1), b = point(i2, j2);
-            if (code == SeenSegments::kWhole) return emit(project(a), project(b));
             const SeenSegments::Partial& part = seen->partials[code - SeenSegments::kPartial];
             for (uint32_t k = 0; k < part.count; ++k) {
               const double* ends = seen->ends.data() + part.first + 2 * k;

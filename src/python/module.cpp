@@ -380,7 +380,7 @@ void makeArrayFigure(GridSource& source, ParameterSet p, ArrayFigure which, cons
   projected.stride = visibility.stride = grid.stride();
   projected.u.assign(cells, 0.0f);
   projected.v.assign(cells, 0.0f);
-  computeView(view, grid, transform, projected);
+  computeView(view, grid, transform, projected, f.threads);
   FigureSinks sinks({&sink});
   FigureContext figure{p, grid, view, transform, projected, visibility, 1, contourInterval(p, 1)};
   figure.threads = f.threads;

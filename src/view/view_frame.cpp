@@ -66,7 +66,7 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   FigureView view{p.heightFactor, p.azimuthDeg, p.elevationDeg};
   computePlotWindow(p.nx, view, surface.window);
   view.page = pageSquare(surface.window);
-  computeView(view, surface.grid, surface.transform, surface.projected);
+  computeView(view, surface.grid, surface.transform, surface.projected, threads);
   // Exact frames take their hidden lines from the sweep, which needs no map,
   // where it applies.
   const bool swept = detail == FrameDetail::Exact && horizonSweepApplies(surface.grid, view.heightFactor);
