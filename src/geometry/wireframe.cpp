@@ -118,8 +118,7 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
             const VisiblePieces pieces =
                 visiblePieces(*rays, figure.visibility, i1, j1, i2, j2, point(i1, j1), point(i2, j2), figure.trim,
                               figure.trimSteps, paths ? paths + index : nullptr);
-            for (const auto& [a, b] : pieces)
-              emit(project(a), project(b));
+            for (const auto& [a, b] : pieces) emit(project(a), project(b));
           });
         else
           order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t) {
