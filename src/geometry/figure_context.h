@@ -43,7 +43,7 @@ struct FigureContext {
   const SurfaceGrid& grid;
   const FigureView& view;
   const ViewTransform& transform;   // computed for view
-  const ProjectedGrid& projected;   // for view, when every line is drawn
+  const ProjectedGrid& projected;   // for view
   const VisibilityMap& visibility;  // for view, when hidden lines are removed
   int16_t trimSteps = 1;
   float contourInterval = 0;

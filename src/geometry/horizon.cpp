@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "core/ordered_work.h"
@@ -159,6 +160,15 @@ struct SeenSegments::Band {
     bool whole = true;
   };
   Reach upReach, lowReach, edgeReach;
+  // u and W of the points of a line the band reaches (k from first to last):
+  // the line being swept, and the one before it.
+  struct LinePoints {
+    int line = 0, first = 1, last = 0;
+    std::vector<double> u, w;
+    double uAt(int k) const { return u[size_t(k - first)]; }
+    double wAt(int k) const { return w[size_t(k - first)]; }
+  };
+  LinePoints now, before;
   std::vector<Edge> edges;
   std::vector<Flat> flats;
   std::vector<double> hidden;  // u from, to of the edge being walked
@@ -174,8 +184,9 @@ struct SeenSegments::Band {
 
   void sweep(const Frame& f, SeenSegments& seen);
   void addEdge(double uA, double uB, double wA, double wB, size_t segment);
-  void addLine(const Frame& f, int line);
-  void addCross(const Frame& f, int behindLine, int aheadLine);
+  void takePoints(const Frame& f, int line);
+  void addLine(const Frame& f);
+  void addCross(const Frame& f);
   void walk(const Frame& f, SeenSegments& seen);
   void judgeFlats(const Frame& f, SeenSegments& seen);
   void judgePoints(const Frame& f, int line, int aheadLine, SeenSegments& seen);
@@ -221,40 +232,49 @@ void SeenSegments::Band::addEdge(double uA, double uB, double wA, double wB, siz
   e.least = std::min({e.least, w0, w1}), e.most = std::max({e.most, w0, w1});
 }
 
-void SeenSegments::Band::addLine(const Frame& f, int line) {
-  edges.clear();
-  edgeReach = {};
-  if (f.along < 2) return;
-  const double du = f.u(line, 2) - f.u(line, 1);
-  auto [first, last] = indexRange(f.u(line, 1), du, f.along, lo, reach);
-  if (last - first < 1) return;
-  auto one = [&](int k) {
-    const double uA = f.u(line, k), uB = f.u(line, k + 1);
-    addEdge(uA, uB, f.w(line, k), f.w(line, k + 1), f.lineSegment(line, k));
-  };
-  if (du > 0)
-    for (int k = first; k < last; ++k) one(k);
-  else
-    for (int k = last - 1; k >= first; --k) one(k);
+void SeenSegments::Band::takePoints(const Frame& f, int line) {
+  std::swap(now, before);
+  now.line = line;
+  const double du = f.along >= 2 ? f.u(line, 2) - f.u(line, 1) : 0;
+  // Wide enough for the cross segments that reach the band from either end.
+  std::tie(now.first, now.last) = indexRange(f.u(line, 1), du, f.along, lo - f.crossWidth, reach + f.crossWidth);
+  now.u.clear();
+  now.w.clear();
+  for (int k = now.first; k <= now.last; ++k) {
+    now.u.push_back(f.u(line, k));
+    now.w.push_back(f.w(line, k));
+  }
 }
 
-void SeenSegments::Band::addCross(const Frame& f, int behindLine, int aheadLine) {
+void SeenSegments::Band::addLine(const Frame& f) {
+  edges.clear();
+  edgeReach = {};
+  if (now.last - now.first < 1) return;
+  const int line = now.line;
+  auto one = [&](int k) { addEdge(now.uAt(k), now.uAt(k + 1), now.wAt(k), now.wAt(k + 1), f.lineSegment(line, k)); };
+  if (now.uAt(now.first + 1) > now.uAt(now.first))
+    for (int k = now.first; k < now.last; ++k) one(k);
+  else
+    for (int k = now.last - 1; k >= now.first; --k) one(k);
+}
+
+void SeenSegments::Band::addCross(const Frame& f) {
   edges.clear();
   edgeReach = {};
   flats.clear();
-  const int lowLine = std::min(behindLine, aheadLine), highLine = std::max(behindLine, aheadLine);
-  const double du = f.along >= 2 ? f.u(lowLine, 2) - f.u(lowLine, 1) : 0;
-  auto [first, last] = indexRange(f.u(lowLine, 1), du, f.along, lo - f.crossWidth, reach + f.crossWidth);
+  const bool nowLow = now.line < before.line;
+  const LinePoints &low = nowLow ? now : before, &high = nowLow ? before : now;
+  const int first = std::max(low.first, high.first), last = std::min(low.last, high.last);
+  if (last < first) return;
   auto one = [&](int k) {
-    const double uA = f.u(lowLine, k), uB = f.u(highLine, k);
-    const double wA = f.w(lowLine, k), wB = f.w(highLine, k);
+    const double uA = low.uAt(k), uB = high.uAt(k), wA = low.wAt(k), wB = high.wAt(k);
     if (uA == uB) {
-      if (judging && uA >= lo && uA < reach) flats.push_back({uA, wA, wB, f.crossSegment(lowLine, k), uA < hi});
+      if (judging && uA >= lo && uA < reach) flats.push_back({uA, wA, wB, f.crossSegment(low.line, k), uA < hi});
       return;
     }
-    addEdge(uA, uB, wA, wB, f.crossSegment(lowLine, k));
+    addEdge(uA, uB, wA, wB, f.crossSegment(low.line, k));
   };
-  if (du >= 0)
+  if (last <= first || low.uAt(first + 1) >= low.uAt(first))
     for (int k = first; k <= last; ++k) one(k);
   else
     for (int k = last; k >= first; --k) one(k);
@@ -437,13 +457,13 @@ void SeenSegments::Band::judgeFlats(const Frame& f, SeenSegments& seen) {
 // the ray test's own sample (f = 0) and is left out.
 void SeenSegments::Band::judgePoints(const Frame& f, int line, int aheadLine, SeenSegments& seen) {
   const double T = f.tolerance, E = f.margin;
-  const double du = f.along >= 2 ? f.u(line, 2) - f.u(line, 1) : 0;
-  auto [first, last] = indexRange(f.u(line, 1), du, f.along, lo, hi);
+  const int first = now.first, last = now.last;
+  const bool rising = last <= first || now.uAt(first + 1) >= now.uAt(first);
   const int lowLine = std::min(line, aheadLine);
   const size_t stride = size_t(f.grid->stride());
   size_t iu = 0, il = 0;
   auto one = [&](int k) {
-    const double u = f.u(line, k);
+    const double u = now.uAt(k);
     if (!(u >= lo && u < hi)) return;
     int8_t& verdict = seen.points[size_t(f.i(line, k)) * stride + size_t(f.j(line, k))];
     if (f.unsure(line, k, u)) {
@@ -461,7 +481,7 @@ void SeenSegments::Band::judgePoints(const Frame& f, int line, int aheadLine, Se
     for (size_t m = il; m < low.size() && low[m].u0 <= u; ++m)
       if (!isOwn(low[m])) lowest = std::min(lowest, valueAt(low[m], u));
     // The least and the most f of the samples, each within E of the ray test's.
-    const double w = f.w(line, k), fLeast = w - high, fMost = w - lowest;
+    const double w = now.wAt(k), fLeast = w - high, fMost = w - lowest;
     if (fLeast <= -T - E && fMost >= T + E)
       verdict = kHiddenPoint;
     else if (fLeast > -T + E || fMost < T - E)
@@ -469,7 +489,7 @@ void SeenSegments::Band::judgePoints(const Frame& f, int line, int aheadLine, Se
     else
       verdict = kUnsurePoint;
   };
-  if (du >= 0)
+  if (rising)
     for (int k = first; k <= last; ++k) one(k);
   else
     for (int k = last; k >= first; --k) one(k);
@@ -514,13 +534,14 @@ void SeenSegments::Band::sweep(const Frame& f, SeenSegments& seen) {
   judging = f.segments;
   int behind = f.firstLine;
   for (int n = 0; n < f.lines; ++n, behind += f.lineStep) {
+    takePoints(f, behind);
     if (n > 0) {
-      addCross(f, behind, behind - f.lineStep);
+      addCross(f);
       if (judging) judgeFlats(f, seen);
       walk(f, seen);
     }
     if (f.points) judgePoints(f, behind, n > 0 ? behind - f.lineStep : 0, seen);
-    addLine(f, behind);
+    addLine(f);
     walk(f, seen);
   }
 }

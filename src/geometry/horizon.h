@@ -10,13 +10,16 @@
 namespace kolven {
 
 // How a wireframe numbers its segments: the one along a column from (i, j) to
-// (i, j + 1), and the one along a row from (i, j) to (i + 1, j).
+// (i, j + 1), and the one along a row from (i, j) to (i + 1, j), each in the
+// order the figure takes them (column by column, then row by row).
 struct SegmentNumbering {
-  size_t stride, rowBase;
+  size_t columnStride, rowStride, rowBase;
   explicit SegmentNumbering(const SurfaceGrid& grid)
-      : stride(size_t(grid.pointsY) + 1), rowBase((size_t(grid.pointsX) + 1) * stride) {}
-  size_t column(int i, int j) const { return size_t(i) * stride + size_t(j); }
-  size_t row(int i, int j) const { return rowBase + size_t(i) * stride + size_t(j); }
+      : columnStride(size_t(grid.pointsY) + 1),
+        rowStride(size_t(grid.pointsX) + 1),
+        rowBase((size_t(grid.pointsX) + 1) * columnStride) {}
+  size_t column(int i, int j) const { return size_t(i) * columnStride + size_t(j); }
+  size_t row(int i, int j) const { return rowBase + size_t(j) * rowStride + size_t(i); }
   size_t count() const { return 2 * rowBase; }
 };
 
