@@ -1,5 +1,5 @@
-// The live view's frame: from a new angle to the finished screen (the map,
-// the trimming and the pixels of the wireframe), over a turn of 36 azimuths
+// The live view's frame: from a new angle to the finished screen (the sweep
+// of the horizon and the pixels of the wireframe), over a turn of 36 azimuths
 // at three elevations, on every core and on 2 threads. Counters: the median
 // and the 90th percentile frame in milliseconds.
 #include <benchmark/benchmark.h>

@@ -53,6 +53,10 @@ struct SegmentOrder {
 
 }  // namespace
 
+bool wireframeReadsMap(const SurfaceGrid& grid, float heightFactor, Trim trim) {
+  return trim != Trim::Exact || !horizonSweepApplies(grid, heightFactor);
+}
+
 void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
   const int threads = workerCount(figure.threads);
   const int window = std::max(1, 3 * threads);
@@ -69,7 +73,7 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
   std::unique_ptr<PreparedRays> rays;
   uint8_t* paths = nullptr;
   // Exact trimming from the sweep where it applies: no map and no ray test.
-  const bool swept = hidden && figure.trim == Trim::Exact && horizonSweepApplies(grid, h);
+  const bool swept = hidden && !wireframeReadsMap(grid, h, figure.trim);
   std::unique_ptr<SeenSegments> ownSeen;
   SeenSegments* seen = figure.seen;
   if (swept) {

@@ -10,4 +10,8 @@ namespace kolven {
 // "Y" and "N" give no segments.
 void drawWireframe(const FigureContext& figure, FigureSinks& sinks);
 
+// Whether drawWireframe with hidden lines removed reads figure.visibility:
+// not for exact trimming where the sweep of the horizon applies.
+bool wireframeReadsMap(const SurfaceGrid& grid, float heightFactor, Trim trim);
+
 }  // namespace kolven

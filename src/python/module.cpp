@@ -389,7 +389,7 @@ void makeArrayFigure(GridSource& source, ParameterSet p, ArrayFigure which, cons
     generateContours(figure, sinks);
     return;
   }
-  if (hiddenLineOf(p) == HiddenLine::Removed) {
+  if (hiddenLineOf(p) == HiddenLine::Removed && wireframeReadsMap(grid, view.heightFactor, f.trim)) {
     visibility.flags.assign(cells, 0);
     computeVisibilityMap(grid, transform, view.heightFactor, visibility, f.threads);
   }

@@ -10,7 +10,6 @@
 #include "core/setting_choices.h"
 #include "data/conditioning.h"
 #include "data/data_reader.h"
-#include "geometry/horizon.h"
 #include "geometry/visibility.h"
 #include "geometry/wireframe.h"
 #include "output/screen_sink.h"
@@ -67,10 +66,8 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   computePlotWindow(p.nx, view, surface.window);
   view.page = pageSquare(surface.window);
   computeView(view, surface.grid, surface.transform, surface.projected, threads);
-  // Exact frames take their hidden lines from the sweep, which needs no map,
-  // where it applies.
-  const bool swept = detail == FrameDetail::Exact && horizonSweepApplies(surface.grid, view.heightFactor);
-  if (state.hiddenRemoved && !swept)
+  const Trim trim = detail == FrameDetail::Exact ? Trim::Exact : Trim::File;
+  if (state.hiddenRemoved && wireframeReadsMap(surface.grid, view.heightFactor, trim))
     computeVisibilityMap(surface.grid, surface.transform, view.heightFactor, surface.visibility, threads);
 
   platform::resetScreenWindow();
@@ -83,7 +80,7 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
                        1, contourInterval(p, 1)};
   figure.threads = threads;
   figure.seen = &surface.seen;
-  figure.trim = detail == FrameDetail::Exact ? Trim::Exact : Trim::File;
+  figure.trim = trim;
   if (state.contours) generateContours(figure, to);
   drawWireframe(figure, to);
   // The status line as a run's wireframe leaves it; the text colour stays 0.
