@@ -13,6 +13,7 @@
 
 #include "data/data_reader.h"
 #include "geometry/figure_rig.h"
+#include "geometry/horizon.h"
 #include "geometry/visibility.h"
 
 namespace kolven {
@@ -117,20 +118,36 @@ Agreement compare(const FigureRig& rig, Trim trim) {
   VisibilityMap map;
   computeVisibilityMap(g, rig.view, h, map);
   const PreparedRays rays(g, rig.view, h);
+  // Exact trimming as a wireframe takes it: from the sweep where it applies.
+  const bool swept = trim == Trim::Exact && horizonSweepApplies(g, h);
+  SeenSegments seen;
+  if (swept) sweepHorizon(g, rig.view, h, seen);
+  const SegmentNumbering number(g);
   std::vector<uint8_t> shown(picture.depth.size(), 0), kept(picture.depth.size(), 0);
-  auto segment = [&](int i1, int j1, int i2, int j2) {
+  auto segment = [&](int i1, int j1, int i2, int j2, size_t index) {
     const SurfacePoint a{g.gridX[i1], g.gridY[j1], picture.w(i1, j1)};
     const SurfacePoint b{g.gridX[i2], g.gridY[j2], picture.w(i2, j2)};
     picture.along(a, b, [&](size_t k, double d) {
       if (d >= picture.depth[k] - 1.5 * picture.slack[k] - 1e-9 * (1 + std::fabs(d))) shown[k] = 1;
     });
-    for (const auto& [from, to] : visiblePieces(rays, map, i1, j1, i2, j2, a, b, trim))
+    auto keep = [&](SurfacePoint from, SurfacePoint to) {
       picture.along(from, to, [&](size_t k, double) { kept[k] = 1; });
+    };
+    if (!swept) {
+      for (const auto& [from, to] : visiblePieces(rays, map, i1, j1, i2, j2, a, b, trim)) keep(from, to);
+      return;
+    }
+    const uint32_t code = seen.codes[index];
+    if (code == SeenSegments::kWhole) keep(a, b);
+    if (code < SeenSegments::kPartial) return;
+    const SeenSegments::Partial& part = seen.partials[code - SeenSegments::kPartial];
+    for (uint32_t k = 0; k < part.count; ++k)
+      keep(pointAlong(a, b, seen.ends[part.first + 2 * k]), pointAlong(a, b, seen.ends[part.first + 2 * k + 1]));
   };
   for (int i = 1; i <= g.pointsX; ++i)
-    for (int j = 1; j < g.pointsY; ++j) segment(i, j, i, j + 1);
+    for (int j = 1; j < g.pointsY; ++j) segment(i, j, i, j + 1, number.column(i, j));
   for (int j = 1; j <= g.pointsY; ++j)
-    for (int i = 1; i < g.pointsX; ++i) segment(i, j, i + 1, j);
+    for (int i = 1; i < g.pointsX; ++i) segment(i, j, i + 1, j, number.row(i, j));
   int64_t lines = 0, missing = 0, extra = 0;
   for (size_t k = 0; k < shown.size(); ++k) {
     lines += shown[k];
@@ -151,13 +168,16 @@ struct Example {
 
 // The examples as their parameter files set them, and a 400 by 400 terrain:
 // exact trimming misses at most 0.2 % of the depth buffer's line pixels, and
-// adds at most 0.2 % but on the steep round lobes of APERTURE. There the ray
-// test, which meets the surface only on the grid lines, sees past crests
-// that the depth buffer's triangles (cut along one diagonal) raise between
-// them: the map's own flags add about as much (0.9 %; 2.4 % with the cells
-// cut along the other diagonal), so exact trimming is held to 1 % there.
-// The trimming the files keep misses more wherever lines pass behind an
-// outline.
+// adds at most 0.2 % but on the steep round lobes of APERTURE. There the
+// lines of the rear lobes run almost along the outline of the nearer ones,
+// and a point counts as hidden only once the surface ahead rises the hidden
+// line rule's tolerance above its ray: those lines reach on past the outline
+// by up to the tolerance, about 0.8 % of the line pixels. Cutting the cells
+// into triangles for the trimming changes nothing there; a smaller tolerance
+// trades those pixels for as many missing ones (where the depth buffer's
+// slack at an outline shows lines just behind it), so the rule stays the
+// files' own and exact trimming is held to 1 % there. The trimming the files
+// keep misses more wherever lines pass behind an outline.
 TEST(ExactTrimming, AgreesWithADepthBufferOnTheExamplesAndATerrain) {
   const Example examples[] = {{"APERTURE.DAT", 73, 73, "MAX", "Y", -40, 25, 30, 30, 0.01},
                               {"RIDGE.DAT", 50, 50, "N", "N", 0, 12, 20, 25, 0.002},
