@@ -102,8 +102,12 @@ struct Arc {
 // in the order they were added, all in one array.
 class SegmentIndex {
  public:
-  SegmentIndex(double cell, const LabelSettings& area)
-      : cell_(cell),
+  // The segments are pieces of these lines and obstacles, found there by place.
+  SegmentIndex(double cell, const LabelSettings& area, std::span<const LineToLabel> lines,
+               std::span<const PageSegment> obstacles)
+      : lines_(lines),
+        obstacles_(obstacles),
+        cell_(cell),
         lowX_(cellOf(area.left)),
         lowY_(cellOf(area.top)),
         highX_(std::max(lowX_, cellOf(area.right))),
@@ -111,7 +115,8 @@ class SegmentIndex {
 
   // Segments are added first, then the index is built once, before any look-up.
   void reserve(size_t segments) { segments_.reserve(segments); }
-  void add(LinePoint a, LinePoint b, int owner, int piece) { segments_.push_back({a, b, owner, piece}); }
+  // Piece k of line n (from its point k to k + 1), or obstacle k for n = -1.
+  void add(int n, int k) { segments_.push_back({n, k}); }
   void build() {
     const size_t columns = size_t(highX_ - lowX_ + 1);
     first_.assign(columns * size_t(highY_ - lowY_ + 1) + 1, 0);
@@ -144,11 +149,12 @@ class SegmentIndex {
         if (seen_[id] == stamp_) continue;
         seen_[id] = stamp_;
         const Entry& e = segments_[id];
+        const auto [a, b] = ends(e);
         // Most segments near a box lie beside it.
-        if (std::max(e.a.x, e.b.x) <= x0 || std::min(e.a.x, e.b.x) >= x1 || std::max(e.a.y, e.b.y) <= y0 ||
-            std::min(e.a.y, e.b.y) >= y1)
+        if (std::max(a.x, b.x) <= x0 || std::min(a.x, b.x) >= x1 || std::max(a.y, b.y) <= y0 ||
+            std::min(a.y, b.y) >= y1)
           continue;
-        if (e.owner == own ? ownCrosses(e.piece) : segmentCrossesBox(e.a, e.b, box)) {
+        if (e.owner == own ? ownCrosses(e.piece) : segmentCrossesBox(a, b, box)) {
           hit = true;
           return;
         }
@@ -159,12 +165,17 @@ class SegmentIndex {
 
  private:
   struct Entry {
-    LinePoint a, b;
     int owner, piece;  // the line it is a piece of (-1: other ink), and which
   };
+  std::pair<LinePoint, LinePoint> ends(const Entry& e) const {
+    if (e.owner < 0) return {obstacles_[size_t(e.piece)].a, obstacles_[size_t(e.piece)].b};
+    const std::vector<LinePoint>& p = lines_[size_t(e.owner)].points;
+    return {p[size_t(e.piece)], p[size_t(e.piece) + 1]};
+  }
   template <class F>
   void forCellsOf(const Entry& e, F&& f) {
-    forCells(std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), f);
+    const auto [a, b] = ends(e);
+    forCells(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), f);
   }
   // f(cell) for the cells of the area the rectangle reaches.
   template <class F>
@@ -181,6 +192,8 @@ class SegmentIndex {
     return c < -1e15 ? int64_t(-1e15) : c > 1e15 ? int64_t(1e15) : int64_t(c);
   }
 
+  std::span<const LineToLabel> lines_;
+  std::span<const PageSegment> obstacles_;
   double cell_;
   int64_t lowX_, lowY_, highX_, highY_;
   std::vector<Entry> segments_;
@@ -342,7 +355,8 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
   result.parts.resize(lines.size());
   // Cells of two text heights, or coarser where the area would take too many.
   const double areaSide = std::max(set.right - set.left, set.bottom - set.top);
-  SegmentIndex index(std::max({2 * set.textHeight, 1.0, std::isfinite(areaSide) ? areaSide / 2048 : 0.0}), set);
+  SegmentIndex index(std::max({2 * set.textHeight, 1.0, std::isfinite(areaSide) ? areaSide / 2048 : 0.0}), set, lines,
+                     obstacles);
   std::vector<Arc> arcs;
   arcs.reserve(lines.size());
   std::vector<double> arcLengths;
@@ -350,11 +364,11 @@ LabelledLines placeLabels(std::span<const LineToLabel> lines, std::span<const Pa
   for (const LineToLabel& line : lines) points += std::max<size_t>(1, line.points.size());
   arcLengths.reserve(points);
   index.reserve(obstacles.size() + points);
-  for (const PageSegment& o : obstacles) index.add(o.a, o.b, -1, 0);
+  for (size_t k = 0; k < obstacles.size(); ++k) index.add(-1, int(k));
   for (size_t n = 0; n < lines.size(); ++n) {
     arcs.emplace_back(lines[n], arcLengths);
     const std::vector<LinePoint>& p = lines[n].points;
-    for (size_t k = 1; k < p.size(); ++k) index.add(p[k - 1], p[k], int(n), int(k - 1));
+    for (size_t k = 1; k < p.size(); ++k) index.add(int(n), int(k - 1));
   }
   index.build();
   std::vector<std::vector<Gap>> gaps(lines.size());

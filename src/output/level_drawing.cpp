@@ -60,7 +60,8 @@ LevelMap layOutLevels(const PictureContours& contours, const PagePlacement& plac
   for (LevelLine& line : map.lines) {
     for (LinePoint& p : line.points) p = placement.page(p);
     map.texts.push_back(contours.scale.text(line.level));
-    toLabel.push_back({line.points, line.closed, measure.width(map.texts.back())});
+    // Lent to the labelling, not copied: they come back after it.
+    toLabel.push_back({std::move(line.points), line.closed, measure.width(map.texts.back())});
   }
   LabelSettings settings;
   settings.textHeight = kLabelSize;
@@ -69,6 +70,7 @@ LevelMap layOutLevels(const PictureContours& contours, const PagePlacement& plac
   settings.right = area.right;
   settings.bottom = area.bottom;
   map.labelled = placeLabels(toLabel, otherInk, settings);
+  for (size_t n = 0; n < map.lines.size(); ++n) map.lines[n].points = std::move(toLabel[n].points);
   return map;
 }
 

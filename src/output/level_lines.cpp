@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numeric>
 
 #include "core/ordered_work.h"
 
 namespace kolven {
 
 namespace {
+
+constexpr size_t kSegmentsJoinedAtOnce = size_t(1) << 21;
 
 // The ends of one level's segments merged into nodes: an end within the
 // tolerance of a node (on both axes) becomes the first such node. Found
@@ -189,13 +192,30 @@ std::vector<LevelLine> joinLevelLines(std::span<const LevelSegment> segments, do
     if (added) byLevel.emplace_back();
     byLevel[it->second].push_back(k);
   }
-  // The levels are joined side by side; the lines then go in the order of
-  // their first segment, so the result does not depend on the threads.
+  // The levels are joined side by side, as many at once as hold about
+  // kSegmentsJoinedAtOnce segments between them (joining takes some tens of
+  // bytes a segment until a level's lines are made), the largest first; the
+  // lines then go in the order of their first segment, so the result depends
+  // on neither the threads nor the grouping.
   std::vector<std::vector<std::pair<size_t, LevelLine>>> joined(byLevel.size());
-  runInOrder(
-      int(byLevel.size()), workerCount(0), int(byLevel.size()),
-      [&](int level, int) { joinLevel(segments, byLevel[size_t(level)], tolerance, joined[size_t(level)]); },
-      [](int, int) {});
+  std::vector<size_t> largestFirst(byLevel.size());
+  std::iota(largestFirst.begin(), largestFirst.end(), 0);
+  std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                   [&](size_t a, size_t b) { return byLevel[a].size() > byLevel[b].size(); });
+  for (size_t from = 0; from < largestFirst.size();) {
+    size_t to = from, inGroup = 0;
+    while (to < largestFirst.size() &&
+           (to == from || inGroup + byLevel[largestFirst[to]].size() <= kSegmentsJoinedAtOnce))
+      inGroup += byLevel[largestFirst[to++]].size();
+    runInOrder(
+        int(to - from), workerCount(0), int(to - from),
+        [&](int item, int) {
+          const size_t level = largestFirst[from + size_t(item)];
+          joinLevel(segments, byLevel[level], tolerance, joined[level]);
+        },
+        [](int, int) {});
+    from = to;
+  }
   std::vector<std::pair<size_t, LevelLine>> ordered;
   size_t count = 0;
   for (const auto& level : joined) count += level.size();
