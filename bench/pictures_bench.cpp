@@ -1,13 +1,18 @@
 // The cost of the pictures: a page of a wireframe of n by n points in each
-// format, and whole hidden-line file-making runs with and without pictures
-// (the target: a 2000 x 2000 run with PNGs within 2 x of the run without,
-// with SVG and PDF within 4 x).
+// format, and whole hidden-line file-making runs with and without pictures.
+// The target: a 2000 x 2000 run with PNGs within 2 x of the run without
+// (BM_RunWithPictures/points:2000/pictures:1, its counter times_without <= 2),
+// with SVG and PDF within 4 x (pictures:2, times_without <= 4). The memory
+// target is measured on the program itself: a 4000 x 4000 run with --png
+// passes under `prlimit --as=1000000000`.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,22 +120,41 @@ void BM_RunWithPictures(benchmark::State& state) {
   machine.presenter = &keys;
   platform::ScopedMachine installed(machine);
   LastRun driver;
-  for (auto _ : state) {
-    FigurePictures made(formats, PictureOptions{}, p);
+  // One run: its time in seconds, or nothing when it failed.
+  auto run = [&](const std::vector<PictureFormat>& asked) -> std::optional<double> {
+    const auto start = std::chrono::steady_clock::now();
+    FigurePictures made(asked, PictureOptions{}, p);
     RunReports reports;
     reports.figureStarts = [&](FigureKind kind) { made.figureStarts(kind); };
     reports.figureEnds = [&](const std::string& name) { made.figureEnds(name); };
     reports.fileWritten = [&](const std::string& name, int64_t) { made.fileWritten(name); };
+    reports.settleEachFigure = made.wanted();  // as a batch run with pictures does
     try {
       RunOutputs outputs;
       if (made.wanted()) outputs.figureSinks.push_back(&made);
+      outputs.exactForOthersBelow = figurePixels(asked, PictureOptions{});
       startRun(p, driver, reports, outputs);
     } catch (const RunFailure& failure) {
       state.SkipWithError(failure.message.c_str());
-      break;
+      return std::nullopt;
     }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // The same run without pictures, for the ratio the target is set in.
+  std::optional<double> without;
+  if (!formats.empty() && !(without = run({}))) return;
+  double with = 0;
+  for (auto _ : state) {
+    const std::optional<double> seconds = run(formats);
+    if (!seconds) break;
+    with += *seconds;
+  }
+  if (without && state.iterations() > 0) {
+    state.counters["times_without"] = with / double(state.iterations()) / *without;
+    state.counters["target"] = pictures == 1 ? 2 : 4;
   }
 }
+
 BENCHMARK(BM_RunWithPictures)
     ->ArgsProduct({{400, 2000}, {0, 1, 2}})
     ->ArgNames({"points", "pictures"})
