@@ -465,7 +465,7 @@ void SeenSegments::Band::judgePoints(const Frame& f, int line, int aheadLine, Se
   auto one = [&](int k) {
     const double u = now.uAt(k);
     if (!(u >= lo && u < hi)) return;
-    int8_t& verdict = seen.points[size_t(f.i(line, k)) * stride + size_t(f.j(line, k))];
+    int16_t& verdict = seen.points[size_t(f.i(line, k)) * stride + size_t(f.j(line, k))];
     if (f.unsure(line, k, u)) {
       verdict = kUnsurePoint;
       return;
@@ -628,7 +628,7 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
   const SegmentNumbering numbering(grid);
   const bool segments = finds == SweepFinds::Segments;
   if (segments) seen.codes.resize(numbering.count());
-  if (!segments) seen.points.resize(grid.heights.size());
+  if (!segments) seen.points.assign(grid.heights.size(), SeenSegments::kUnsurePoint);
   seen.partials.clear();
   seen.ends.clear();
   const int nx = grid.pointsX, ny = grid.pointsY;

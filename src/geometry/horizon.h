@@ -46,11 +46,12 @@ struct SeenSegments {
   std::vector<Partial> partials;
   std::vector<double> ends;
 
-  // Per grid point (the grid's indexing), when asked for: kSeenPoint or
-  // kHiddenPoint where the sweep tells the ray test's outcome for certain,
-  // kUnsurePoint where the rounding of the ray test may decide it.
-  static constexpr int8_t kSeenPoint = 1, kHiddenPoint = -1, kUnsurePoint = 0;
-  std::vector<int8_t> points;
+  // Per grid point (the grid's indexing, as the map's flags), when asked
+  // for: kSeenPoint or kHiddenPoint where the sweep tells the ray test's
+  // outcome for certain, kUnsurePoint where the rounding of the ray test may
+  // decide it (and on the grid's index 0).
+  static constexpr int16_t kSeenPoint = 1, kHiddenPoint = -1, kUnsurePoint = 0;
+  std::vector<int16_t> points;
 
   struct Band;  // a worker's share of the sweep, kept to be reused
   std::vector<std::unique_ptr<Band>> bands;

@@ -513,31 +513,35 @@ void computeVisibilityMap(const PreparedRays& rays, VisibilityMap& map, int thre
   const SurfaceGrid& grid = g.grid;
   const int nx = grid.pointsX, ny = grid.pointsY;
   map.stride = grid.stride();
-  map.flags.assign(grid.heights.size(), int16_t(1));
   if (startProgress) progress.started();
   const int workers = workerCount(threads);
-  // One column per item; the bar shows i / Nx once column i is done, as far as
-  // a point-by-point bar ever gets within that column. The flags need no
-  // buffer, so no worker ever waits for the bar to catch up.
-  // The sweep tells most points at once; the ray test the rest.
-  SeenSegments seen;
+  // The sweep tells most points at once, in the map's own table; the ray
+  // test the rest.
   const bool swept = method == MapMethod::HorizonFirst && g.tabled && g.tolerance > 0 && (g.useDirX || g.useDirY);
   if (swept) {
+    SeenSegments seen;
+    seen.points.swap(map.flags);
     ViewTransform along;
     along.p = g.p, along.q = g.q, along.r = g.r;
     sweepHorizon(grid, along, g.heightFactor, seen, threads, SweepFinds::Points);
+    seen.points.swap(map.flags);
+    for (size_t at = 0; at < size_t(map.stride); ++at) map.flags[at] = 1;
+    for (int i = 1; i <= nx; ++i) map.flags[size_t(i) * map.stride] = 1;
+  } else {
+    map.flags.assign(grid.heights.size(), int16_t(1));
   }
+  // One column per item; the bar shows i / Nx once column i is done, as far as
+  // a point-by-point bar ever gets within that column. The flags need no
+  // buffer, so no worker ever waits for the bar to catch up.
   runInOrder(
       nx, workers, nx,
       [&](int item, int) {
         const int i = item + 1;
         for (int j = 1; j <= ny; ++j) {
           const size_t at = size_t(i) * map.stride + j;
-          if (swept && seen.points[at] != SeenSegments::kUnsurePoint)
-            map.flags[at] = seen.points[at];
-          else
-            map.flags[at] = int16_t(g.tabled ? rayTest<true>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j)
-                                             : rayTest<false>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j));
+          if (swept && map.flags[at] != SeenSegments::kUnsurePoint) continue;
+          map.flags[at] = int16_t(g.tabled ? rayTest<true>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j)
+                                           : rayTest<false>(g, grid.gridX[i], grid.gridY[j], g.w(i, j), i, j));
         }
       },
       [&](int item, int) { progress.reached(item + 1, ny, nx, ny); });

@@ -37,6 +37,7 @@ void sizeViewTables(ViewSurface& surface) {
     surface.projected.u.assign(cells, 0.0f);
     surface.projected.v.assign(cells, 0.0f);
     surface.visibility.flags.assign(cells, 0);
+    surface.seen.codes.assign(SegmentNumbering(surface.grid).count(), 0);
   } catch (const std::bad_alloc&) {
     throw failure(Failure::NotEnoughMemory);
   }
