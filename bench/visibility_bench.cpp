@@ -81,7 +81,13 @@ void horizonPoints(benchmark::State& state) {
       unsure += seen.points[size_t(i) * r.grid.stride() + j] == SeenSegments::kUnsurePoint;
   state.counters["unsure"] = unsure / (double(r.grid.pointsX) * r.grid.pointsY);
 }
-BENCHMARK(horizonPoints)->Arg(100)->Arg(1000)->Arg(4000)->ArgName("points")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(horizonPoints)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->ArgName("points")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Arguments: grid points per side, threads, trimming (0 as the files keep it, 1 exact).
 void hiddenLineSegments(benchmark::State& state) {

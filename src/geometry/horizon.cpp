@@ -122,9 +122,7 @@ struct Frame {
 
   int i(int line, int k) const { return rows ? k : line; }
   int j(int line, int k) const { return rows ? line : k; }
-  double u(int line, int k) const {
-    return q * grid->gridX[size_t(i(line, k))] - p * grid->gridY[size_t(j(line, k))];
-  }
+  double u(int line, int k) const { return q * grid->gridX[size_t(i(line, k))] - p * grid->gridY[size_t(j(line, k))]; }
   double scaled(int ii, int jj) const {
     const float z = grid->z(ii, jj);
     return holes && std::isnan(z) ? holeHeight : scaleHeight(z, heightFactor);
@@ -280,8 +278,6 @@ void SeenSegments::Band::addCross(const Frame& f) {
     for (int k = last; k >= first; --k) one(k);
 }
 
-// Judges the segments in edges against the envelopes of what lies ahead and
-// merges them in, in one pass over u.
 namespace {
 
 // Where an envelope stands clear of the edges: defined without a gap over
@@ -309,6 +305,8 @@ SeenSegments::Band::Reach reachOf(const std::vector<Stretch>& envelope) {
 
 }  // namespace
 
+// Judges the segments in edges against the envelopes of what lies ahead and
+// merges them in, in one pass over u.
 void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
   nextUp.clear();
   nextLow.clear();
@@ -577,7 +575,8 @@ HeightSpread heightSpread(const Frame& f, int threads) {
       },
       [](int, int) {});
   HeightSpread all;
-  for (const HeightSpread& s : found) all.largest = std::max(all.largest, s.largest), all.steepest = std::max(all.steepest, s.steepest);
+  for (const HeightSpread& s : found)
+    all.largest = std::max(all.largest, s.largest), all.steepest = std::max(all.steepest, s.steepest);
   return all;
 }
 
@@ -603,7 +602,8 @@ void pointMargin(Frame& f, const SurfaceGrid& grid, const ViewTransform& view, i
   const double eps = std::ldexp(1.0, -24);
   const double p = std::fabs(view.p), q = std::fabs(view.q), r = std::fabs(view.r);
   const double dirMost = std::max(p, q);
-  const double extent = (double(grid.gridX[size_t(nx)]) - grid.gridX[1]) + (double(grid.gridY[size_t(ny)]) - grid.gridY[1]);
+  const double extent =
+      (double(grid.gridX[size_t(nx)]) - grid.gridX[1]) + (double(grid.gridY[size_t(ny)]) - grid.gridY[1]);
   const double farthest = extent / dirMost;  // t of any sample in the grid
   const double coords = std::max({std::fabs(grid.gridX[1]), std::fabs(grid.gridX[size_t(nx)]), std::fabs(grid.gridY[1]),
                                   std::fabs(grid.gridY[size_t(ny)])});
@@ -660,9 +660,9 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
   f.lineStep = forward ? 1 : -1;
   f.alongWidth = f.rows ? std::fabs(f.q) * stepX : std::fabs(f.p) * stepY;
   f.crossWidth = f.rows ? std::fabs(f.p) * stepY : std::fabs(f.q) * stepX;
-  const double corners[4] = {f.q * grid.gridX[1] - f.p * grid.gridY[1], f.q * grid.gridX[size_t(nx)] - f.p * grid.gridY[1],
-                             f.q * grid.gridX[1] - f.p * grid.gridY[size_t(ny)],
-                             f.q * grid.gridX[size_t(nx)] - f.p * grid.gridY[size_t(ny)]};
+  const double corners[4] = {
+      f.q * grid.gridX[1] - f.p * grid.gridY[1], f.q * grid.gridX[size_t(nx)] - f.p * grid.gridY[1],
+      f.q * grid.gridX[1] - f.p * grid.gridY[size_t(ny)], f.q * grid.gridX[size_t(nx)] - f.p * grid.gridY[size_t(ny)]};
   f.uLow = *std::min_element(corners, corners + 4);
   f.uHigh = *std::max_element(corners, corners + 4);
   std::copy(corners, corners + 4, f.corners);

@@ -23,7 +23,9 @@ struct Scene {
   std::function<float(float, float)> z;
 };
 
-float bumps(float x, float y) { return std::sin(x * 0.7f) * std::cos(y * 0.45f) + float(int(x * 7 + y * 13) % 11) * 0.1f; }
+float bumps(float x, float y) {
+  return std::sin(x * 0.7f) * std::cos(y * 0.45f) + float(int(x * 7 + y * 13) % 11) * 0.1f;
+}
 float comb(float x, float y) { return y == 22 && int(x) % 3 == 1 ? 6.0f : 0.0f; }
 float wall(float x, float y) { return y == 20 ? (int(x) % 4 == 2 ? 0.5f : 8.0f) : std::sin(x * 0.4f) * 0.5f; }
 // Whole-number heights on a coarse lattice: ties between W ahead and the ray.
@@ -113,7 +115,8 @@ TEST(HorizonSweep, PiecesAreWhereTheRayTestSeesTheSegment) {
           firstWrong = std::to_string(i1) + "," + std::to_string(j1) + "-" + std::to_string(i2) + "," +
                        std::to_string(j2) + " at " + std::to_string(k) + ": ";
           for (int s = 0; s <= kDense; s += 8) firstWrong += sees[size_t(s)] ? '+' : '.';
-          for (const auto& [from, to] : pieces) firstWrong += " [" + std::to_string(from) + " " + std::to_string(to) + "]";
+          for (const auto& [from, to] : pieces)
+            firstWrong += " [" + std::to_string(from) + " " + std::to_string(to) + "]";
         }
       }
     };

@@ -299,17 +299,18 @@ TEST(VisibilityMap, SweepFirstGivesTheRayTestsMap) {
   const std::function<float(float, float)> surfaces[] = {
       [&](float x, float y) { return noise(x, y) > 0.97f ? 30 * noise(y, x) : 0.1f * noise(x + 1, y); },
       [](float x, float y) { return std::floor(std::sin(x * 0.21f) * 4 + std::cos(y * 0.17f) * 4); },
-      [](float x, float y) { return std::sin(x * 0.7f) * std::cos(y * 0.45f) + float(int(x * 7 + y * 13) % 11) * 0.1f; },
+      [](float x, float y) {
+        return std::sin(x * 0.7f) * std::cos(y * 0.45f) + float(int(x * 7 + y * 13) % 11) * 0.1f;
+      },
   };
   struct Shape {
     int nx, ny;
     bool holes;
   };
   const Shape shapes[] = {{45, 38, false}, {40, 44, true}, {1, 30, false}, {30, 1, false}, {2, 40, false}};
-  const KernelCase views[] = {{0, 0, 1, 30, 25, 2},  {0, 0, 1, 0, 20, 1},    {0, 0, 1, 90, 20, 1},
-                              {0, 0, 1, 180, 30, 3}, {0, 0, 1, 270, 15, 1},  {0, 0, 1, 45, 10, 4},
-                              {0, 0, 1, 30, 90, 1},  {0, 0, 1, 200, -30, 2}, {0, 0, 1, 135, 60, 8},
-                              {0, 0, 1, 30, 25, -2}};
+  const KernelCase views[] = {{0, 0, 1, 30, 25, 2},  {0, 0, 1, 0, 20, 1},  {0, 0, 1, 90, 20, 1}, {0, 0, 1, 180, 30, 3},
+                              {0, 0, 1, 270, 15, 1}, {0, 0, 1, 45, 10, 4}, {0, 0, 1, 30, 90, 1}, {0, 0, 1, 200, -30, 2},
+                              {0, 0, 1, 135, 60, 8}, {0, 0, 1, 30, 25, -2}};
   int decidedViews = 0;
   for (const auto& z : surfaces)
     for (const Shape& shape : shapes)
@@ -336,7 +337,8 @@ TEST(VisibilityMap, SweepFirstGivesTheRayTestsMap) {
         sweepHorizon(g, rig.view, c.heightFactor, seen, 0, SweepFinds::Points);
         int unsure = 0;
         for (int i = 1; i <= g.pointsX; ++i)
-          for (int j = 1; j <= g.pointsY; ++j) unsure += seen.points[size_t(i) * g.stride() + j] == SeenSegments::kUnsurePoint;
+          for (int j = 1; j <= g.pointsY; ++j)
+            unsure += seen.points[size_t(i) * g.stride() + j] == SeenSegments::kUnsurePoint;
         decidedViews += unsure < g.pointsX * g.pointsY / 10;
       }
   // All but the views just off an axis (where the rounding of the ray test
