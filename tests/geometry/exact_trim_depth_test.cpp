@@ -1,6 +1,7 @@
 // Exact trimming against a depth-buffer drawing of the same mesh: the lines a
 // depth buffer shows and the pieces the trimming keeps, as pixels of a
-// picture 1600 pixels on its long side.
+// picture 1600 pixels on its long side. A depth buffer cuts each cell into two
+// triangles along one of its diagonals, so it is drawn along each of them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,8 @@ using testing::FigureRig;
 
 constexpr int kPictureSide = 1600;
 
+enum class Diagonal { Rising, Falling };  // the cells cut from (i, j) to (i + 1, j + 1), or the other way
+
 struct Picture {
   const SurfaceGrid& grid;
   const ViewTransform& view;
@@ -31,7 +34,7 @@ struct Picture {
   double uMin = 0, vMax = 0, scale = 1;
   std::vector<double> depth, slack;  // nearest depth per pixel, and how far it may stray within the pixel
 
-  Picture(const SurfaceGrid& g, const ViewTransform& v, float h) : grid(g), view(v), heightFactor(h) {
+  Picture(const SurfaceGrid& g, const ViewTransform& v, float h, Diagonal cut) : grid(g), view(v), heightFactor(h) {
     double uLow = INFINITY, uHigh = -INFINITY, vLow = INFINITY, vHigh = -INFINITY;
     for (int i = 1; i <= g.pointsX; ++i)
       for (int j = 1; j <= g.pointsY; ++j) {
@@ -47,10 +50,14 @@ struct Picture {
     depth.assign(size_t(width) * height, -INFINITY);
     slack.assign(depth.size(), 0);
     for (int i = 1; i < g.pointsX; ++i)
-      for (int j = 1; j < g.pointsY; ++j) {
-        triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-        triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-      }
+      for (int j = 1; j < g.pointsY; ++j)
+        if (cut == Diagonal::Rising) {
+          triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+          triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        } else {
+          triangle(at(i, j), at(i + 1, j), at(i, j + 1));
+          triangle(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        }
   }
 
   float w(int i, int j) const { return scaleHeight(grid.z(i, j), heightFactor); }
@@ -107,14 +114,17 @@ struct Picture {
 };
 
 struct Agreement {
-  double missing, extra;  // shares of the depth buffer's line pixels
+  // Shares of the depth buffer's line pixels: those the trimming leaves out
+  // and those it adds, pixel by pixel, and with no pixel of the other within
+  // one pixel (a line that stops short of an outline or runs on past it).
+  double missing, extra, missingNear, extraNear;
 };
 
 // The depth buffer's line pixels against the pixels of the pieces trim keeps.
-Agreement compare(const FigureRig& rig, Trim trim) {
+Agreement compare(const FigureRig& rig, Trim trim, Diagonal cut) {
   const SurfaceGrid& g = rig.grid;
   const float h = rig.params.heightFactor;
-  const Picture picture(g, rig.view, h);
+  const Picture picture(g, rig.view, h, cut);
   VisibilityMap map;
   computeVisibilityMap(g, rig.view, h, map);
   const PreparedRays rays(g, rig.view, h);
@@ -148,13 +158,23 @@ Agreement compare(const FigureRig& rig, Trim trim) {
     for (int j = 1; j < g.pointsY; ++j) segment(i, j, i, j + 1, number.column(i, j));
   for (int j = 1; j <= g.pointsY; ++j)
     for (int i = 1; i < g.pointsX; ++i) segment(i, j, i + 1, j, number.row(i, j));
-  int64_t lines = 0, missing = 0, extra = 0;
+  auto near = [&](const std::vector<uint8_t>& pixels, size_t k) {
+    const int x = int(k % size_t(picture.width)), y = int(k / size_t(picture.width));
+    for (int yy = std::max(0, y - 1); yy <= std::min(picture.height - 1, y + 1); ++yy)
+      for (int xx = std::max(0, x - 1); xx <= std::min(picture.width - 1, x + 1); ++xx)
+        if (pixels[size_t(yy) * size_t(picture.width) + size_t(xx)]) return true;
+    return false;
+  };
+  int64_t lines = 0, missing = 0, extra = 0, missingNear = 0, extraNear = 0;
   for (size_t k = 0; k < shown.size(); ++k) {
     lines += shown[k];
     missing += shown[k] && !kept[k];
     extra += kept[k] && !shown[k];
+    missingNear += shown[k] && !kept[k] && !near(kept, k);
+    extraNear += kept[k] && !shown[k] && !near(shown, k);
   }
-  return {double(missing) / double(lines), double(extra) / double(lines)};
+  const double all = double(lines);
+  return {double(missing) / all, double(extra) / all, double(missingNear) / all, double(extraNear) / all};
 }
 
 struct Example {
@@ -163,25 +183,53 @@ struct Example {
   const char* normalization;
   const char* decibels;
   float cutoff, heightFactor, azimuth, elevation;
-  double mostExtra;
+  double mostExtra, mostExtraFalling;
 };
 
-// The examples as their parameter files set them, and a 400 by 400 terrain:
-// exact trimming misses at most 0.2 % of the depth buffer's line pixels, and
-// adds at most 0.2 % but on the steep round lobes of APERTURE. There the
-// lines of the rear lobes run almost along the outline of the nearer ones,
-// and a point counts as hidden only once the surface ahead rises the hidden
-// line rule's tolerance above its ray: those lines reach on past the outline
-// by up to the tolerance, about 0.8 % of the line pixels. Cutting the cells
-// into triangles for the trimming changes nothing there; a smaller tolerance
-// trades those pixels for as many missing ones (where the depth buffer's
-// slack at an outline shows lines just behind it), so the rule stays the
-// files' own and exact trimming is held to 1 % there. The trimming the files
-// keep misses more wherever lines pass behind an outline.
+// Writes what was measured and checks it: exact trimming keeps a line up to the
+// outline that hides it and no further, within one pixel, against the cells
+// cut along the rising diagonal; pixel for pixel it misses at most 0.2 % of the
+// lines there and adds at most mostExtra; along the falling diagonal it misses
+// at most 0.2 % beyond a pixel and adds at most mostExtraFalling; and it misses
+// less than the trimming the files keep, which stops short of outlines.
+void expectAgreement(const FigureRig& rig, const std::string& name, double mostExtra, double mostExtraFalling) {
+  for (Diagonal cut : {Diagonal::Rising, Diagonal::Falling}) {
+    const Agreement exact = compare(rig, Trim::Exact, cut), file = compare(rig, Trim::File, cut);
+    const char* along = cut == Diagonal::Rising ? "rising" : "falling";
+    std::cout << name << ", cells cut along the " << along << " diagonal: exact trimming misses " << 100 * exact.missing
+              << " %, adds " << 100 * exact.extra << " % (beyond a pixel " << 100 * exact.missingNear << " %, "
+              << 100 * exact.extraNear << " %); file trimming misses " << 100 * file.missing << " %, adds "
+              << 100 * file.extra << " % (beyond a pixel " << 100 * file.missingNear << " %, " << 100 * file.extraNear
+              << " %)\n";
+    EXPECT_LE(exact.missingNear, 0.002) << name << ", " << along;
+    EXPECT_LT(exact.missing, file.missing) << name << ", " << along;
+    if (cut == Diagonal::Rising) {
+      EXPECT_LE(exact.extraNear, 0.002) << name;
+      EXPECT_LE(exact.missing, 0.002) << name;
+      EXPECT_LE(exact.extra, mostExtra) << name;
+    } else {
+      EXPECT_LE(exact.extraNear, mostExtraFalling) << name;
+    }
+  }
+}
+
+// The examples as their parameter files set them, and a 400 by 400 terrain.
+// On the steep round lobes of APERTURE the lines of the rear lobes run almost
+// along the outline of the nearer ones, and which pixels a depth buffer shows
+// there depends on how it cuts the cells: its two pictures differ in 1.7 % of
+// their line pixels. A point counts as hidden only once the surface ahead
+// rises the hidden-line rule's tolerance above its ray, so those lines reach
+// on past the outline by up to the tolerance, a pixel at most: about 0.8 % of
+// the line pixels along the rising diagonal. The falling one hides more of
+// the rear lobes behind the nearer ones, 2.5 % of the lines pixel for pixel
+// and 0.7 % beyond a pixel. A smaller tolerance trades those pixels for as
+// many missing ones, where the depth buffer's slack at an outline shows lines
+// just behind it, so the rule stays the files' own and exact trimming is held
+// to 1 % there.
 TEST(ExactTrimming, AgreesWithADepthBufferOnTheExamplesAndATerrain) {
-  const Example examples[] = {{"APERTURE.DAT", 73, 73, "MAX", "Y", -40, 25, 30, 30, 0.01},
-                              {"RIDGE.DAT", 50, 50, "N", "N", 0, 12, 20, 25, 0.002},
-                              {"COAST.DAT", 48, 64, "N", "N", 0, 0.08f, -35, 35, 0.002}};
+  const Example examples[] = {{"APERTURE.DAT", 73, 73, "MAX", "Y", -40, 25, 30, 30, 0.01, 0.01},
+                              {"RIDGE.DAT", 50, 50, "N", "N", 0, 12, 20, 25, 0.002, 0.002},
+                              {"COAST.DAT", 48, 64, "N", "N", 0, 0.08f, -35, 35, 0.002, 0.002}};
   for (const Example& e : examples) {
     FigureRig rig;
     rig.params.dataFileName = (std::filesystem::path(KOLVEN_SOURCE_DIR) / "examples" / e.file).string();
@@ -192,12 +240,7 @@ TEST(ExactTrimming, AgreesWithADepthBufferOnTheExamplesAndATerrain) {
     rig.params.lowerCutoffDb = e.cutoff;
     loadSurfaceGrid(rig.params, rig.grid);
     rig.look(e.azimuth, e.elevation, e.heightFactor);
-    const Agreement exact = compare(rig, Trim::Exact), file = compare(rig, Trim::File);
-    std::cout << e.file << ": exact trimming misses " << 100 * exact.missing << " %, adds " << 100 * exact.extra
-              << " %; file trimming misses " << 100 * file.missing << " %, adds " << 100 * file.extra << " %\n";
-    EXPECT_LE(exact.missing, 0.002) << e.file;
-    EXPECT_LE(exact.extra, e.mostExtra) << e.file;
-    EXPECT_LT(exact.missing, file.missing) << e.file;
+    expectAgreement(rig, e.file, e.mostExtra, e.mostExtraFalling);
   }
   FigureRig rig;
   rig.makeGrid(400, 400, [](float x, float y) {
@@ -205,11 +248,7 @@ TEST(ExactTrimming, AgreesWithADepthBufferOnTheExamplesAndATerrain) {
            3 * std::cos(x * 0.17f - y * 0.23f) + 1.5f * std::sin(x * 0.41f) * std::sin(y * 0.37f);
   });
   rig.look(30, 30, 2);
-  const Agreement exact = compare(rig, Trim::Exact), file = compare(rig, Trim::File);
-  std::cout << "400 x 400 terrain: exact trimming misses " << 100 * exact.missing << " %, adds " << 100 * exact.extra
-            << " %; file trimming misses " << 100 * file.missing << " %, adds " << 100 * file.extra << " %\n";
-  EXPECT_LE(exact.missing, 0.002);
-  EXPECT_LE(exact.extra, 0.002);
+  expectAgreement(rig, "400 x 400 terrain", 0.002, 0.002);
 }
 
 }  // namespace
