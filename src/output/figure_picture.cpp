@@ -161,8 +161,15 @@ void edgeAxis(AxisMarks& marks, const Measure& measure, Vec a, Vec b, double g0,
   }
   marks.lines.push_back({a, b});
   double furthest = 0;
-  if (axis.factor != 0 && g1 != g0) {
-    for (double r : roundTicks(axis.real(g0), axis.real(g1))) {
+  const std::vector<double> ticks =
+      axis.factor != 0 && g1 != g0 ? roundTicks(axis.real(g0), axis.real(g1)) : std::vector<double>{};
+  // An edge too short to hold its ticks a number's height apart (the height
+  // axis of a grid far wider than its heights) shows none: they would merge
+  // into a blot.
+  const bool roomForTicks =
+      ticks.size() < 2 || length * std::fabs((axis.figure(ticks[1]) - axis.figure(ticks[0])) / (g1 - g0)) >= kTickSize;
+  if (roomForTicks) {
+    for (double r : ticks) {
       const double t = (axis.figure(r) - g0) / (g1 - g0);
       if (!(t >= -1e-9 && t <= 1 + 1e-9)) continue;
       const Vec p = a + along * t;

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "support/scratch_directory.h"
+#include "support/svg_page.h"
 
 namespace kolven {
 namespace {
@@ -24,7 +28,7 @@ TEST(RoundTicks, RoundStepsCoveringTheRange) {
       {3, 3, {3}},  // nothing to divide
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    SCOPED_TRACE(::testing::Message() << c.from << " to " << c.to);
     const std::vector<double> got = roundTicks(c.from, c.to);
     ASSERT_EQ(got.size(), c.ticks.size());
     for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], c.ticks[k], 1e-9);
@@ -73,6 +77,53 @@ TEST(FrameToInk, TheFiguresInkWithAMarginInsideTheWindow) {
     EXPECT_NEAR(p.right, c.frame.right, 1e-9);
     EXPECT_NEAR(p.bottom, c.frame.bottom, 1e-9);
     EXPECT_NEAR(p.top, c.frame.top, 1e-9);
+  }
+}
+
+// A wireframe's height axis holds ticks a number apart or none: on a grid far
+// wider than its heights they would merge into a blot.
+TEST(SurfaceAxes, AHeightAxisTooShortForItsTicksShowsNone) {
+  struct Case {
+    const char* what;
+    double heightOnPage;  // figure units of the heights' span, against a frame 100 wide
+    bool numbered;
+  };
+  const Case cases[] = {{"heights a third of the frame", 35, true}, {"heights a thousandth of it", 0.1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FigurePicture p;
+    SurfaceAxes& s = p.surface.emplace();
+    s.ux = 0.7, s.uy = -0.7, s.vx = s.vy = 0.35, s.vw = c.heightOnPage;
+    s.x1 = s.y1 = 100;
+    s.heightAxis = true;
+    s.high = 1;
+    s.height = {1, 1000, "H"};  // real heights 1000 to 1001
+    p.paths.add(0, 0, 70, 35, 2);
+    p.paths.add(70, 35, 0, 70, 2);
+    p.left = -75, p.right = 75, p.bottom = -5, p.top = 75 + c.heightOnPage;
+    kolven::testing::ScratchDirectory dir{"surface_axes"};
+    const std::string file = dir.file("AXES.svg");
+    writeFigurePicture(p, PictureFormat::Svg, file);
+    const kolven::testing::SvgPage page = kolven::testing::parseSvgPage(kolven::testing::readBytes(file));
+    const bool heightNumbers = std::any_of(page.texts.begin(), page.texts.end(), [](const kolven::testing::SvgText& t) {
+      return t.body.starts_with("1000");
+    });
+    EXPECT_EQ(heightNumbers, c.numbered);
+    EXPECT_TRUE(std::any_of(page.texts.begin(), page.texts.end(),
+                            [](const kolven::testing::SvgText& t) { return t.body == "H"; }));
+    // Tick marks (5 points long) on one edge stand apart by at least a number's height.
+    std::vector<std::pair<kolven::testing::SvgPoint, kolven::testing::SvgPoint>> ticks;
+    for (const kolven::testing::SvgStroke& stroke : page.strokes)
+      for (const auto& [a, b] : stroke.pieces)
+        if (std::fabs(std::hypot(b.x - a.x, b.y - a.y) - 5) < 0.01) ticks.push_back({a, b});
+    EXPECT_GE(ticks.size(), 6u);
+    for (size_t m = 0; m < ticks.size(); ++m)
+      for (size_t n = m + 1; n < ticks.size(); ++n) {
+        const auto& [a, b] = ticks[m];
+        const auto& [c, d] = ticks[n];
+        const bool sameEdge = std::fabs((b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x)) < 0.01;
+        if (sameEdge) EXPECT_GT(std::hypot(a.x - c.x, a.y - c.y), 8) << m << ", " << n;
+      }
   }
 }
 
