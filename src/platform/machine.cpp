@@ -93,6 +93,8 @@ bool keysComeWhileDrawing() {
 
 void acceptPointer(bool on) { machine().pointerInput = on; }
 
+void showWholeFrames(bool on) { machine().wholeFrames = on; }
+
 void showScreen() {
   Machine& m = machine();
   if (m.presenter) m.presenter->show(m);

@@ -18,6 +18,9 @@ struct Machine {
   bool functionKeyLine = true;
   // Pointer drags and the wheel come as keys (KeyKind::Drag, KeyKind::Wheel).
   bool pointerInput = false;
+  // The screen is shown only when the program shows it or waits for a key,
+  // never part-drawn while it computes: each frame appears whole.
+  bool wholeFrames = false;
   // Told, when set, of a hard copy that could not be written: the menu shows
   // it on its entry line, with the bell.
   std::function<void()> hardCopyRefused;

@@ -42,6 +42,9 @@ std::optional<Key> pollKey();
 bool keysComeWhileDrawing();
 // While on, the pointer's drags and wheel come as keys.
 void acceptPointer(bool on);
+// While on, the window shows the screen only at showScreen and while waiting
+// for a key, not part-drawn while the program computes.
+void showWholeFrames(bool on);
 // Shows the screen as it stands now, without waiting for a key.
 void showScreen();
 // Writes the prompt at the cursor, echoes the typing (Backspace edits, up to

@@ -311,7 +311,7 @@ void WindowPresenter::checkStop(Machine& machine) {
   if (std::this_thread::get_id() != owner_) return;  // the window belongs to one thread
   Uint64 now = SDL_GetTicks64();
   if (now - lastPump_ >= kPumpEveryMs) pump(machine);
-  if (now - lastPresent_ >= kPresentEveryMs) present(machine, false);
+  if (now - lastPresent_ >= kPresentEveryMs && !machine.wholeFrames) present(machine, false);
 }
 
 void WindowPresenter::bell(Machine&) {

@@ -1,6 +1,7 @@
 #include "view/live_view.h"
 
 #include "core/run_failure.h"
+#include "geometry/wireframe.h"
 #include "platform/platform.h"
 #include "view/view_frame.h"
 #include "view/view_pictures.h"
@@ -11,13 +12,20 @@ namespace kolven {
 
 namespace {
 
-// The pointer's drags and wheel come as keys while the view is open.
-class PointerInput {
+// While the view is open the pointer's drags and wheel come as keys, and
+// each frame is shown once it is drawn whole.
+class ViewInput {
  public:
-  PointerInput() { platform::acceptPointer(true); }
-  ~PointerInput() { platform::acceptPointer(false); }
-  PointerInput(const PointerInput&) = delete;
-  PointerInput& operator=(const PointerInput&) = delete;
+  ViewInput() {
+    platform::acceptPointer(true);
+    platform::showWholeFrames(true);
+  }
+  ~ViewInput() {
+    platform::acceptPointer(false);
+    platform::showWholeFrames(false);
+  }
+  ViewInput(const ViewInput&) = delete;
+  ViewInput& operator=(const ViewInput&) = delete;
 };
 
 // A key's step, refused when the surface cannot be drawn at the new angles.
@@ -36,8 +44,15 @@ bool leavesOrWrites(ViewStep step) {
 }
 
 // An exact frame that takes longer than this is drawn trimmed as the files
-// are while keys keep coming in the window, and exactly once they stop.
+// are while keys keep coming in the window, and exactly once they stop,
+// where that is the cheaper frame: where exact trimming takes the hidden-line
+// map too. Where the sweep of the horizon gives it, the exact frame costs less
+// than the map alone.
 constexpr double kTurningAboveMs = 40;
+
+bool turningFrameIsCheaper(const ViewSurface& surface, const ViewState& state) {
+  return state.hiddenRemoved && wireframeReadsMap(surface.grid, state.now.heightFactor, Trim::Exact);
+}
 
 // Draws and shows a frame; returns the time it took in milliseconds.
 double drawAndShow(ViewSurface& surface, const ViewState& state, FrameDetail detail) {
@@ -66,7 +81,7 @@ ViewExit runLiveView(ParameterSet& params, float verticalScale, const ViewPictur
 
   platform::clearScreen();
   platform::functionKeyLineOff();
-  const PointerInput pointer;
+  const ViewInput input;
   double exactMs = drawAndShow(surface, state, FrameDetail::Exact);
   // A key that came in while a turning frame was drawn, to be taken next.
   std::optional<platform::Key> carried;
@@ -85,7 +100,8 @@ ViewExit runLiveView(ParameterSet& params, float verticalScale, const ViewPictur
       refused = refused || step == ViewStep::Refused;
     }
     if (refused) platform::bell();
-    if (redraw && exactMs > kTurningAboveMs && platform::keysComeWhileDrawing() && !leavesOrWrites(step)) {
+    if (redraw && exactMs > kTurningAboveMs && turningFrameIsCheaper(surface, state) &&
+        platform::keysComeWhileDrawing() && !leavesOrWrites(step)) {
       // While turning, the cheaper frame; the exact one once no key waits.
       drawAndShow(surface, state, FrameDetail::Turning);
       carried = platform::pollKey();
