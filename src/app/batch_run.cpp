@@ -302,7 +302,10 @@ struct OverviewCells final : SegmentSink {
   std::vector<FigurePicture>& figures;
   int cell = 0;
   explicit OverviewCells(std::vector<FigurePicture>& f) : figures(f) {}
-  void start(const FigureStart& figure) override { cell = figure.view.overviewCell; }
+  void start(const FigureStart& figure) override {
+    cell = figure.view.overviewCell;
+    figures[size_t(cell)].extent = double(figure.view.page.upper - figure.view.page.lower);
+  }
   void form(int, std::span<const FigureSegment>) override {}
   void take(int, std::span<const FigureSegment> strip) override { addToPicture(figures[size_t(cell)], strip); }
 };
@@ -337,8 +340,11 @@ void drawOverviewPage(ParameterSet& p, const CommandLine& o, platform::Machine& 
     f.title = screenLabel(machine, row, labelColumns[k % 3], labelColumns[k % 3 + 1] - 1);
   }
   std::vector<const PictureContours*> maps;
-  for (const FigurePicture& f : page.figures)
-    if (f.contours) maps.push_back(&*f.contours);
+  for (FigurePicture& f : page.figures)
+    if (f.contours) {
+      f.contours->lines.finish();
+      maps.push_back(&*f.contours);
+    }
   if (!maps.empty()) {
     page.levelKey = scaleOfLevelsDrawn(maps, p);
     for (FigurePicture& f : page.figures)

@@ -118,7 +118,7 @@ std::string figureSettingsText(const ParameterSet& p, FigureKind kind, float hei
 LevelScale scaleOfLevelsDrawn(std::span<const PictureContours* const> maps, const ParameterSet& params) {
   std::vector<float> levels;
   for (const PictureContours* map : maps)
-    for (const LevelSegment& s : map->segments) levels.push_back(s.level);
+    levels.insert(levels.end(), map->lines.levels().begin(), map->lines.levels().end());
   const LevelNaming naming = levelNaming(params);
   return levelScale(std::move(levels), naming.unit, naming.perLevel);
 }
@@ -155,7 +155,8 @@ void FigurePictures::start(const FigureStart& figure) {
   // Points that no picture of the figure can tell apart from the line through
   // their neighbours are not kept: under a fifth of a pixel at 8000 pixels
   // when the figure fills its square.
-  part.picture.paths.setTolerance(double(figure.view.page.upper - figure.view.page.lower) / 40000);
+  part.picture.extent = double(figure.view.page.upper - figure.view.page.lower);
+  part.picture.paths.setTolerance(part.picture.extent / 40000);
   if (figure.projection) part.projection = *figure.projection;
 }
 
@@ -164,8 +165,11 @@ void FigurePictures::take(int, std::span<const FigureSegment> strip) { addToPict
 void addToPicture(FigurePicture& p, std::span<const FigureSegment> strip) {
   for (const FigureSegment& s : strip) {
     if (s.role == SegmentRole::Level) {
-      if (!p.contours) p.contours.emplace();
-      p.contours->segments.push_back({{s.a.u, s.a.v}, {s.b.u, s.b.v}, s.level});
+      // Ends a millionth of the figure's square apart are one point; the
+      // lines are thinned as the figure's other lines are.
+      if (!p.contours)
+        p.contours.emplace(PictureContours{LevelLineJoiner(p.extent * 1e-6, p.paths.tolerance()), {}});
+      p.contours->lines.add({s.a.u, s.a.v}, {s.b.u, s.b.v}, s.level);
     } else {
       p.paths.add(s.a.u, s.a.v, s.b.u, s.b.v, s.colour);
     }
@@ -208,6 +212,7 @@ PicturePage FigurePictures::page(const std::string& fileName) {
     // The levels drawn are the run's: every contour figure of a run walks the
     // same cells at the same levels, so each picture gets the same scale.
     if (p.contours) {
+      p.contours->lines.finish();
       const PictureContours* drawn[] = {&*p.contours};
       p.contours->scale = scaleOfLevelsDrawn(drawn, params_);
     }

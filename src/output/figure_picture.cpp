@@ -742,11 +742,11 @@ void frameToInk(FigurePicture& p) {
   p.paths.forEach([&](int, const PicturePoint* points, size_t count) {
     for (size_t k = 0; k < count; ++k) ink(points[k].x, points[k].y);
   });
-  if (p.contours)
-    for (const LevelSegment& s : p.contours->segments) {
-      ink(s.a.x, s.a.y);
-      ink(s.b.x, s.b.y);
-    }
+  if (p.contours && p.contours->lines.hasInk()) {
+    const LevelLineJoiner& lines = p.contours->lines;
+    ink(lines.left(), lines.bottom());
+    ink(lines.right(), lines.top());
+  }
   // What the screen's window cuts off is not shown either.
   left = std::max(left, p.left);
   right = std::min(right, p.right);

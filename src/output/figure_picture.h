@@ -30,6 +30,7 @@ class PicturePaths {
   // Colour 0, the screen's background, draws nothing and is not kept.
   void add(double x1, double y1, double x2, double y2, int colour);
   bool empty() const { return runs_.empty(); }
+  double tolerance() const { return tolerance_; }
   size_t pointCount() const { return pointCount_; }
   size_t polylineCount() const { return runs_.size(); }
 
@@ -90,6 +91,9 @@ struct SurfaceAxes {
 
 // One figure (or one half of the half-size figure).
 struct FigurePicture {
+  // The side of the square the figure is drawn in (figure units), which
+  // scales how close two contour ends must be to join; 0 for none given.
+  double extent = 0;
   PicturePaths paths;
   double left = 0, right = 1, bottom = 0, top = 1;  // the part of the figure shown
   std::string title;                                // above it; code-page bytes

@@ -53,15 +53,17 @@ void setColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 LevelMap layOutLevels(const PictureContours& contours, const PagePlacement& placement, const PageArea& area,
                       std::span<const PageSegment> otherInk, const std::string& fontFamily) {
   LevelMap map;
-  map.lines = joinLevelLines(contours.segments, joiningTolerance(contours.segments));
+  const std::vector<LevelLine>& lines = contours.lines.lines();
   Measure measure(fontFamily, kLabelSize);
   std::vector<LineToLabel> toLabel;
-  toLabel.reserve(map.lines.size());
-  for (LevelLine& line : map.lines) {
-    for (LinePoint& p : line.points) p = placement.page(p);
+  toLabel.reserve(lines.size());
+  map.levels.reserve(lines.size());
+  for (const LevelLine& line : lines) {
+    map.levels.push_back(line.level);
     map.texts.push_back(contours.scale.text(line.level));
-    // Lent to the labelling, not copied: they come back after it.
-    toLabel.push_back({std::move(line.points), line.closed, measure.width(map.texts.back())});
+    LineToLabel& on = toLabel.emplace_back(LineToLabel{{}, line.closed, measure.width(map.texts.back())});
+    on.points.reserve(line.points.size());
+    for (const PicturePoint& p : line.points) on.points.push_back(placement.page({p.x, p.y}));
   }
   LabelSettings settings;
   settings.textHeight = kLabelSize;
@@ -70,16 +72,15 @@ LevelMap layOutLevels(const PictureContours& contours, const PagePlacement& plac
   settings.right = area.right;
   settings.bottom = area.bottom;
   map.labelled = placeLabels(toLabel, otherInk, settings);
-  for (size_t n = 0; n < map.lines.size(); ++n) map.lines[n].points = std::move(toLabel[n].points);
   return map;
 }
 
 StrokeSet levelStrokes(const LevelMap& map, const LevelScale& scale, double tolerance) {
   StrokeSet strokes(int(scale.levels.size()));
   std::vector<PicturePoint> points;
-  for (size_t n = 0; n < map.lines.size(); ++n) {
-    const auto level = std::lower_bound(scale.levels.begin(), scale.levels.end(), map.lines[n].level);
-    if (level == scale.levels.end() || *level != map.lines[n].level) continue;
+  for (size_t n = 0; n < map.levels.size(); ++n) {
+    const auto level = std::lower_bound(scale.levels.begin(), scale.levels.end(), map.levels[n]);
+    if (level == scale.levels.end() || *level != map.levels[n]) continue;
     for (const std::vector<LinePoint>& part : map.labelled.parts[n]) {
       points.clear();
       for (const LinePoint& p : part) points.push_back({float(p.x), float(p.y)});
@@ -104,7 +105,7 @@ void drawLevelMap(cairo_t* cr, const LevelMap& map, const StrokeSet& strokes, co
     if (label.box.centre.y + reach < band.top || label.box.centre.y - reach > band.bottom) continue;
     const std::string& text = map.texts[label.line];
     selectFont(cr, fontFamily, kLabelSize * label.size);
-    setColour(cr, scale.colour(map.lines[label.line].level));
+    setColour(cr, scale.colour(map.levels[label.line]));
     cairo_save(cr);
     cairo_translate(cr, label.box.centre.x, label.box.centre.y);
     cairo_rotate(cr, label.box.angle);

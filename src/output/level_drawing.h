@@ -34,10 +34,11 @@ struct PageArea {
 // The lines and labels as they will be drawn: worked out from the contours,
 // the other ink on the page (which no label may cover) and the font.
 struct LevelMap {
-  std::vector<LevelLine> lines;    // in page coordinates
+  std::vector<float> levels;       // each line's level
   std::vector<std::string> texts;  // each line's label
-  LabelledLines labelled;
+  LabelledLines labelled;          // the lines' parts in page coordinates
 };
+// The contours' lines must be finished.
 LevelMap layOutLevels(const PictureContours& contours, const PagePlacement& placement, const PageArea& area,
                       std::span<const PageSegment> otherInk, const std::string& fontFamily);
 

@@ -8,10 +8,11 @@
 
 namespace kolven {
 
-// A contour map's part of a picture: the figure's contour segments with their
-// levels, and the run's scale of levels that colours and names them.
+// A contour map's part of a picture: the figure's contour segments joined
+// into the lines of their levels as they come, and the run's scale of levels
+// that colours and names them.
 struct PictureContours {
-  std::vector<LevelSegment> segments;  // figure coordinates, y growing upward
+  LevelLineJoiner lines;  // figure coordinates, y growing upward
   LevelScale scale;
 };
 

@@ -7,6 +7,7 @@ namespace kolven {
 // A point of a picture's polyline: figure or page coordinates, as floats.
 struct PicturePoint {
   float x, y;
+  bool operator==(const PicturePoint&) const = default;
 };
 
 // Leaves out the points of a polyline that lie within a tolerance of the line

@@ -139,8 +139,8 @@ TEST(JoinLevelLines, SegmentsOfALevelBecomeLinesOpenAtTheirEndsAndClosedRound) {
     EXPECT_EQ(lines[0].level, 1);  // in the order of their first segment
     EXPECT_FALSE(lines[0].closed);
     EXPECT_EQ(lines[0].points.size(), 4u);
-    EXPECT_EQ(lines[0].points.front(), (LinePoint{10, 0}));  // the way its first segment runs
-    EXPECT_EQ(lines[0].points.back(), (LinePoint{0, 0}));
+    EXPECT_EQ(lines[0].points.front(), (PicturePoint{10, 0}));  // the way its first segment runs
+    EXPECT_EQ(lines[0].points.back(), (PicturePoint{0, 0}));
     EXPECT_EQ(lines[1].level, 2);
     EXPECT_TRUE(lines[1].closed);
   }

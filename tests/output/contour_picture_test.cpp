@@ -78,7 +78,10 @@ FigurePicture terrainMap(const std::string& unit) {
   p.paths.add(60, 0, 60, 40, 8);
   p.paths.add(60, 40, 0, 40, 8);
   p.paths.add(0, 40, 0, 0, 8);
-  p.contours = PictureContours{contourSegments(levels), levelScale(levels, unit)};
+  p.contours = PictureContours{LevelLineJoiner(1e-6), levelScale(levels, unit)};
+  for (const LevelSegment& s : contourSegments(levels))
+    p.contours->lines.add({float(s.a.x), float(s.a.y)}, {float(s.b.x), float(s.b.y)}, s.level);
+  p.contours->lines.finish();
   return p;
 }
 
