@@ -126,9 +126,7 @@ void BM_RunWithPictures(benchmark::State& state) {
     FigurePictures made(asked, PictureOptions{}, p);
     RunReports reports;
     reports.figureStarts = [&](FigureKind kind) { made.figureStarts(kind); };
-    reports.figureEnds = [&](const std::string& name) { made.figureEnds(name); };
-    reports.fileWritten = [&](const std::string& name, int64_t) { made.fileWritten(name); };
-    reports.settleEachFigure = made.wanted();  // as a batch run with pictures does
+    reports.figureEnds = [&](const std::string& name) { return made.figureEnds(name); };
     try {
       RunOutputs outputs;
       if (made.wanted()) outputs.figureSinks.push_back(&made);

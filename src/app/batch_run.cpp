@@ -237,24 +237,16 @@ void makeFiles(ParameterSet& p, const CommandLine& o, TerminalProgress& bar, Bat
     bar.figure(figureKindName(kind));
     pictures.figureStarts(kind);
   };
-  reports.figureEnds = [&](const std::string& name) {
-    pictures.figureEnds(name);
-    // Without its line-data file a figure's pictures are made as it ends.
-    if (o.picturesOnly)
-      for (const std::string& picture : pictures.fileWritten(name))
-        report.made(platform::hostPathToCreate(picture), MadeKind::Picture, std::nullopt);
+  reports.figureEnds = [&](const std::string& name) { return pictures.figureEnds(name); };
+  auto made = [&](const std::string& name, int64_t lines) {
+    if (lines == kNoLines)
+      report.made(platform::hostPathToCreate(name), MadeKind::Picture, std::nullopt);
+    else
+      report.made(platform::hostPathToCreate(name), madeKindOf(name), lines);
   };
-  reports.fileWritten = [&](const std::string& name, int64_t lines) {
-    report.made(platform::hostPathToCreate(name), madeKindOf(name), lines);
-    pictures.fileWritten(name, [&](const std::string& picture) {
-      report.made(platform::hostPathToCreate(picture), MadeKind::Picture, std::nullopt);
-    });
-  };
-  reports.settleEachFigure = !pictureFormats(o).empty();
-  // After a failure: the files finished before it are told of, without pictures.
-  reports.fileKept = [&](const std::string& name, int64_t lines) {
-    report.made(platform::hostPathToCreate(name), madeKindOf(name), lines);
-  };
+  reports.fileWritten = made;
+  // After a failure: the files finished before it are told of.
+  reports.fileKept = made;
   // Nobody sees the screen of a batch run: the figures go to the files only.
   RunOutputs outputs;
   outputs.screen = false;

@@ -14,6 +14,10 @@ namespace kolven {
 
 namespace {
 
+// Figures whose pictures are drawn at once beside the run: as many as keep a
+// run's four figures from waiting for the one before, no more.
+constexpr size_t kFiguresDrawnAtOnce = 3;
+
 // Real units of the top view, worked out in double from the settings: a
 // figure point u of the top view is grid position u + shift, and the real
 // value of grid position g is g * rate + X(0).
@@ -176,29 +180,21 @@ void addToPicture(FigurePicture& p, std::span<const FigureSegment> strip) {
   }
 }
 
-void FigurePictures::figureEnds(const std::string& fileName) {
-  if (formats_.empty()) return;
-  // Drawn at once, while the figure's files go to disk; named after them.
-  const PicturePage drawn = page(fileName);
+std::vector<FigureFile> FigurePictures::figureEnds(const std::string& fileName) {
+  if (formats_.empty()) return {};
+  while (!drawing_.empty() && (drawing_.front().drawn() || drawing_.size() >= kFiguresDrawnAtOnce)) {
+    drawing_.front().wait();
+    drawing_.pop_front();
+  }
+  PicturePage drawn = page(fileName);
   parts_.clear();
-  waiting_.push_back(
-      {fileName,
-       DrawnPictures(
-           drawn, formats_,
-           [&](PictureFormat format) { return fileName + "." + std::string(pictureExtension(format)); }, options_)});
-}
-
-std::vector<std::string> FigurePictures::fileWritten(const std::string& fileName,
-                                                     const std::function<void(const std::string&)>& pictureMade) {
-  if (waiting_.empty() || waiting_.front().fileName != fileName) return {};
-  DrawnPictures pictures = std::move(waiting_.front().pictures);
-  waiting_.pop_front();
-  std::vector<std::string> names;
-  pictures.commit([&](const std::string& name) {
-    names.push_back(name);
-    if (pictureMade) pictureMade(name);
-  });
-  return names;
+  drawing_.emplace_back(
+      std::move(drawn), formats_,
+      [&](PictureFormat format) { return fileName + "." + std::string(pictureExtension(format)); }, options_);
+  const DrawnPictures& pictures = drawing_.back();
+  std::vector<FigureFile> files;
+  for (size_t k = 0; k < pictures.count(); ++k) files.push_back({pictures.name(k), pictures.finished(k)});
+  return files;
 }
 
 PicturePage FigurePictures::page(const std::string& fileName) {

@@ -9,6 +9,7 @@
 #include "core/figure_sink.h"
 #include "core/parameter_set.h"
 #include "output/figure_picture.h"
+#include "run/generation_driver.h"
 
 namespace kolven {
 
@@ -30,27 +31,26 @@ void addToPicture(FigurePicture& picture, std::span<const FigureSegment> strip);
 // name a level alike.
 LevelScale scaleOfLevelsDrawn(std::span<const PictureContours* const> maps, const ParameterSet& params);
 
-// A sink for the segments of each file-making figure, written as pictures
-// beside the figure's line-data file once that file is under its name.
+// A sink for the segments of each file-making figure, drawn as pictures
+// beside the run once the figure ends and named after its line-data file.
 class FigurePictures final : public SegmentSink {
  public:
   FigurePictures(std::vector<PictureFormat> formats, PictureOptions options, const ParameterSet& params);
   FigurePictures(const FigurePictures&) = delete;
   FigurePictures& operator=(const FigurePictures&) = delete;
+  // Waits for the pictures still being drawn; those not committed leave nothing.
+  ~FigurePictures() = default;
 
   // Whether any picture is asked for: a run needs the sink only then.
   bool wanted() const { return !formats_.empty(); }
 
   // A figure of the kind starts: its segments are collected.
   void figureStarts(FigureKind kind);
-  // The figure drawn whole: its segments are the picture of its line-data file.
-  void figureEnds(const std::string& fileName);
-  // Called for every file the run writes; returns the names of the pictures
-  // made for it (none unless it is the line-data file of a figure), each told
-  // to pictureMade as soon as it is under its name: a later one that cannot
-  // be written stops the run with the earlier ones told of.
-  std::vector<std::string> fileWritten(const std::string& fileName,
-                                       const std::function<void(const std::string&)>& pictureMade = {});
+  // The figure drawn whole: its segments are the pictures of its line-data
+  // file, drawn beside the run from now on, for the run to name in their
+  // turn. A few figures are drawn at once: past that it waits for the
+  // oldest, so that what they hold stays bounded.
+  std::vector<FigureFile> figureEnds(const std::string& fileName);
 
   void start(const FigureStart& figure) override;
   void form(int, std::span<const FigureSegment>) override {}
@@ -72,12 +72,8 @@ class FigurePictures final : public SegmentSink {
     FigureProjection projection;
   };
   std::vector<Part> parts_;
-  struct Waiting {
-    std::string fileName;
-    DrawnPictures pictures;
-  };
-  // Figures whose pictures are drawn while their files are not yet under their names.
-  std::deque<Waiting> waiting_;
+  // Figures whose pictures are being drawn, the oldest first.
+  std::deque<DrawnPictures> drawing_;
 };
 
 }  // namespace kolven

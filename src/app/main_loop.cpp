@@ -46,9 +46,8 @@ size_t runWithPictures(ProgramState& state) {
   size_t made = 0;
   RunReports reports;
   reports.figureStarts = [&](FigureKind kind) { pictures.figureStarts(kind); };
-  reports.figureEnds = [&](const std::string& name) { pictures.figureEnds(name); };
-  reports.fileWritten = [&](const std::string& name, int64_t) { made += pictures.fileWritten(name).size(); };
-  reports.settleEachFigure = !state.pictureFormats.empty();
+  reports.figureEnds = [&](const std::string& name) { return pictures.figureEnds(name); };
+  reports.fileWritten = [&](const std::string&, int64_t lines) { made += lines == kNoLines ? 1 : 0; };
   outputs.figureSinks.push_back(&pictures);
   outputs.exactForOthersBelow = figurePixels(state.pictureFormats, state.pictureOptions);
   startRun(state.params, state.lastRun, reports, outputs);

@@ -7,14 +7,20 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
+#include "core/failure_messages.h"
 #include "core/number_format.h"
 #include "core/ordered_work.h"
 #include "output/cairo_file.h"
 #include "output/level_drawing.h"
 #include "output/stroke_set.h"
 #include "output/svg_text.h"
+#include "platform/background_queue.h"
 #include "platform/cp932.h"
 #include "platform/png_writer.h"
 #include "platform/stop_signal.h"
@@ -560,10 +566,63 @@ void setPdfDates(cairo_surface_t* surface, const std::string& date) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, stamp.c_str());
 }
 
-// A PNG is drawn in bands of rows, each on a worker: a band draws only what
+// A PNG is drawn in bands of rows, each on a thread: a band draws only what
 // reaches it. The bands are the same on every machine, so are the bytes;
 // they are many, so that the first are encoded while the last are drawn.
 constexpr int kPngBands = 64;
+
+// draw(k) for k from 0 to count - 1 on threads of its own, take(k) on the
+// calling thread in order as each is drawn, until take returns false. Apart
+// from the run's workers, so that a picture can be drawn beside the run;
+// with no thread to be had, all on the calling thread.
+bool drawInOrder(int count, const std::function<void(int)>& draw, const std::function<bool(int)>& take) {
+  std::mutex mutex;
+  std::condition_variable done;
+  std::vector<char> drawn(size_t(count), 0);
+  int next = 0;
+  bool stop = false;
+  auto work = [&] {
+    std::unique_lock lock(mutex);
+    while (!stop && next < count) {
+      const int k = next++;
+      lock.unlock();
+      draw(k);
+      lock.lock();
+      drawn[size_t(k)] = 1;
+      done.notify_all();
+    }
+  };
+  std::vector<std::thread> crew;
+  const int threads = std::min(count, workerCount(0));
+  for (int t = 0; t < threads; ++t) {
+    try {
+      crew.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  bool more = true;
+  if (crew.empty()) {
+    for (int k = 0; k < count && more; ++k) {
+      draw(k);
+      more = take(k);
+    }
+    return more;
+  }
+  for (int k = 0; k < count && more; ++k) {
+    {
+      std::unique_lock lock(mutex);
+      done.wait(lock, [&] { return drawn[size_t(k)] != 0; });
+    }
+    more = take(k);
+  }
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  for (std::thread& t : crew) t.join();
+  return more;
+}
 // zlib's level 3: a page's PNG a hundredth larger than at its default, made
 // in two thirds of the time.
 constexpr int kPngCompression = 3;
@@ -584,18 +643,22 @@ bool writePng(platform::FileWriter& writer, const PageLayout& page, const Pictur
   platform::PngRows png(writer, width, height, options.dpi, kPngCompression);
   std::vector<unsigned char> rgb(size_t(width) * 3);
   bool written = true;
-  runInOrder(
-      int(bands.size()), workerCount(0), int(bands.size()),
-      [&](int k, int) {
-        Context cr(cairo_create(bands[size_t(k)].get()));
-        const double top = double(k) * bandRows;
-        cairo_translate(cr.get(), 0, -top);
-        cairo_scale(cr.get(), scale, scale);
-        const int rows = cairo_image_surface_get_height(bands[size_t(k)].get());
-        draw(cr.get(), page, strokes, Band{top / scale, (top + rows) / scale});
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) bands[size_t(k)].reset();
+  drawInOrder(
+      int(bands.size()),
+      [&](int k) {
+        try {
+          Context cr(cairo_create(bands[size_t(k)].get()));
+          const double top = double(k) * bandRows;
+          cairo_translate(cr.get(), 0, -top);
+          cairo_scale(cr.get(), scale, scale);
+          const int rows = cairo_image_surface_get_height(bands[size_t(k)].get());
+          draw(cr.get(), page, strokes, Band{top / scale, (top + rows) / scale});
+          if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) bands[size_t(k)].reset();
+        } catch (const std::bad_alloc&) {
+          bands[size_t(k)].reset();
+        }
       },
-      [&](int k, int) {
+      [&](int k) {
         cairo_surface_t* band = bands[size_t(k)].get();
         written = written && band;
         if (!written) return false;
@@ -773,52 +836,133 @@ void writePicturePages(const PicturePage& page, std::span<const PictureFormat> f
   DrawnPictures(page, formats, name, options).commit(made);
 }
 
-DrawnPictures::DrawnPictures(const PicturePage& page, std::span<const PictureFormat> formats,
-                             const std::function<std::string(PictureFormat)>& name, const PictureOptions& options) {
-  if (formats.empty()) return;
+namespace {
+
+// The threads the pictures are drawn on beside the run: a figure's formats
+// side by side, and a few figures at once.
+constexpr int kDrawingThreads = 12;
+
+platform::BackgroundQueue& drawingThreads() {
+  static platform::BackgroundQueue threads(kDrawingThreads, 4 * kDrawingThreads);
+  return threads;
+}
+
+}  // namespace
+
+struct DrawnPictures::State {
+  PicturePage page;
+  PictureOptions options;
+  std::once_flag laidOut;
   std::optional<PageLayout> layout;
-  std::exception_ptr failure;
-  try {
-    layout = layoutOf(page);
-  } catch (const platform::StopSignal&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  pictures_.resize(formats.size());
-  auto drawIn = [&](size_t k) {
-    Drawn& drawn = pictures_[k];
-    drawn.failure = failure;
-    if (failure) return;
-    try {
-      drawn.file.emplace(name(formats[k]),
-                         [&](platform::FileWriter& writer) { return writeTo(writer, *layout, formats[k], options); });
-    } catch (const platform::StopSignal&) {
-      throw;
-    } catch (...) {
-      drawn.failure = std::current_exception();
-    }
+  std::exception_ptr layoutFailure;
+  struct Picture {
+    PictureFormat format;
+    std::string name;
+    platform::FileWriter writer;  // started in the caller's thread
+    bool started = false;
+    bool done = false;
+    std::optional<platform::FinishedFile> finished;
+    std::exception_ptr failure;
   };
-  // A PNG draws its bands on the workers; SVG and PDF are drawn side by side,
-  // each by one of them, from the one layout.
-  std::vector<size_t> vector;
-  for (size_t k = 0; k < formats.size(); ++k)
-    if (formats[k] == PictureFormat::Png)
-      drawIn(k);
-    else
-      vector.push_back(k);
-  runInOrder(
-      int(vector.size()), workerCount(0), int(vector.size()), [&](int item, int) { drawIn(vector[size_t(item)]); },
-      [](int, int) {});
+  std::deque<Picture> pictures;
+  size_t left = 0;  // pictures not yet drawn
+  mutable std::mutex mutex;
+  mutable std::condition_variable drawn;
+
+  ~State() {
+    for (Picture& p : pictures)
+      if (p.finished) platform::dropFinished(*p.finished);
+  }
+
+  void draw(size_t k) {
+    std::call_once(laidOut, [&] {
+      try {
+        layout = layoutOf(page);
+      } catch (...) {
+        layoutFailure = std::current_exception();
+      }
+    });
+    Picture& p = pictures[k];
+    std::optional<platform::FinishedFile> finished;
+    std::exception_ptr failure = layoutFailure;
+    if (!failure && p.started) {
+      try {
+        if (writeTo(p.writer, *layout, p.format, options)) finished = p.writer.finish();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    if (!finished) p.writer.discard();
+    std::lock_guard lock(mutex);
+    p.finished = std::move(finished);
+    p.failure = failure;
+    p.done = true;
+    if (--left == 0) {
+      // Drawn: what the drawing needed goes, the finished files stay.
+      layout.reset();
+      page = PicturePage{};
+    }
+    drawn.notify_all();
+  }
+
+  // Waits for the picture; its file finished, nothing when it could not be written.
+  std::optional<platform::FinishedFile> take(size_t k) {
+    std::unique_lock lock(mutex);
+    drawn.wait(lock, [&] { return pictures[k].done; });
+    if (pictures[k].failure) std::rethrow_exception(pictures[k].failure);
+    std::optional<platform::FinishedFile> file = std::move(pictures[k].finished);
+    pictures[k].finished.reset();
+    return file;
+  }
+};
+
+DrawnPictures::DrawnPictures(PicturePage page, std::span<const PictureFormat> formats,
+                             const std::function<std::string(PictureFormat)>& name, const PictureOptions& options)
+    : state_(std::make_shared<State>()) {
+  State& s = *state_;
+  s.page = std::move(page);
+  s.options = options;
+  for (PictureFormat format : formats) {
+    State::Picture& p = s.pictures.emplace_back();
+    p.format = format;
+    p.name = name(format);
+    p.started = p.writer.create(p.name);
+  }
+  s.left = s.pictures.size();
+  for (size_t k = 0; k < s.pictures.size(); ++k) {
+    std::shared_ptr<State> held = state_;
+    if (!drawingThreads().hand([held, k] { held->draw(k); })) s.draw(k);
+  }
+}
+
+DrawnPictures::~DrawnPictures() {
+  if (state_) wait();
+}
+
+size_t DrawnPictures::count() const { return state_ ? state_->pictures.size() : 0; }
+
+const std::string& DrawnPictures::name(size_t k) const { return state_->pictures[k].name; }
+
+std::function<std::optional<platform::FinishedFile>()> DrawnPictures::finished(size_t k) const {
+  return [held = state_, k] { return held->take(k); };
+}
+
+void DrawnPictures::wait() const {
+  std::unique_lock lock(state_->mutex);
+  state_->drawn.wait(lock, [&] { return state_->left == 0; });
+}
+
+bool DrawnPictures::drawn() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->left == 0;
 }
 
 void DrawnPictures::commit(const std::function<void(const std::string&)>& made) {
-  std::vector<Drawn> pictures = std::move(pictures_);
-  pictures_.clear();
-  for (Drawn& drawn : pictures) {
-    if (drawn.failure) std::rethrow_exception(drawn.failure);
-    drawn.file->commit();
-    if (made) made(drawn.file->name());
+  if (!state_) return;
+  for (size_t k = 0; k < state_->pictures.size(); ++k) {
+    std::optional<platform::FinishedFile> file = state_->take(k);
+    if (!file || !platform::commitFinished(*file)) throw failure(Failure::CannotWrite, {state_->pictures[k].name});
+    if (made) made(state_->pictures[k].name);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "output/cairo_file.h"
 #include "output/picture_contours.h"
 #include "output/polyline_thinning.h"
+#include "platform/file_writer.h"
 
 // Figures of a run as pictures on a white page: their own segments in colours
 // that read on paper, aspect kept, each titled, with a caption; the top view
@@ -160,27 +162,41 @@ void writePicturePages(const PicturePage& page, std::span<const PictureFormat> f
                        const std::function<void(const std::string&)>& made = {});
 
 // A page drawn as writePicturePages draws it into files that take their
-// names later: a figure's pictures are drawn while its line-data file is
-// still going to disk and named once that file has its name. Dropped
-// uncommitted, they leave nothing.
+// names later, drawn beside the caller: a figure's pictures are drawn while
+// the run makes its next figures, each format on a thread of its own, and
+// named in their turn. The files are started at once, in the caller's
+// thread; the page is laid out once, on the first picture's thread, and let
+// go once all are drawn. Dropped uncommitted, they leave nothing.
 class DrawnPictures {
  public:
   DrawnPictures() = default;
-  // What fails here (a file that cannot be started, a drawing Cairo refuses,
-  // memory) is kept for commit to throw in that picture's turn.
-  DrawnPictures(const PicturePage& page, std::span<const PictureFormat> formats,
+  // What fails (a file that cannot be started, a drawing Cairo refuses,
+  // memory) is kept for that picture's turn.
+  DrawnPictures(PicturePage page, std::span<const PictureFormat> formats,
                 const std::function<std::string(PictureFormat)>& name, const PictureOptions& options);
+  DrawnPictures(DrawnPictures&&) = default;
+  DrawnPictures& operator=(DrawnPictures&&) = default;
+  // Waits until every picture is drawn.
+  ~DrawnPictures();
+
+  size_t count() const;
+  const std::string& name(size_t k) const;
+  // Waits for the k-th picture and gives it finished, for committing
+  // elsewhere (platform::CommitQueue::handMaking): nothing when it could not
+  // be written; throws what stopped its drawing. Once only for each.
+  std::function<std::optional<platform::FinishedFile>()> finished(size_t k) const;
+  // Waits until every picture is drawn.
+  void wait() const;
+  bool drawn() const;
   // Puts the pictures under their names in order, telling made(name) of each
   // as it is; the first that fails throws (RunFailure "CANNOT WRITE name",
   // or what stopped its drawing) and the later ones are dropped.
   void commit(const std::function<void(const std::string&)>& made = {});
 
+  struct State;
+
  private:
-  struct Drawn {
-    std::optional<PendingCairoFile> file;
-    std::exception_ptr failure;
-  };
-  std::vector<Drawn> pictures_;
+  std::shared_ptr<State> state_;
 };
 // The same for a host path as given on the command line ("-": standard output).
 void writePicturePageToHost(const PicturePage& page, PictureFormat format, const std::string& path,

@@ -57,6 +57,32 @@ bool CommitQueue::hand(FileWriter& writer) {
   return true;
 }
 
+void CommitQueue::handMaking(std::function<std::optional<FinishedFile>()> made) {
+  auto job = [this, made = std::make_shared<std::function<std::optional<FinishedFile>()>>(std::move(made))] {
+    if (failed_.load()) return;
+    std::optional<FinishedFile> file;
+    try {
+      file = (*made)();
+    } catch (...) {
+      std::lock_guard lock(failureMutex_);
+      failure_ = std::current_exception();
+    }
+    if (file)
+      settle(*file);
+    else
+      failed_.store(true);
+  };
+  if (const auto ticket = committer().hand(job))
+    last_ = *ticket;
+  else
+    job();
+}
+
+std::exception_ptr CommitQueue::failure() const {
+  std::lock_guard lock(failureMutex_);
+  return failure_;
+}
+
 CommitState CommitQueue::state() const { return {committed_.load(), failed_.load()}; }
 
 CommitState CommitQueue::finish() {

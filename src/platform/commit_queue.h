@@ -1,7 +1,10 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/background_queue.h"
@@ -31,10 +34,19 @@ class CommitQueue {
   // handed before it; the writer is left closed. False when something could
   // not be written: that file is dropped at once and nothing is queued.
   bool hand(FileWriter& writer);
+  // Takes a file still being made elsewhere (a picture drawn beside the
+  // run), for committing after the ones handed before it: made() waits for
+  // it and gives it finished, or nothing when it could not be written; what
+  // made() throws stops the commits as a failed one does and is kept as
+  // failure(). Not called once one before it failed: the maker then drops
+  // what it made.
+  void handMaking(std::function<std::optional<FinishedFile>()> made);
   // Where the commits stand now.
   CommitState state() const;
   // Once every file handed has been committed or dropped.
   CommitState finish();
+  // What a file's making threw when that stopped the commits; null otherwise.
+  std::exception_ptr failure() const;
 
  private:
   void settle(FinishedFile& file);
@@ -44,6 +56,8 @@ class CommitQueue {
   // Written on the committing thread, read by the run's.
   std::atomic<size_t> committed_{0};
   std::atomic<bool> failed_{false};
+  mutable std::mutex failureMutex_;
+  std::exception_ptr failure_;
 };
 
 // For tests: called on the committing thread before each file of a queue is

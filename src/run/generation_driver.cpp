@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <new>
 #include <optional>
 #include <vector>
@@ -117,16 +118,20 @@ void reportCommitted(Run& run, platform::CommitState state) {
     const Run::MadeFile& file = run.made[run.reported++];
     if (run.reports.fileWritten) run.reports.fileWritten(file.name, file.lines);
   }
-  if (state.failed) throw failure(Failure::CannotWrite, {run.made.at(run.reported).name});
+  if (!state.failed) return;
+  // A picture whose drawing stopped says why; any other file could not be written.
+  if (const std::exception_ptr why = run.commits.failure()) std::rethrow_exception(why);
+  throw failure(Failure::CannotWrite, {run.made.at(run.reported).name});
 }
 
 // Waits for every commit of the run, then reports them as reportCommitted does.
 void settleCommits(Run& run) { reportCommitted(run, run.commits.finish()); }
 
 // The run has failed: the files finished before go under their names and
-// are told of, nothing more being made for them (no picture, no later file);
-// the first failure's message stays the run's, whatever fails after it.
-void settleAfterFailure(Run& run) {
+// are told of, nothing more being made for them (no later file). Returns
+// the failure of one of them (a picture still being drawn when the run
+// failed) when there is one: made before, it is the run's first failure.
+std::exception_ptr settleAfterFailure(Run& run) {
   const platform::CommitState state = run.commits.finish();
   while (run.reported < state.committed && run.reported < run.made.size()) {
     const Run::MadeFile& file = run.made[run.reported++];
@@ -137,6 +142,9 @@ void settleAfterFailure(Run& run) {
       // Not told (the output is closed): the first failure is the one shown.
     }
   }
+  if (!state.failed) return nullptr;
+  if (const std::exception_ptr why = run.commits.failure()) return why;
+  return std::make_exception_ptr(failure(Failure::CannotWrite, {run.made.at(run.reported).name}));
 }
 
 // Header lines of a line-data file.
@@ -254,12 +262,22 @@ void drawOverview(Run& run) {
   }
 }
 
+// The files the run's sinks make of the figure beside the run, each queued
+// to take its name in its turn.
+void queueFigureFiles(Run& run, const std::string& fileName) {
+  if (!run.reports.figureEnds) return;
+  for (FigureFile& file : run.reports.figureEnds(fileName)) {
+    fileMade(run, file.name, kNoLines);
+    run.commits.handMaking(std::move(file.made));
+  }
+}
+
 // Clears the screen and closes the figure's line-data file.
 void closeFigureFile(Run& run) {
   platform::clearScreen();
   fileMade(run, run.file.name(), run.file.lineCount() + kHeaderLines);
   run.file.closeInto(run.commits);
-  if (run.reports.figureEnds) run.reports.figureEnds(run.file.name());
+  queueFigureFiles(run, run.file.name());
 }
 
 // A figure for the run's other sinks only, with no file of its own; it ends
@@ -270,7 +288,8 @@ void drawFigureWithoutFiles(Run& run, const FigurePlan& figure) {
   FigureSinks sinks = figureSinks(run, screen, none);
   for (int k = 0; k < figure.partCount; ++k) drawPart(run, figure, figure.parts[size_t(k)], sinks);
   platform::clearScreen();
-  if (run.reports.figureEnds) run.reports.figureEnds(run.params.outputBaseName + std::string(figure.extension));
+  queueFigureFiles(run, run.params.outputBaseName + std::string(figure.extension));
+  reportCommitted(run, run.commits.state());
 }
 
 void makeFigure(Run& run, const FigurePlan& figure) {
@@ -294,7 +313,9 @@ void makeFigure(Run& run, const FigurePlan& figure) {
   const std::string parameterName = p.outputBaseName + std::string(figure.parameterExtension);
   fileMade(run, parameterName, kPlotikFileLines);
   writePlotikParameters(parameterName, run.file.name(), run.file.lineCount(), run.window, &run.commits);
-  reportCommitted(run, run.reports.settleEachFigure ? run.commits.finish() : run.commits.state());
+  // What is under its name by now is told; the pictures of a figure are
+  // drawn beside the next ones and told in their turn, at the latest at the end.
+  reportCommitted(run, run.commits.state());
 }
 
 bool figureWanted(const Run& run, FigureKind kind) {
@@ -418,6 +439,16 @@ RunFailure outOfMemory(const Run& run) {
   return failure(Failure::RunOutOfMemory);
 }
 
+// Throws the failure as the run's message: memory that ran out as the message
+// for what was being made.
+[[noreturn]] void rethrowAsMessage(const Run& run, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    throw outOfMemory(run);
+  }
+}
+
 void runWithOwnStorage(const ParameterSet& params, LastRun& last, const RunReports& reports,
                        const RunOutputs& outputs) {
   Run run(params, last, reports, outputs);
@@ -432,10 +463,10 @@ void runWithOwnStorage(const ParameterSet& params, LastRun& last, const RunRepor
     run.file.keepWrittenLines();
     throw;
   } catch (const RunFailure&) {
-    settleAfterFailure(run);
+    if (const std::exception_ptr earlier = settleAfterFailure(run)) rethrowAsMessage(run, earlier);
     throw;
   } catch (const std::bad_alloc&) {
-    settleAfterFailure(run);
+    if (const std::exception_ptr earlier = settleAfterFailure(run)) rethrowAsMessage(run, earlier);
     throw outOfMemory(run);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/progress.h"
 #include "data/surface_grid.h"
 #include "geometry/figure_context.h"
+#include "platform/file_writer.h"
 
 namespace kolven {
 
@@ -26,18 +28,30 @@ struct LastRun {
 // it is under its name, in the order the files are made. The first failure
 // stops the run: no file after it takes its name, and its message is the
 // run's.
+// A file a sink makes of a figure beside the run (a picture): it takes its
+// name after the figure's line-data file, in its turn among the run's files.
+struct FigureFile {
+  std::string name;
+  // Waits for it: finished for its commit, or nothing when it could not be written.
+  std::function<std::optional<platform::FinishedFile>()> made;
+};
+
+// The lines reported for a file that has none (a picture).
+constexpr int64_t kNoLines = -1;
+
 struct RunReports {
   Progress map;
   std::function<void(FigureKind kind)> figureStarts;
-  std::function<void(const std::string& fileName)> figureEnds;
-  std::function<void(const std::string& fileName, int64_t lines)> fileWritten;  // lines in the whole file
+  // The figure drawn whole, under its line-data file's name: the files made
+  // of it beside the run, in the order they take their names.
+  std::function<std::vector<FigureFile>(const std::string& fileName)> figureEnds;
+  // Each file once under its name, in the order made: lines in the whole
+  // file, kNoLines for a picture. A file that cannot be made stops the run
+  // in its turn; none after it takes its name.
+  std::function<void(const std::string& fileName, int64_t lines)> fileWritten;
   // Once the run has failed, each file finished before the failure, as it
   // takes its name: told, nothing more made for it.
   std::function<void(const std::string& fileName, int64_t lines)> fileKept;
-  // Each figure's files are under their names, and told of, before the next
-  // figure starts: what fileWritten makes of them (pictures) then fails the
-  // run before any later figure's file is made, every time alike.
-  bool settleEachFigure = false;
 };
 
 // How an overview ends: with the copy question asked (the menu), or with the
