@@ -182,10 +182,13 @@ void addToPicture(FigurePicture& p, std::span<const FigureSegment> strip) {
 
 std::vector<FigureFile> FigurePictures::figureEnds(const std::string& fileName) {
   if (formats_.empty()) return {};
-  while (!drawing_.empty() && (drawing_.front().drawn() || drawing_.size() >= kFiguresDrawnAtOnce)) {
-    drawing_.front().wait();
-    drawing_.pop_front();
-  }
+  while (!drawing_.empty() && drawing_.front().drawnWithin(std::chrono::milliseconds(0))) drawing_.pop_front();
+  // F10 is noticed while the oldest is drawn.
+  while (drawing_.size() >= kFiguresDrawnAtOnce)
+    if (drawing_.front().drawnWithin(std::chrono::milliseconds(20)))
+      drawing_.pop_front();
+    else
+      platform::checkStop();
   PicturePage drawn = page(fileName);
   parts_.clear();
   drawing_.emplace_back(

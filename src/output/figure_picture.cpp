@@ -952,9 +952,9 @@ void DrawnPictures::wait() const {
   state_->drawn.wait(lock, [&] { return state_->left == 0; });
 }
 
-bool DrawnPictures::drawn() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->left == 0;
+bool DrawnPictures::drawnWithin(std::chrono::milliseconds time) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->drawn.wait_for(lock, time, [&] { return state_->left == 0; });
 }
 
 void DrawnPictures::commit(const std::function<void(const std::string&)>& made) {

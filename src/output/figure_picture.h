@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -187,7 +188,8 @@ class DrawnPictures {
   std::function<std::optional<platform::FinishedFile>()> finished(size_t k) const;
   // Waits until every picture is drawn.
   void wait() const;
-  bool drawn() const;
+  // The same, giving up after the time: false when they are not drawn by then.
+  bool drawnWithin(std::chrono::milliseconds time) const;
   // Puts the pictures under their names in order, telling made(name) of each
   // as it is; the first that fails throws (RunFailure "CANNOT WRITE name",
   // or what stopped its drawing) and the later ones are dropped.

@@ -52,6 +52,11 @@ void BackgroundQueue::waitFor(JobTicket ticket) {
   ended_.wait(lock, [&] { return stopping_ || oldestOpen() > ticket; });
 }
 
+bool BackgroundQueue::waitFor(JobTicket ticket, std::chrono::milliseconds time) {
+  std::unique_lock lock(mutex_);
+  return ended_.wait_for(lock, time, [&] { return stopping_ || oldestOpen() > ticket; });
+}
+
 void BackgroundQueue::settle() {
   std::unique_lock lock(mutex_);
   const JobTicket last = next_ - 1;

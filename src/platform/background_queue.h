@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,8 @@ class BackgroundQueue {
   std::optional<JobTicket> hand(std::function<void()> job);
   // Returns once the job of the ticket and every job handed before it ended.
   void waitFor(JobTicket ticket);
+  // The same, giving up after the time: false when the jobs have not ended by then.
+  bool waitFor(JobTicket ticket, std::chrono::milliseconds time);
   // Returns once every job handed so far ended.
   void settle();
 

@@ -78,6 +78,10 @@ void CommitQueue::handMaking(std::function<std::optional<FinishedFile>()> made) 
     job();
 }
 
+bool CommitQueue::finishedWithin(std::chrono::milliseconds time) {
+  return last_ == 0 || committer().waitFor(last_, time);
+}
+
 std::exception_ptr CommitQueue::failure() const {
   std::lock_guard lock(failureMutex_);
   return failure_;

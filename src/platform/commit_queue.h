@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -45,6 +46,8 @@ class CommitQueue {
   CommitState state() const;
   // Once every file handed has been committed or dropped.
   CommitState finish();
+  // Whether every file handed has been committed or dropped, waiting at most the time.
+  bool finishedWithin(std::chrono::milliseconds time);
   // What a file's making threw when that stopped the commits; null otherwise.
   std::exception_ptr failure() const;
 

@@ -1,6 +1,7 @@
 #include "run/generation_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -80,6 +81,9 @@ struct Run {
   std::vector<MadeFile> made;
   size_t reported = 0;
 };
+
+// How often the run looks at the keys while it waits for its files.
+constexpr std::chrono::milliseconds kLookAtTheKeys{20};
 
 // Partly hidden segments are trimmed in one step in every run.
 constexpr int16_t kTrimSteps = 1;
@@ -326,6 +330,12 @@ bool figureWanted(const Run& run, FigureKind kind) {
 void makeFiles(Run& run) {
   for (const FigurePlan& figure : kFileFigures)
     if (figureWanted(run, figure.kind)) makeFigure(run, figure);
+  // The last pictures may still be drawn: each file is told as it takes its
+  // name, and F10 is noticed meanwhile.
+  while (!run.commits.finishedWithin(kLookAtTheKeys)) {
+    reportCommitted(run, run.commits.state());
+    platform::checkStop();
+  }
   settleCommits(run);
 }
 

@@ -97,8 +97,13 @@ TEST_F(BatchPaths, MessagesAreWholeWithThePathAsWritten) {
 // output, and every file named there is on disk.
 TEST_F(BatchPaths, TheFirstFailureStopsTheRunAndEveryFileLeftIsAnnounced) {
   writeBytes(work / "RUN1.CFG", config("RUN"));
-  const std::vector<std::vector<std::string>> blocked = {
-      {"RUN.XYA.png"}, {"RUN.XYA.png", "RUN.XYC.png"}, {"RUN.XYC.svg"}, {"RUN.XYB.png", "RUN.XY"}};
+  // A later figure's file that cannot be written while the pictures of the
+  // ones before are still drawn: those are finished, named and told of.
+  const std::vector<std::vector<std::string>> blocked = {{"RUN.XYA.png"},
+                                                         {"RUN.XYA.png", "RUN.XYC.png"},
+                                                         {"RUN.XYC.svg"},
+                                                         {"RUN.XYB.png", "RUN.XY"},
+                                                         {"RUN.XYC"}};
   for (const std::vector<std::string>& names : blocked) {
     fs::remove_all(work / "out");
     for (const std::string& name : names) fs::create_directories(work / "out" / name / "in the way");
@@ -112,6 +117,9 @@ TEST_F(BatchPaths, TheFirstFailureStopsTheRunAndEveryFileLeftIsAnnounced) {
     EXPECT_EQ(announced, left) << names[0];
     EXPECT_FALSE(left.count("out/RUN.XY")) << "made after the failure";
     EXPECT_TRUE(left.count("out/RUN.XYA")) << "made before the failure";
+    if (names[0].rfind("RUN.XYA.", 0) != 0) {
+      for (const char* picture : {"out/RUN.XYA.svg", "out/RUN.XYA.png"}) EXPECT_TRUE(left.count(picture)) << names[0];
+    }
   }
 }
 
