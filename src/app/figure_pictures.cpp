@@ -171,8 +171,7 @@ void addToPicture(FigurePicture& p, std::span<const FigureSegment> strip) {
     if (s.role == SegmentRole::Level) {
       // Ends a millionth of the figure's square apart are one point; the
       // lines are thinned as the figure's other lines are.
-      if (!p.contours)
-        p.contours.emplace(PictureContours{LevelLineJoiner(p.extent * 1e-6, p.paths.tolerance()), {}});
+      if (!p.contours) p.contours.emplace(PictureContours{LevelLineJoiner(p.extent * 1e-6, p.paths.tolerance()), {}});
       p.contours->lines.add({s.a.u, s.a.v}, {s.b.u, s.b.v}, s.level);
     } else {
       p.paths.add(s.a.u, s.a.v, s.b.u, s.b.v, s.colour);

@@ -33,17 +33,9 @@ void fill(platform::FileWriter& writer, bool started, const std::string& name,
 
 }  // namespace
 
-PendingCairoFile::PendingCairoFile(std::string_view fileName, const std::function<bool(platform::FileWriter&)>& write)
-    : name_(fileName), writer_(std::make_unique<platform::FileWriter>()) {
-  filled_ = writer_->create(fileName) && write(*writer_);
-}
-
-void PendingCairoFile::commit() {
-  if (!filled_ || !writer_->commit()) throw failure(Failure::CannotWrite, {name_});
-}
-
 void writeCairoFile(std::string_view fileName, const std::function<bool(platform::FileWriter&)>& write) {
-  PendingCairoFile(fileName, write).commit();
+  platform::FileWriter writer;
+  fill(writer, writer.create(fileName), std::string(fileName), write);
 }
 
 void writeCairoHostFile(const std::string& path, const std::function<bool(platform::FileWriter&)>& write) {

@@ -35,22 +35,6 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
 // under its name. Throws RunFailure("CANNOT WRITE name") when any of it
 // fails; a file that had the name then stays as it was.
 void writeCairoFile(std::string_view fileName, const std::function<bool(platform::FileWriter&)>& write);
-// A file filled as writeCairoFile fills it that takes its name only when
-// committed: a picture can be made before the file it goes with has its name.
-// Until then nobody sees it; dropped uncommitted, it leaves nothing.
-class PendingCairoFile {
- public:
-  PendingCairoFile(std::string_view fileName, const std::function<bool(platform::FileWriter&)>& write);
-  // Puts it under its name. Throws RunFailure("CANNOT WRITE name") when it
-  // could not be filled or named; a file that had the name then stays as it was.
-  void commit();
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  std::unique_ptr<platform::FileWriter> writer_;
-  bool filled_ = false;
-};
 
 // The same for a host path as given on the command line, "-" for standard output.
 void writeCairoHostFile(const std::string& path, const std::function<bool(platform::FileWriter&)>& write);

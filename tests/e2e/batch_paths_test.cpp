@@ -99,11 +99,8 @@ TEST_F(BatchPaths, TheFirstFailureStopsTheRunAndEveryFileLeftIsAnnounced) {
   writeBytes(work / "RUN1.CFG", config("RUN"));
   // A later figure's file that cannot be written while the pictures of the
   // ones before are still drawn: those are finished, named and told of.
-  const std::vector<std::vector<std::string>> blocked = {{"RUN.XYA.png"},
-                                                         {"RUN.XYA.png", "RUN.XYC.png"},
-                                                         {"RUN.XYC.svg"},
-                                                         {"RUN.XYB.png", "RUN.XY"},
-                                                         {"RUN.XYC"}};
+  const std::vector<std::vector<std::string>> blocked = {
+      {"RUN.XYA.png"}, {"RUN.XYA.png", "RUN.XYC.png"}, {"RUN.XYC.svg"}, {"RUN.XYB.png", "RUN.XY"}, {"RUN.XYC"}};
   for (const std::vector<std::string>& names : blocked) {
     fs::remove_all(work / "out");
     for (const std::string& name : names) fs::create_directories(work / "out" / name / "in the way");
