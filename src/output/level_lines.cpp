@@ -145,11 +145,11 @@ void LevelLineJoiner::thin(LevelLine& line) {
 
 void LevelLineJoiner::close(uint32_t line) {
   LevelLine& l = lines_[line];
+  // Round from the start of its first segment: the points before that start
+  // come after its end.
   std::vector<PicturePoint>& before = joining_[line].before;
-  if (!before.empty()) {
-    l.points.insert(l.points.begin(), before.rbegin(), before.rend());
-    std::vector<PicturePoint>().swap(before);
-  }
+  l.points.insert(l.points.end(), before.rbegin(), before.rend());
+  std::vector<PicturePoint>().swap(before);
   // A closed line ends on the very point it starts at.
   l.points.push_back(l.points.front());
   l.closed = true;

@@ -37,9 +37,10 @@ struct LevelLine {
 // joins one other: where more than two segments meet, the later ones start
 // lines of their own. Segments of no length and segments with a point that
 // is not finite are left out. The lines come in the order of their first
-// segment, each the way that segment runs, so the result depends only on
-// the segments and their order. Only the ends still open are looked up: what
-// it holds besides the lines' points is the size of the front of a walk.
+// segment, each the way that segment runs (a closed one from its start), so
+// the result depends only on the segments and their order. Only the ends
+// still open are looked up: what it holds besides the lines' points is the
+// size of the front of a walk.
 class LevelLineJoiner {
  public:
   // Points within thinning of the line through their neighbours are left out

@@ -182,6 +182,55 @@ TEST(JoinLevelLines, SegmentsOfALevelBecomeLinesOpenAtTheirEndsAndClosedRound) {
   }
 }
 
+// Lines given as their segments in any order and either direction, many of
+// them open at once, as the strips of a contour walk give them: pieces met
+// at either end are joined onto the earlier one, whichever way each runs.
+TEST(LevelLineJoiner, PiecesInAnyOrderAndDirectionBecomeTheirWholeLines) {
+  constexpr int kLines = 300, kPoints = 40;
+  auto point = [](int line, int k) {
+    // Open lines along a wave, every fifth line a ring; all apart from each other.
+    const int n = k % kPoints;
+    if (line % 5 == 0) {
+      const double a = 2 * M_PI * n / kPoints;
+      return PicturePoint{float(line * 10 + 3 * std::cos(a)), float(3 * std::sin(a))};
+    }
+    return PicturePoint{float(line * 10 + std::sin(n * 0.3)), float(n)};
+  };
+  struct Piece {
+    int line, k;
+  };
+  std::vector<Piece> pieces;
+  for (int line = 0; line < kLines; ++line) {
+    const int segments = line % 5 == 0 ? kPoints : kPoints - 1;
+    for (int k = 0; k < segments; ++k) pieces.push_back({line, k});
+  }
+  // The lines' first segments in line order, then the rest scrambled.
+  std::stable_partition(pieces.begin(), pieces.end(), [](const Piece& p) { return p.k == 0; });
+  for (size_t n = kLines; n < pieces.size(); ++n)
+    std::swap(pieces[n], pieces[kLines + (n * 7919) % (pieces.size() - kLines)]);
+  LevelLineJoiner joiner(1e-5);
+  for (size_t n = 0; n < pieces.size(); ++n) {
+    const Piece& p = pieces[n];
+    const PicturePoint a = point(p.line, p.k), b = point(p.line, p.k + 1);
+    if (n >= kLines && n % 3 == 0)
+      joiner.add(b, a, 1);
+    else
+      joiner.add(a, b, 1);
+  }
+  joiner.finish();
+  const std::vector<LevelLine>& lines = joiner.lines();
+  ASSERT_EQ(lines.size(), size_t(kLines));
+  for (int line = 0; line < kLines; ++line) {
+    SCOPED_TRACE(line);
+    const LevelLine& l = lines[size_t(line)];
+    EXPECT_EQ(l.closed, line % 5 == 0);
+    ASSERT_EQ(l.points.size(), size_t(kPoints + (l.closed ? 1 : 0)));
+    // The way the line's first segment runs, from the start of that segment
+    // (a ring) or from the line's own start.
+    for (size_t k = 0; k < l.points.size(); ++k) EXPECT_EQ(l.points[k], point(line, int(k))) << k;
+  }
+}
+
 // A circle as a closed line of 72 points.
 LineToLabel circle(double cx, double cy, double r, double textWidth) {
   LineToLabel line;
