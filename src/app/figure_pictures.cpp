@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "core/number_format.h"
@@ -146,12 +149,22 @@ std::string_view figureKindName(FigureKind kind) {
 FigurePictures::FigurePictures(std::vector<PictureFormat> formats, PictureOptions options, const ParameterSet& params)
     : formats_(std::move(formats)), options_(std::move(options)), params_(params) {}
 
+void FigurePictures::settleAdding() {
+  adding_.settle();
+  if (!addingFailure_) return;
+  const std::exception_ptr failure = addingFailure_;
+  addingFailure_ = nullptr;
+  std::rethrow_exception(failure);
+}
+
 void FigurePictures::figureStarts(FigureKind kind) {
+  settleAdding();
   kind_ = kind;
   parts_.clear();
 }
 
 void FigurePictures::start(const FigureStart& figure) {
+  settleAdding();
   // The half-size figure draws its wireframe, then its contour map: a picture each.
   if (parts_.empty() || (kind_ == FigureKind::HalfSize && !parts_.back().picture.paths.empty())) parts_.emplace_back();
   Part& part = parts_.back();
@@ -164,7 +177,23 @@ void FigurePictures::start(const FigureStart& figure) {
   if (figure.projection) part.projection = *figure.projection;
 }
 
-void FigurePictures::take(int, std::span<const FigureSegment> strip) { addToPicture(parts_.back().picture, strip); }
+void FigurePictures::take(int, std::span<const FigureSegment> strip) {
+  if (strip.empty()) return;
+  FigurePicture* picture = &parts_.back().picture;
+  auto copy = std::make_shared<const std::vector<FigureSegment>>(strip.begin(), strip.end());
+  const auto add = [this, picture, copy] {
+    if (addingFailure_) return;
+    try {
+      addToPicture(*picture, *copy);
+    } catch (const std::bad_alloc&) {
+      addingFailure_ = std::current_exception();
+    }
+  };
+  if (adding_.hand(add)) return;
+  // No thread to be had: added here, after those handed before.
+  settleAdding();
+  addToPicture(*picture, strip);
+}
 
 void addToPicture(FigurePicture& p, std::span<const FigureSegment> strip) {
   for (const FigureSegment& s : strip) {
@@ -181,6 +210,7 @@ void addToPicture(FigurePicture& p, std::span<const FigureSegment> strip) {
 
 std::vector<FigureFile> FigurePictures::figureEnds(const std::string& fileName) {
   if (formats_.empty()) return {};
+  settleAdding();
   while (!drawing_.empty() && drawing_.front().drawnWithin(std::chrono::milliseconds(0))) drawing_.pop_front();
   // F10 is noticed while the oldest is drawn.
   while (drawing_.size() >= kFiguresDrawnAtOnce)

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <exception>
 #include <functional>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/figure_sink.h"
 #include "core/parameter_set.h"
 #include "output/figure_picture.h"
+#include "platform/background_queue.h"
 #include "run/generation_driver.h"
 
 namespace kolven {
@@ -59,6 +61,8 @@ class FigurePictures final : public SegmentSink {
  private:
   // Takes the segments collected.
   PicturePage page(const std::string& fileName);
+  // Once every strip handed is in the picture; throws what stopped that (memory).
+  void settleAdding();
 
   std::vector<PictureFormat> formats_;
   PictureOptions options_;
@@ -74,6 +78,11 @@ class FigurePictures final : public SegmentSink {
   std::vector<Part> parts_;
   // Figures whose pictures are being drawn, the oldest first.
   std::deque<DrawnPictures> drawing_;
+  // The strips go into the figure's picture on a thread of their own, in
+  // order, while the run goes on: joining a contour map's segments costs
+  // about what making them does. A few strips wait at most.
+  std::exception_ptr addingFailure_;
+  platform::BackgroundQueue adding_{1, 64};
 };
 
 }  // namespace kolven

@@ -20,12 +20,12 @@ bool finite(PicturePoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 LevelLineJoiner::LevelLineJoiner(double tolerance, double thinning)
     : tolerance_(tolerance > 0 ? tolerance : 1e-12),
-      side_(tolerance_ * kCellTolerances),
+      perSide_(1 / (tolerance_ * kCellTolerances)),
       thinning_(std::max(0.0, thinning)),
       slots_(64) {}
 
 int64_t LevelLineJoiner::cell(double v) const {
-  const double c = std::floor(v / side_);
+  const double c = std::floor(v * perSide_);
   return c < -double(kCellLimit) ? -kCellLimit : c > double(kCellLimit) ? kCellLimit : int64_t(c);
 }
 

@@ -99,7 +99,7 @@ class LevelLineJoiner {
   void close(uint32_t line);
   void thin(LevelLine& line);
 
-  double tolerance_, side_, thinning_;
+  double tolerance_, perSide_, thinning_;  // perSide_: cells per figure unit
   std::vector<LevelLine> lines_;
   std::vector<Joining> joining_;
   std::vector<End> ends_;
