@@ -298,6 +298,8 @@ void drawFigureWithoutFiles(Run& run, const FigurePlan& figure) {
 
 void makeFigure(Run& run, const FigurePlan& figure) {
   const ParameterSet& p = run.params;
+  // A picture of a figure before that could not be written stops the run here.
+  reportCommitted(run, run.commits.state());
   startFigure(run, figure.kind);
   if (!run.outputs.files) {
     drawFigureWithoutFiles(run, figure);
