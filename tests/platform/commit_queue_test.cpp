@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +134,41 @@ TEST_F(CommitQueueTest, FilesTakeTheirNamesInTheOrderHandedAndNoneAfterAFailure)
   EXPECT_EQ(readBytes("C.XYC"), "old C.XYC");  // queued after the failed one: dropped
   EXPECT_EQ(readBytes("D.PKC"), "old D.PKC");
   EXPECT_EQ(entries(), (std::set<std::string>{"A.XYA", "B.PKA", "C.XYC", "D.PKC"}));  // no temporary left
+}
+
+// Files still being made elsewhere (pictures drawn beside the run) take
+// their turn among the others; one whose making throws stops the commits
+// as a failed write does, the exception kept, and a maker after it is not
+// asked for its file.
+TEST_F(CommitQueueTest, FilesMadeElsewhereTakeTheirTurnAndOneThatThrowsStopsTheRest) {
+  for (const std::string name : {"A.XYA", "A.XYA.png", "C.XYC", "C.XYC.png"}) put(name, "old " + name);
+  CommitQueue queue;
+  FileWriter w;
+  write(w, "A.XYA", "new A.XYA");
+  ASSERT_TRUE(queue.hand(w));
+  queue.handMaking([]() -> std::optional<FinishedFile> {
+    FileWriter picture;
+    if (!picture.create("A.XYA.png")) return std::nullopt;
+    picture.writeBytes("new picture");
+    return picture.finish();
+  });
+  queue.handMaking([]() -> std::optional<FinishedFile> { throw std::bad_alloc(); });
+  write(w, "C.XYC", "new C.XYC");
+  ASSERT_TRUE(queue.hand(w));
+  bool askedAfter = false;
+  queue.handMaking([&]() -> std::optional<FinishedFile> {
+    askedAfter = true;
+    return std::nullopt;
+  });
+  const CommitState done = queue.finish();
+  EXPECT_EQ(done.committed, 2u);
+  EXPECT_TRUE(done.failed);
+  EXPECT_THROW(std::rethrow_exception(queue.failure()), std::bad_alloc);
+  EXPECT_FALSE(askedAfter);
+  EXPECT_EQ(readBytes("A.XYA"), "new A.XYA\r\n");
+  EXPECT_EQ(readBytes("A.XYA.png"), "new picture");
+  EXPECT_EQ(readBytes("C.XYC"), "old C.XYC");
+  EXPECT_EQ(entries(), (std::set<std::string>{"A.XYA", "A.XYA.png", "C.XYC", "C.XYC.png"}));  // no temporary left
 }
 
 }  // namespace
