@@ -114,6 +114,24 @@ void startFigure(Run& run, FigureKind kind) {
 // A file about to be queued for its commit; reported when it is under its name.
 void fileMade(Run& run, const std::string& name, int64_t lines) { run.made.push_back({name, lines}); }
 
+// What stopped the commits, at the first file not committed: what the
+// making of a file made beside the run threw (memory as the message for that
+// file), or that the file could not be written.
+RunFailure commitFailure(const Run& run) {
+  const std::string& name = run.made.at(run.reported).name;
+  if (const std::exception_ptr why = run.commits.failure()) {
+    try {
+      std::rethrow_exception(why);
+    } catch (const RunFailure& stopped) {
+      return stopped;
+    } catch (const std::bad_alloc&) {
+      return failure(Failure::FigureOutOfMemory, {name});
+    } catch (...) {
+    }
+  }
+  return failure(Failure::CannotWrite, {name});
+}
+
 // Reports the files committed by now; a commit that failed fails the run
 // with that file's message, and no file after it takes its name.
 void reportCommitted(Run& run, platform::CommitState state) {
@@ -122,10 +140,7 @@ void reportCommitted(Run& run, platform::CommitState state) {
     const Run::MadeFile& file = run.made[run.reported++];
     if (run.reports.fileWritten) run.reports.fileWritten(file.name, file.lines);
   }
-  if (!state.failed) return;
-  // A picture whose drawing stopped says why; any other file could not be written.
-  if (const std::exception_ptr why = run.commits.failure()) std::rethrow_exception(why);
-  throw failure(Failure::CannotWrite, {run.made.at(run.reported).name});
+  if (state.failed) throw commitFailure(run);
 }
 
 // Waits for every commit of the run, then reports them as reportCommitted does.
@@ -135,7 +150,7 @@ void settleCommits(Run& run) { reportCommitted(run, run.commits.finish()); }
 // are told of, nothing more being made for them (no later file). Returns
 // the failure of one of them (a picture still being drawn when the run
 // failed) when there is one: made before, it is the run's first failure.
-std::exception_ptr settleAfterFailure(Run& run) {
+std::optional<RunFailure> settleAfterFailure(Run& run) {
   const platform::CommitState state = run.commits.finish();
   while (run.reported < state.committed && run.reported < run.made.size()) {
     const Run::MadeFile& file = run.made[run.reported++];
@@ -146,9 +161,8 @@ std::exception_ptr settleAfterFailure(Run& run) {
       // Not told (the output is closed): the first failure is the one shown.
     }
   }
-  if (!state.failed) return nullptr;
-  if (const std::exception_ptr why = run.commits.failure()) return why;
-  return std::make_exception_ptr(failure(Failure::CannotWrite, {run.made.at(run.reported).name}));
+  if (!state.failed) return std::nullopt;
+  return commitFailure(run);
 }
 
 // Header lines of a line-data file.
@@ -451,16 +465,6 @@ RunFailure outOfMemory(const Run& run) {
   return failure(Failure::RunOutOfMemory);
 }
 
-// Throws the failure as the run's message: memory that ran out as the message
-// for what was being made.
-[[noreturn]] void rethrowAsMessage(const Run& run, const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    throw outOfMemory(run);
-  }
-}
-
 void runWithOwnStorage(const ParameterSet& params, LastRun& last, const RunReports& reports,
                        const RunOutputs& outputs) {
   Run run(params, last, reports, outputs);
@@ -475,10 +479,10 @@ void runWithOwnStorage(const ParameterSet& params, LastRun& last, const RunRepor
     run.file.keepWrittenLines();
     throw;
   } catch (const RunFailure&) {
-    if (const std::exception_ptr earlier = settleAfterFailure(run)) rethrowAsMessage(run, earlier);
+    if (const std::optional<RunFailure> earlier = settleAfterFailure(run)) throw *earlier;
     throw;
   } catch (const std::bad_alloc&) {
-    if (const std::exception_ptr earlier = settleAfterFailure(run)) rethrowAsMessage(run, earlier);
+    if (const std::optional<RunFailure> earlier = settleAfterFailure(run)) throw *earlier;
     throw outOfMemory(run);
   }
 }
