@@ -157,7 +157,8 @@ void LevelLineJoiner::close(uint32_t line) {
 }
 
 void LevelLineJoiner::add(PicturePoint a, PicturePoint b, float level) {
-  if (!finite(a) || !finite(b)) return;
+  if (!finite(a) || !finite(b) || !std::isfinite(level)) return;
+  if (level == 0) level = 0;  // -0 is the same level, and hashes as 0
   if (levels_.empty() || levels_.back() != level) {
     const auto at = std::lower_bound(levels_.begin(), levels_.end(), level);
     if (at == levels_.end() || *at != level) levels_.insert(at, level);

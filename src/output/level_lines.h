@@ -35,12 +35,12 @@ struct LevelLine {
 // cell edge gives its two cells (worked out in two ways, a rounding apart)
 // join; a line that ends at the grid's edge or at a hole stays open. An end
 // joins one other: where more than two segments meet, the later ones start
-// lines of their own. Segments of no length and segments with a point that
-// is not finite are left out. The lines come in the order of their first
-// segment, each the way that segment runs (a closed one from its start), so
-// the result depends only on the segments and their order. Only the ends
-// still open are looked up: what it holds besides the lines' points is the
-// size of the front of a walk.
+// lines of their own. Segments of no length and segments with a point or a
+// level that is not finite are left out. The lines come in the order of
+// their first segment, each the way that segment runs (a closed one from its
+// start), so the result depends only on the segments and their order. Only
+// the ends still open are looked up: what it holds besides the lines' points
+// is the size of the front of a walk.
 class LevelLineJoiner {
  public:
   // Points within thinning of the line through their neighbours are left out
