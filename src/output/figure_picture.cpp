@@ -875,16 +875,18 @@ struct DrawnPictures::State {
   }
 
   void draw(size_t k) {
-    std::call_once(laidOut, [&] {
-      try {
-        layout = layoutOf(page);
-      } catch (...) {
-        layoutFailure = std::current_exception();
-      }
-    });
     Picture& p = pictures[k];
+    // A file that could not be started waits for no layout.
+    if (p.started)
+      std::call_once(laidOut, [&] {
+        try {
+          layout = layoutOf(page);
+        } catch (...) {
+          layoutFailure = std::current_exception();
+        }
+      });
     std::optional<platform::FinishedFile> finished;
-    std::exception_ptr failure = layoutFailure;
+    std::exception_ptr failure = p.started ? layoutFailure : nullptr;
     if (!failure && p.started) {
       try {
         if (writeTo(p.writer, *layout, p.format, options)) finished = p.writer.finish();
