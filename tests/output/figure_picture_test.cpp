@@ -122,7 +122,8 @@ TEST(SurfaceAxes, AHeightAxisTooShortForItsTicksShowsNone) {
         const auto& [a, b] = ticks[m];
         const auto& [c, d] = ticks[n];
         const bool sameEdge = std::fabs((b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x)) < 0.01;
-        if (sameEdge) EXPECT_GT(std::hypot(a.x - c.x, a.y - c.y), 8) << m << ", " << n;
+        if (!sameEdge) continue;
+        EXPECT_GT(std::hypot(a.x - c.x, a.y - c.y), 8) << m << ", " << n;
       }
   }
 }
