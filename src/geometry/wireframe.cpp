@@ -98,7 +98,8 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
   runInOrder(
       order.items(), threads, window,
       [&](int item, int slot) {
-        SegmentStrip& strip = strips[size_t(slot)];
+        // Filled apart from its neighbours in the list, which other workers fill.
+        SegmentStrip strip = std::move(strips[size_t(slot)]);
         // Each visible piece of a grid segment, in order.
         auto emit = [&](FigurePoint a, FigurePoint b) { strip.push_back({a, b, colour, SegmentRole::Wire, 0}); };
         auto project = [&](SurfacePoint p) { return projectPoint(figure.transform, p.x, p.y, p.w); };
@@ -130,6 +131,7 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
             emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)});
           });
         sinks.form(slot, strip);
+        strips[size_t(slot)] = std::move(strip);
       },
       [&](int, int slot) { sinks.take(slot, strips[size_t(slot)]); });
 }

@@ -8,7 +8,13 @@ namespace kolven::platform {
 
 namespace {
 
-int roundPixel(double v) { return int(std::floor(v + 0.5)); }
+// floor(v + 0.5) for the clamped coordinates it is given (well inside int),
+// without the library's floor, which costs a frame of many short lines dear.
+int roundPixel(double v) {
+  const double s = v + 0.5;
+  const int t = int(s);
+  return t - (double(t) > s ? 1 : 0);
+}
 
 // Liang-Barsky clipping of a pixel-space segment against a rectangle.
 bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right, double bottom) {
@@ -100,12 +106,10 @@ PixelPoint toPixel(const PixelRect& v, const WorldWindow& w, double x, double y)
   return {px, py};
 }
 
-// Calls pixel(x, y) for each pixel of the line inside the viewport, in order.
+// Calls pixel(x, y) for each pixel of the line from a to b (pixel space)
+// inside the viewport, in order.
 template <class Pixel>
-void forEachLinePixel(const PixelRect& r, const WorldWindow& w, double x1, double y1, double x2, double y2,
-                      Pixel&& pixel) {
-  PixelPoint a = toPixel(r, w, x1, y1);
-  PixelPoint b = toPixel(r, w, x2, y2);
+void forEachLinePixel(const PixelRect& r, PixelPoint a, PixelPoint b, Pixel&& pixel) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
   if (!bringNear(a.x, a.y, b.x, b.y, r.left - kNearMargin, r.top - kNearMargin, r.right + kNearMargin,
                  r.bottom + kNearMargin))
@@ -134,6 +138,12 @@ void forEachLinePixel(const PixelRect& r, const WorldWindow& w, double x1, doubl
   }
 }
 
+template <class Pixel>
+void forEachLinePixel(const PixelRect& r, const WorldWindow& w, double x1, double y1, double x2, double y2,
+                      Pixel&& pixel) {
+  forEachLinePixel(r, toPixel(r, w, x1, y1), toPixel(r, w, x2, y2), pixel);
+}
+
 }  // namespace
 
 PixelPoint worldToPixel(const GraphicsPlane& plane, double x, double y) {
@@ -153,7 +163,12 @@ void LineRaster::add(LineBatch& batch, double x1, double y1, double x2, double y
   if (runs.empty() || runs.back().colour != c) runs.push_back({c, uint32_t(pixels.size())});
   // The pixels of this colour so far start here; one before is another colour's.
   const size_t runStart = runs.size() >= 2 ? runs[runs.size() - 2].pixelsEnd : 0;
-  forEachLinePixel(viewport_, window_, x1, y1, x2, y2, [&](int x, int y) {
+  // A line of a figure mostly starts where the one before ended.
+  const PixelPoint a =
+      x1 == batch.lastX_ && y1 == batch.lastY_ ? batch.lastPixel_ : toPixel(viewport_, window_, x1, y1);
+  const PixelPoint b = toPixel(viewport_, window_, x2, y2);
+  batch.lastX_ = x2, batch.lastY_ = y2, batch.lastPixel_ = b;
+  forEachLinePixel(viewport_, a, b, [&](int x, int y) {
     const uint32_t at = uint32_t(y * kScreenWidth + x);
     if (pixels.size() > runStart && pixels.back() == at) return;
     pixels.push_back(at);

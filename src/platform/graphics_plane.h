@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kolven::platform {
@@ -43,15 +44,20 @@ class LineBatch {
   // has just set (the shared end of neighbouring lines) is left out.
   const std::vector<uint32_t>& pixels() const { return pixels_; }
   const std::vector<ColourRun>& runs() const { return runs_; }
+  // Also forgets the last line's end: a batch is cleared before another
+  // raster adds to it.
   void clear() {
     pixels_.clear();
     runs_.clear();
+    lastX_ = lastY_ = std::numeric_limits<double>::quiet_NaN();
   }
 
  private:
   friend class LineRaster;
   std::vector<uint32_t> pixels_;
   std::vector<ColourRun> runs_;
+  double lastX_ = std::numeric_limits<double>::quiet_NaN(), lastY_ = lastX_;  // the last line's end, in world
+  PixelPoint lastPixel_{0, 0};                                                // and in pixel space
 };
 
 // The viewport and world window of a plane as they were when it was made:
