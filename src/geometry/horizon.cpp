@@ -52,7 +52,9 @@ struct Flat {
   bool owned;
 };
 
-void append(std::vector<Stretch>& out, double a, double b, double wa, double slope, long from) {
+// Inlined into the walk, where they run for every stretch of every line.
+[[gnu::always_inline]] inline void append(std::vector<Stretch>& out, double a, double b, double wa, double slope,
+                                          long from) {
   if (!(b > a)) return;
   if (!out.empty() && out.back().from == from && out.back().u1 == a) {
     out.back().u1 = b;
@@ -63,8 +65,9 @@ void append(std::vector<Stretch>& out, double a, double b, double wa, double slo
 
 // The higher (upper) or lower of two straight stretches over [a, b]: e from
 // ea at a rising by eSlope, f the same.
-void appendBetter(std::vector<Stretch>& out, double a, double b, double ea, double eb, double eSlope, long eFrom,
-                  double fa, double fb, double fSlope, long fFrom, bool upper) {
+[[gnu::always_inline]] inline void appendBetter(std::vector<Stretch>& out, double a, double b, double ea, double eb,
+                                                double eSlope, long eFrom, double fa, double fb, double fSlope,
+                                                long fFrom, bool upper) {
   double da = ea - fa, db = eb - fb;  // positive where e is the better
   if (!upper) da = -da, db = -db;
   if (da >= 0 && db >= 0) return append(out, a, b, ea, eSlope, eFrom);
@@ -85,7 +88,7 @@ void appendBetter(std::vector<Stretch>& out, double a, double b, double ea, doub
 }
 
 // Where on [a, b] a straight g from ga to gb is at least 0.
-bool notBelowZero(double a, double b, double ga, double gb, double& from, double& to) {
+[[gnu::always_inline]] inline bool notBelowZero(double a, double b, double ga, double gb, double& from, double& to) {
   if (ga >= 0 && gb >= 0) {
     from = a, to = b;
     return true;
@@ -186,6 +189,8 @@ struct SeenSegments::Band {
   void addLine(const Frame& f);
   void addCross(const Frame& f);
   void walk(const Frame& f, SeenSegments& seen);
+  template <bool kKeepUp, bool kKeepLow>
+  void merge(const Frame& f, SeenSegments& seen);
   void judgeFlats(const Frame& f, SeenSegments& seen);
   void judgePoints(const Frame& f, int line, int aheadLine, SeenSegments& seen);
   void settle(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count);
@@ -314,8 +319,30 @@ void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
   hidden.clear();
   if (edges.empty()) return;
   // An envelope that stands clear is not walked: it stays, and passes its
-  // half of the hidden test everywhere.
+  // half of the hidden test everywhere. Seen from above the lower one mostly
+  // does, from below the higher one: each case has a pass of its own.
   const bool keepUp = standsClear(upReach, edgeReach, T, true), keepLow = standsClear(lowReach, edgeReach, T, false);
+  if (keepUp && keepLow)
+    merge<true, true>(f, seen);
+  else if (keepUp)
+    merge<true, false>(f, seen);
+  else if (keepLow)
+    merge<false, true>(f, seen);
+  else
+    merge<false, false>(f, seen);
+  if (!keepUp) {
+    std::swap(up, nextUp);
+    upReach = reachOf(up);
+  }
+  if (!keepLow) {
+    std::swap(low, nextLow);
+    lowReach = reachOf(low);
+  }
+}
+
+template <bool kKeepUp, bool kKeepLow>
+void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
+  const double T = f.tolerance;
   auto finishEdge = [&](const Edge& e) {
     if (!e.owned) return;
     // The hidden stretches as fractions from a to b, in that order.
@@ -335,27 +362,30 @@ void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
     settle(seen, e.segment, fractions.data(), n);
   };
   // Each list with a stretch past every u at its end; a cursor is on its
-  // stretch between u0 and u1, and its next turn is where that changes.
+  // stretch between u0 and u1, and its next turn is where that changes. A
+  // kept envelope is never on.
   const Stretch past{kInfinity, kInfinity, 0, 0, 0};
-  up.push_back(past);
-  low.push_back(past);
+  if (!kKeepUp) up.push_back(past);
+  if (!kKeepLow) low.push_back(past);
   edges.push_back({kInfinity, kInfinity, 0, 0, 0, 0, 0, false});
-  const Stretch *pu = keepUp ? &up.back() : up.data(), *pl = keepLow ? &low.back() : low.data();
+  const Stretch *pu = up.data(), *pl = low.data();
   const Edge* pe = edges.data();
   bool onUp = false, onLow = false, onEdge = false;
-  double turnUp = pu->u0, turnLow = pl->u0, turnEdge = pe->u0;
+  double turnUp = kKeepUp ? kInfinity : pu->u0, turnLow = kKeepLow ? kInfinity : pl->u0, turnEdge = pe->u0;
   double at = std::min({turnUp, turnLow, turnEdge});
   while (at < kInfinity) {
-    while (turnUp <= at) {
-      if (onUp) ++pu;
-      onUp = !onUp;
-      turnUp = onUp ? pu->u1 : pu->u0;
-    }
-    while (turnLow <= at) {
-      if (onLow) ++pl;
-      onLow = !onLow;
-      turnLow = onLow ? pl->u1 : pl->u0;
-    }
+    if (!kKeepUp)
+      while (turnUp <= at) {
+        if (onUp) ++pu;
+        onUp = !onUp;
+        turnUp = onUp ? pu->u1 : pu->u0;
+      }
+    if (!kKeepLow)
+      while (turnLow <= at) {
+        if (onLow) ++pl;
+        onLow = !onLow;
+        turnLow = onLow ? pl->u1 : pl->u0;
+      }
     while (turnEdge <= at) {
       if (onEdge) {
         finishEdge(*pe++);
@@ -372,30 +402,29 @@ void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
       if (onUp) ua = valueAt(*pu, a), ub = valueAt(*pu, b);
       if (onLow) la = valueAt(*pl, a), lb = valueAt(*pl, b);
       if (onEdge) ea = pe->w0 + pe->slope * (a - pe->u0), eb = pe->w0 + pe->slope * (b - pe->u0);
-      const long upFrom = long(pu - up.data()), lowFrom = long(pl - low.data());
       const long edgeFrom = -long(pe->segment) - 1;
       const double edgeSlope = pe->slope;
-      if (keepUp) {
+      if (kKeepUp) {
       } else if (onUp && onEdge) {
-        appendBetter(nextUp, a, b, ua, ub, pu->slope, upFrom, ea, eb, edgeSlope, edgeFrom, true);
+        appendBetter(nextUp, a, b, ua, ub, pu->slope, long(pu - up.data()), ea, eb, edgeSlope, edgeFrom, true);
       } else if (onUp) {
-        append(nextUp, a, b, ua, pu->slope, upFrom);
+        append(nextUp, a, b, ua, pu->slope, long(pu - up.data()));
       } else if (onEdge) {
         append(nextUp, a, b, ea, edgeSlope, edgeFrom);
       }
-      if (keepLow) {
+      if (kKeepLow) {
       } else if (onLow && onEdge) {
-        appendBetter(nextLow, a, b, la, lb, pl->slope, lowFrom, ea, eb, edgeSlope, edgeFrom, false);
+        appendBetter(nextLow, a, b, la, lb, pl->slope, long(pl - low.data()), ea, eb, edgeSlope, edgeFrom, false);
       } else if (onLow) {
-        append(nextLow, a, b, la, pl->slope, lowFrom);
+        append(nextLow, a, b, la, pl->slope, long(pl - low.data()));
       } else if (onEdge) {
         append(nextLow, a, b, ea, edgeSlope, edgeFrom);
       }
       // Hidden where something ahead is T above the ray and something T below.
       double s1 = a, e1 = b, s2 = a, e2 = b;
-      if (onEdge && (onUp || keepUp) && (onLow || keepLow) && pe->owned &&
-          (keepUp || notBelowZero(a, b, ua - ea - T, ub - eb - T, s1, e1)) &&
-          (keepLow || notBelowZero(a, b, ea - la - T, eb - lb - T, s2, e2))) {
+      if (onEdge && (onUp || kKeepUp) && (onLow || kKeepLow) && pe->owned &&
+          (kKeepUp || notBelowZero(a, b, ua - ea - T, ub - eb - T, s1, e1)) &&
+          (kKeepLow || notBelowZero(a, b, ea - la - T, eb - lb - T, s2, e2))) {
         const double s = std::max(s1, s2), e = std::min(e1, e2);
         if (e > s) {
           if (!hidden.empty() && hidden.back() >= s)
@@ -407,17 +436,9 @@ void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
     }
     at = next;
   }
-  up.pop_back();
-  low.pop_back();
+  if (!kKeepUp) up.pop_back();
+  if (!kKeepLow) low.pop_back();
   edges.pop_back();
-  if (!keepUp) {
-    std::swap(up, nextUp);
-    upReach = reachOf(up);
-  }
-  if (!keepLow) {
-    std::swap(low, nextLow);
-    lowReach = reachOf(low);
-  }
 }
 
 // Cross segments along the tracks, against the envelopes at their one u.
@@ -682,9 +703,25 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
     // The segments a band owns start before hi and are at most a cell wide.
     band.reach = b + 1 == bandCount ? kInfinity : band.hi + cell * 1.001 + 1e-9 * (std::fabs(band.hi) + cell);
   }
+  // The deepest bands first: a band's work grows with the depth of the grid
+  // across its tracks, and the shallow ones at the corners then fill in the
+  // workers' last gaps.
+  std::vector<int> order(static_cast<size_t>(bandCount));
+  std::vector<double> depth(static_cast<size_t>(bandCount));
+  double sorted[4];
+  std::copy(corners, corners + 4, sorted);
+  std::sort(sorted, sorted + 4);
+  for (int b = 0; b < bandCount; ++b) {
+    const double mid = f.uLow + width * (b + 0.5);
+    const double rise = sorted[1] > sorted[0] ? (mid - sorted[0]) / (sorted[1] - sorted[0]) : 1;
+    const double fall = sorted[3] > sorted[2] ? (sorted[3] - mid) / (sorted[3] - sorted[2]) : 1;
+    order[size_t(b)] = b;
+    depth[size_t(b)] = std::min({1.0, rise, fall});
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth[size_t(a)] > depth[size_t(b)]; });
   runInOrder(
-      bandCount, workerCount(threads), bandCount, [&](int b, int) { seen.bands[size_t(b)]->sweep(f, seen); },
-      [](int, int) {});
+      bandCount, workerCount(threads), bandCount,
+      [&](int item, int) { seen.bands[size_t(order[size_t(item)])]->sweep(f, seen); }, [](int, int) {});
   for (int b = 0; b < bandCount; ++b) {
     const SeenSegments::Band& band = *seen.bands[size_t(b)];
     const uint32_t offset = uint32_t(seen.ends.size());
