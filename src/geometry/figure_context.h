@@ -47,11 +47,16 @@ struct FigureContext {
   const VisibilityMap& visibility;  // for view, when hidden lines are removed
   int16_t trimSteps = 1;
   float contourInterval = 0;
-  Trim trim = Trim::File;       // the wireframe's partly hidden segments
-  bool realUnits = false;       // contours: the top view in real units, without the frame
-  int threads = 0;              // for the parallel parts: 0 uses every core
-  TrimRecord* trims = nullptr;  // kept by the run for the next wireframe of the same map
+  Trim trim = Trim::File;        // the wireframe's partly hidden segments
+  bool realUnits = false;        // contours: the top view in real units, without the frame
+  int threads = 0;               // for the parallel parts: 0 uses every core
+  TrimRecord* trims = nullptr;   // kept by the run for the next wireframe of the same map
   SeenSegments* seen = nullptr;  // exact trimming's tables, kept by a caller that draws many frames
+  // Segments a wireframe hands the sinks at a time: enough to outweigh handing
+  // them over, few enough for the screen to stay responsive between items and
+  // for the sinks' buffers (a slot each) to stay small. A live view's frame,
+  // with the screen alone, takes more, so that it wakes its threads less.
+  int segmentsPerItem = 4096;
 };
 
 }  // namespace kolven

@@ -14,10 +14,6 @@
 namespace kolven {
 namespace {
 
-// Segments per item of the ordered work: enough to outweigh handing an item
-// over, few enough for the screen to stay responsive between items.
-constexpr int kSegmentsPerItem = 4096;
-
 // The segments of the figure in file order: first along each column (i fixed,
 // j rising), then along each row (j fixed, i rising). Items are runs of whole
 // columns, then runs of whole rows.
@@ -26,9 +22,9 @@ struct SegmentOrder {
   SegmentNumbering numbering;
   int columnsPerItem, rowsPerItem, columnItems, rowItems;
 
-  explicit SegmentOrder(const SurfaceGrid& grid) : nx(grid.pointsX), ny(grid.pointsY), numbering(grid) {
-    columnsPerItem = std::max(1, kSegmentsPerItem / std::max(1, ny - 1));
-    rowsPerItem = std::max(1, kSegmentsPerItem / std::max(1, nx - 1));
+  SegmentOrder(const SurfaceGrid& grid, int segmentsPerItem) : nx(grid.pointsX), ny(grid.pointsY), numbering(grid) {
+    columnsPerItem = std::max(1, segmentsPerItem / std::max(1, ny - 1));
+    rowsPerItem = std::max(1, segmentsPerItem / std::max(1, nx - 1));
     columnItems = (nx + columnsPerItem - 1) / columnsPerItem;
     rowItems = (ny + rowsPerItem - 1) / rowsPerItem;
   }
@@ -67,7 +63,7 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
   if (!hidden && mode != HiddenLine::Drawn) return;
 
   const SurfaceGrid& grid = figure.grid;
-  const SegmentOrder order(grid);
+  const SegmentOrder order(grid, std::max(1, figure.segmentsPerItem));
   std::vector<SegmentStrip> strips(static_cast<size_t>(window));
   const float h = figure.view.heightFactor;
   std::unique_ptr<PreparedRays> rays;

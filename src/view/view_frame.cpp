@@ -18,6 +18,9 @@
 
 namespace kolven {
 
+// A frame's wireframe goes to the screen alone, in larger items than a run's.
+constexpr int kFrameSegmentsPerItem = 16384;
+
 void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurface& surface) {
   ParameterSet& p = surface.params;
   p = params;
@@ -82,6 +85,7 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   figure.threads = threads;
   figure.seen = &surface.seen;
   figure.trim = trim;
+  figure.segmentsPerItem = kFrameSegmentsPerItem;
   if (state.contours) generateContours(figure, to);
   drawWireframe(figure, to);
   // The status line as a run's wireframe leaves it; the text colour stays 0.
