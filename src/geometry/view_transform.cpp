@@ -51,9 +51,15 @@ void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform&
   view.q = float(double(view.cosA) * view.cosE);
   view.r = view.sinE;
 
-  projected.stride = grid.stride();
-  projected.u.assign(grid.heights.size(), 0.0f);
-  projected.v.assign(grid.heights.size(), 0.0f);
+  // The tables of the grid projected before are refilled in place: the places
+  // no point fills (index 0) keep the 0 of their first fill, and a live view's
+  // frame saves two passes over them.
+  const size_t cells = grid.heights.size();
+  if (projected.stride != grid.stride() || projected.u.size() != cells || projected.v.size() != cells) {
+    projected.stride = grid.stride();
+    projected.u.assign(cells, 0.0f);
+    projected.v.assign(cells, 0.0f);
+  }
   const float h = seen.heightFactor;
   // Each point on its own: columns in items on the workers, a small grid on
   // this thread alone (a live view projects the grid every frame).
