@@ -516,14 +516,15 @@ void SeenSegments::Band::judgePoints(const Frame& f, int line, int aheadLine, Se
 
 // Records a segment from its hidden stretches (fractions, in order).
 void SeenSegments::Band::settle(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count) {
+  // The pieces are gathered here and kept only for a segment seen in part.
+  double found[2 * kMaxVisiblePieces];
   double from = 0;
-  const uint32_t start = uint32_t(ends.size());
   uint32_t pieces = 0;
   auto piece = [&](double a, double b) {
     if (b - a <= kShortest) return;
     if (pieces < uint32_t(kMaxVisiblePieces)) {
-      ends.push_back(a);
-      ends.push_back(b);
+      found[2 * pieces] = a;
+      found[2 * pieces + 1] = b;
       ++pieces;
     }
   };
@@ -536,11 +537,11 @@ void SeenSegments::Band::settle(SeenSegments& seen, size_t segment, const double
   piece(from, 1);
   if (pieces == 0) {
     seen.codes[segment] = kHidden;
-  } else if (pieces == 1 && ends[start] == 0 && ends[start + 1] == 1) {
-    ends.resize(start);
+  } else if (pieces == 1 && found[0] == 0 && found[1] == 1) {
     seen.codes[segment] = kWhole;
   } else {
-    partials.push_back({segment, {start, pieces}});
+    partials.push_back({segment, {uint32_t(ends.size()), pieces}});
+    ends.insert(ends.end(), found, found + 2 * pieces);
   }
 }
 
