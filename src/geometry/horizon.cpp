@@ -723,15 +723,30 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
   runInOrder(
       bandCount, workerCount(threads), bandCount,
       [&](int item, int) { seen.bands[size_t(order[size_t(item)])]->sweep(f, seen); }, [](int, int) {});
+  // The bands' pieces in band order, each band's put in place on its own.
+  std::vector<size_t> endsAt(size_t(bandCount) + 1, 0), partialsAt(size_t(bandCount) + 1, 0);
   for (int b = 0; b < bandCount; ++b) {
-    const SeenSegments::Band& band = *seen.bands[size_t(b)];
-    const uint32_t offset = uint32_t(seen.ends.size());
-    seen.ends.insert(seen.ends.end(), band.ends.begin(), band.ends.end());
-    for (const SeenSegments::Band::Found& found : band.partials) {
-      seen.codes[found.segment] = SeenSegments::kPartial + uint32_t(seen.partials.size());
-      seen.partials.push_back({found.partial.first + offset, found.partial.count});
-    }
+    endsAt[size_t(b) + 1] = endsAt[size_t(b)] + seen.bands[size_t(b)]->ends.size();
+    partialsAt[size_t(b) + 1] = partialsAt[size_t(b)] + seen.bands[size_t(b)]->partials.size();
   }
+  seen.ends.resize(endsAt.back());
+  seen.partials.resize(partialsAt.back());
+  auto gather = [&](int b, int) {
+    const SeenSegments::Band& band = *seen.bands[size_t(b)];
+    std::copy(band.ends.begin(), band.ends.end(), seen.ends.begin() + ptrdiff_t(endsAt[size_t(b)]));
+    const uint32_t offset = uint32_t(endsAt[size_t(b)]);
+    size_t at = partialsAt[size_t(b)];
+    for (const SeenSegments::Band::Found& found : band.partials) {
+      seen.codes[found.segment] = SeenSegments::kPartial + uint32_t(at);
+      seen.partials[at++] = {found.partial.first + offset, found.partial.count};
+    }
+  };
+  // Waking the workers costs more than a small grid's pieces.
+  constexpr size_t kPartialsOnOneThread = 1 << 14;
+  if (partialsAt.back() <= kPartialsOnOneThread)
+    for (int b = 0; b < bandCount; ++b) gather(b, 0);
+  else
+    runInOrder(bandCount, workerCount(threads), bandCount, gather, [](int, int) {});
 }
 
 }  // namespace kolven
