@@ -110,11 +110,19 @@ PixelPoint toPixel(const PixelRect& v, const WorldWindow& w, double x, double y)
 // inside the viewport, in order.
 template <class Pixel>
 void forEachLinePixel(const PixelRect& r, PixelPoint a, PixelPoint b, Pixel&& pixel) {
-  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
-  if (!bringNear(a.x, a.y, b.x, b.y, r.left - kNearMargin, r.top - kNearMargin, r.right + kNearMargin,
-                 r.bottom + kNearMargin))
-    return;
-  if (!clipSegment(a.x, a.y, b.x, b.y, r.left - 0.5, r.top - 0.5, r.right + 0.5, r.bottom + 0.5)) return;
+  const double left = r.left - 0.5, top = r.top - 0.5, right = r.right + 0.5, bottom = r.bottom + 0.5;
+  auto inside = [&](PixelPoint p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
+  if (inside(a) && inside(b)) {
+    // The usual short line of a figure, as the clip keeps it whole.
+    b.x = a.x + (b.x - a.x);
+    b.y = a.y + (b.y - a.y);
+  } else {
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+    if (!bringNear(a.x, a.y, b.x, b.y, r.left - kNearMargin, r.top - kNearMargin, r.right + kNearMargin,
+                   r.bottom + kNearMargin))
+      return;
+    if (!clipSegment(a.x, a.y, b.x, b.y, left, top, right, bottom)) return;
+  }
   // The clip keeps the ends on the viewport up to rounding; the walk below
   // must never start far off it.
   auto onPlaneX = [&](double x) { return roundPixel(std::clamp(x, r.left - 1.0, r.right + 1.0)); };
