@@ -161,6 +161,7 @@ struct SeenSegments::Band {
     bool whole = true;
   };
   Reach upReach, lowReach, edgeReach;
+  bool upKnown = true, lowKnown = true;  // whether upReach and lowReach are those of up and low
   // u and W of the points of a line the band reaches (k from first to last):
   // the line being swept, and the one before it.
   struct LinePoints {
@@ -295,17 +296,31 @@ bool standsClear(const SeenSegments::Band::Reach& envelope, const SeenSegments::
   return higher ? envelope.least - T >= edges.most : envelope.most + T <= edges.least;
 }
 
-SeenSegments::Band::Reach reachOf(const std::vector<Stretch>& envelope) {
+// The same for an envelope whose reach is known (known) or not: it is worked
+// out only as far as telling needs, and kept once it is known in full. An
+// envelope walked anew mostly fails at its first stretches; one that stands
+// clear is kept, and its reach with it.
+bool standsClear(const std::vector<Stretch>& envelope, SeenSegments::Band::Reach& reach, bool& known,
+                 const SeenSegments::Band::Reach& edges, double T, bool higher) {
+  if (known) return standsClear(reach, edges, T, higher);
   SeenSegments::Band::Reach r;
-  double last = -kInfinity;
-  for (const Stretch& s : envelope) {
-    if (last != -kInfinity && s.u0 > last) r.whole = false;
-    last = s.u1;
-    const double w1 = s.w0 + s.slope * (s.u1 - s.u0);
-    r.least = std::min({r.least, s.w0, w1}), r.most = std::max({r.most, s.w0, w1});
+  if (!envelope.empty()) {
+    if (envelope.front().u0 > edges.from || envelope.back().u1 < edges.to) return false;
+    // Rounding keeps the order, so a running extreme past T of the edges
+    // tells what the whole one would.
+    double last = -kInfinity;
+    for (const Stretch& s : envelope) {
+      if (last != -kInfinity && s.u0 > last) return false;
+      last = s.u1;
+      const double w1 = s.w0 + s.slope * (s.u1 - s.u0);
+      r.least = std::min({r.least, s.w0, w1}), r.most = std::max({r.most, s.w0, w1});
+      if (higher ? !(r.least - T >= edges.most) : !(r.most + T <= edges.least)) return false;
+    }
+    r.from = envelope.front().u0, r.to = envelope.back().u1;
   }
-  if (!envelope.empty()) r.from = envelope.front().u0, r.to = envelope.back().u1;
-  return r;
+  reach = r;
+  known = true;
+  return standsClear(reach, edges, T, higher);
 }
 
 }  // namespace
@@ -321,7 +336,8 @@ void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
   // An envelope that stands clear is not walked: it stays, and passes its
   // half of the hidden test everywhere. Seen from above the lower one mostly
   // does, from below the higher one: each case has a pass of its own.
-  const bool keepUp = standsClear(upReach, edgeReach, T, true), keepLow = standsClear(lowReach, edgeReach, T, false);
+  const bool keepUp = standsClear(up, upReach, upKnown, edgeReach, T, true),
+             keepLow = standsClear(low, lowReach, lowKnown, edgeReach, T, false);
   if (keepUp && keepLow)
     merge<true, true>(f, seen);
   else if (keepUp)
@@ -332,11 +348,11 @@ void SeenSegments::Band::walk(const Frame& f, SeenSegments& seen) {
     merge<false, false>(f, seen);
   if (!keepUp) {
     std::swap(up, nextUp);
-    upReach = reachOf(up);
+    upKnown = false;
   }
   if (!keepLow) {
     std::swap(low, nextLow);
-    lowReach = reachOf(low);
+    lowKnown = false;
   }
 }
 
@@ -372,7 +388,7 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
   const Edge* pe = edges.data();
   bool onUp = false, onLow = false, onEdge = false;
   double turnUp = kKeepUp ? kInfinity : pu->u0, turnLow = kKeepLow ? kInfinity : pl->u0, turnEdge = pe->u0;
-  double at = std::min({turnUp, turnLow, turnEdge});
+  double at = std::min(std::min(turnUp, turnLow), turnEdge);
   while (at < kInfinity) {
     if (!kKeepUp)
       while (turnUp <= at) {
@@ -394,7 +410,7 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
       onEdge = !onEdge;
       turnEdge = onEdge ? pe->u1 : pe->u0;
     }
-    const double next = std::min({turnUp, turnLow, turnEdge});
+    const double next = std::min(std::min(turnUp, turnLow), turnEdge);
     if (next == kInfinity) break;
     if (onUp || onLow || onEdge) {
       const double a = at, b = next;
@@ -549,6 +565,7 @@ void SeenSegments::Band::sweep(const Frame& f, SeenSegments& seen) {
   up.clear();
   low.clear();
   upReach = lowReach = {};
+  upKnown = lowKnown = true;
   partials.clear();
   ends.clear();
   judging = f.segments;
