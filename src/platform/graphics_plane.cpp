@@ -128,6 +128,11 @@ void forEachLinePixel(const PixelRect& r, PixelPoint a, PixelPoint b, Pixel&& pi
   auto onPlaneX = [&](double x) { return roundPixel(std::clamp(x, r.left - 1.0, r.right + 1.0)); };
   auto onPlaneY = [&](double y) { return roundPixel(std::clamp(y, r.top - 1.0, r.bottom + 1.0)); };
   int xa = onPlaneX(a.x), ya = onPlaneY(a.y), xb = onPlaneX(b.x), yb = onPlaneY(b.y);
+  if (xa == xb && ya == yb) {
+    // Within one pixel, as most lines of a large grid are: the walk's first step.
+    if (xa >= r.left && xa <= r.right && ya >= r.top && ya <= r.bottom) pixel(xa, ya);
+    return;
+  }
   const int dx = std::abs(xb - xa), sx = xa < xb ? 1 : -1;
   const int dy = -std::abs(yb - ya), sy = ya < yb ? 1 : -1;
   int err = dx + dy;

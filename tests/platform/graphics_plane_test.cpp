@@ -94,6 +94,22 @@ TEST(LineBatch, GivesThePlaneOfDrawingEachLineInOrder) {
   EXPECT_TRUE(one.pixels == batched.pixels);
 }
 
+// A batch takes a line's start from the end of the line before it: once
+// cleared, it takes nothing from a raster of another window.
+TEST(LineBatch, ClearedForgetsTheLastEndOfTheRasterBefore) {
+  GraphicsPlane one, batched;
+  setWorldWindow(batched, 0, 0, 9, 9);
+  LineBatch batch;
+  LineRaster(batched).add(batch, 1, 1, 5, 5, 2);
+  batch.clear();
+  for (GraphicsPlane* p : {&one, &batched}) setWorldWindow(*p, 0, 0, 99, 99);
+  drawLine(one, 5, 5, 60, 5, 3);
+  LineRaster(batched).add(batch, 5, 5, 60, 5, 3);
+  drawBatch(batched, batch);
+  EXPECT_GT(countColour(one, 3), 300);  // from x 32 to 388
+  EXPECT_TRUE(one.pixels == batched.pixels);
+}
+
 // Found by fuzzing: with ends near the single-precision limit the clipped ends
 // came out far off the viewport (the clipping's products lose the small
 // difference), and the pixel walk ran from there.
