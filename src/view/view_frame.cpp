@@ -1,10 +1,12 @@
 #include "view/view_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "contour/contour_generator.h"
 #include "core/failure_messages.h"
+#include "core/ordered_work.h"
 #include "core/run_failure.h"
 #include "core/screen_layout.h"
 #include "core/setting_choices.h"
@@ -17,9 +19,6 @@
 #include "run/generation_driver.h"
 
 namespace kolven {
-
-// A frame's wireframe goes to the screen alone, in larger items than a run's.
-constexpr int kFrameSegmentsPerItem = 16384;
 
 void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurface& surface) {
   ParameterSet& p = surface.params;
@@ -85,7 +84,11 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   figure.threads = threads;
   figure.seen = &surface.seen;
   figure.trim = trim;
-  figure.segmentsPerItem = kFrameSegmentsPerItem;
+  // The wireframe goes to the screen alone: in items as large as keep every
+  // worker busy to the end (four each), from a run's 4096 segments up to
+  // 16384, so that a frame wakes its threads less.
+  const size_t perWorker = SegmentNumbering(surface.grid).count() / (4 * size_t(workerCount(threads)));
+  figure.segmentsPerItem = int(std::clamp(perWorker, size_t(4096), size_t(16384)));
   if (state.contours) generateContours(figure, to);
   drawWireframe(figure, to);
   // The status line as a run's wireframe leaves it; the text colour stays 0.
