@@ -31,11 +31,18 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+// The form that returns null, which the library's temporary buffers take: its
+// memory goes back through the delete below too, so it comes from malloc as well.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size >= kLargeAllocation && largeAllocationsFail.load(std::memory_order_relaxed)) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
 // The pair of the new above: GCC takes the free for one of memory from new.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace kolven {
