@@ -34,6 +34,22 @@ struct Stretch {
 
 double valueAt(const Stretch& s, double u) { return s.w0 + s.slope * (u - s.u0); }
 
+// The envelopes at u: the highest of up and the lowest of low there (-inf and
+// inf where neither is defined), leaving out the stretches skip names. iu and
+// il walk up and low as u rises from one call to the next.
+template <class Skip>
+std::pair<double, double> envelopesAt(const std::vector<Stretch>& up, const std::vector<Stretch>& low, double u,
+                                      size_t& iu, size_t& il, Skip skip) {
+  while (iu < up.size() && up[iu].u1 < u) ++iu;
+  while (il < low.size() && low[il].u1 < u) ++il;
+  double high = -kInfinity, lowest = kInfinity;
+  for (size_t m = iu; m < up.size() && up[m].u0 <= u; ++m)
+    if (!skip(up[m])) high = std::max(high, valueAt(up[m], u));
+  for (size_t m = il; m < low.size() && low[m].u0 <= u; ++m)
+    if (!skip(low[m])) lowest = std::min(lowest, valueAt(low[m], u));
+  return {high, lowest};
+}
+
 // A segment of the sweep as a function of u, clipped to the band: its W from
 // (u0, w0) to (u1, w1), and where its ends a and b lie in u (uA, uB) to turn
 // u into the fraction of the way from a to b. Owned: the band reports it.
@@ -469,11 +485,7 @@ void SeenSegments::Band::judgeFlats(const Frame& f, SeenSegments& seen) {
       settle(seen, s.segment, nullptr, 0);
       continue;
     }
-    while (iu < up.size() && up[iu].u1 < s.u) ++iu;
-    while (il < low.size() && low[il].u1 < s.u) ++il;
-    double high = -kInfinity, lowest = kInfinity;
-    for (size_t k = iu; k < up.size() && up[k].u0 <= s.u; ++k) high = std::max(high, valueAt(up[k], s.u));
-    for (size_t k = il; k < low.size() && low[k].u0 <= s.u; ++k) lowest = std::min(lowest, valueAt(low[k], s.u));
+    const auto [high, lowest] = envelopesAt(up, low, s.u, iu, il, [](const Stretch&) { return false; });
     if (high == -kInfinity || lowest == kInfinity) {
       settle(seen, s.segment, nullptr, 0);
       continue;
@@ -507,14 +519,8 @@ void SeenSegments::Band::judgePoints(const Frame& f, int line, int aheadLine, Se
     }
     // No stretch comes from a segment of the first line's before it is merged.
     const long own = aheadLine > 0 ? -long(f.crossSegment(lowLine, k)) - 1 : 0;
-    auto isOwn = [&](const Stretch& s) { return own < 0 && s.from == own; };
-    while (iu < up.size() && up[iu].u1 < u) ++iu;
-    while (il < low.size() && low[il].u1 < u) ++il;
-    double high = -kInfinity, lowest = kInfinity;
-    for (size_t m = iu; m < up.size() && up[m].u0 <= u; ++m)
-      if (!isOwn(up[m])) high = std::max(high, valueAt(up[m], u));
-    for (size_t m = il; m < low.size() && low[m].u0 <= u; ++m)
-      if (!isOwn(low[m])) lowest = std::min(lowest, valueAt(low[m], u));
+    const auto [high, lowest] =
+        envelopesAt(up, low, u, iu, il, [own](const Stretch& s) { return own < 0 && s.from == own; });
     // The least and the most f of the samples, each within E of the ray test's.
     const double w = now.wAt(k), fLeast = w - high, fMost = w - lowest;
     if (fLeast <= -T - E && fMost >= T + E)
