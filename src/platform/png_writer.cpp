@@ -51,17 +51,16 @@ PngRows::PngRows(FileWriter& file, int width, int height, int dotsPerInch, int c
   }
   if (compressionLevel >= 0) png_set_compression_level(png, std::min(compressionLevel, 9));
   png_write_info(png, info);
-  encoder_ = encoder.release();
+  encoder_ = std::move(encoder);
 }
 
-PngRows::~PngRows() { delete encoder_; }
+PngRows::~PngRows() = default;
 
 bool PngRows::add(const unsigned char* rgb) {
   if (!encoder_ || rowsLeft_ <= 0) return false;
   png_structp png = encoder_->png;
   if (setjmp(png_jmpbuf(png))) {
-    delete encoder_;
-    encoder_ = nullptr;
+    encoder_.reset();
     return false;
   }
   png_write_row(png, rgb);
@@ -73,13 +72,11 @@ bool PngRows::finish() {
   if (!encoder_ || rowsLeft_ != 0) return false;
   png_structp png = encoder_->png;
   if (setjmp(png_jmpbuf(png))) {
-    delete encoder_;
-    encoder_ = nullptr;
+    encoder_.reset();
     return false;
   }
   png_write_end(png, nullptr);
-  delete encoder_;
-  encoder_ = nullptr;
+  encoder_.reset();
   return !file_.failed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/renderer.h"
@@ -42,7 +43,7 @@ class PngRows {
  private:
   FileWriter& file_;
   struct Encoder;
-  Encoder* encoder_ = nullptr;  // none once failed or finished
+  std::unique_ptr<Encoder> encoder_;  // none once failed or finished
   int rowsLeft_ = 0;
 };
 
