@@ -405,19 +405,17 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
   bool onUp = false, onLow = false, onEdge = false;
   double turnUp = kKeepUp ? kInfinity : pu->u0, turnLow = kKeepLow ? kInfinity : pl->u0, turnEdge = pe->u0;
   double at = std::min(std::min(turnUp, turnLow), turnEdge);
+  // An envelope's cursor moved on to at.
+  auto advance = [&at](const Stretch*& s, bool& on, double& turn) __attribute__((always_inline)) {
+    while (turn <= at) {
+      if (on) ++s;
+      on = !on;
+      turn = on ? s->u1 : s->u0;
+    }
+  };
   while (at < kInfinity) {
-    if (!kKeepUp)
-      while (turnUp <= at) {
-        if (onUp) ++pu;
-        onUp = !onUp;
-        turnUp = onUp ? pu->u1 : pu->u0;
-      }
-    if (!kKeepLow)
-      while (turnLow <= at) {
-        if (onLow) ++pl;
-        onLow = !onLow;
-        turnLow = onLow ? pl->u1 : pl->u0;
-      }
+    if constexpr (!kKeepUp) advance(pu, onUp, turnUp);
+    if constexpr (!kKeepLow) advance(pl, onLow, turnLow);
     while (turnEdge <= at) {
       if (onEdge) {
         finishEdge(*pe++);
@@ -436,22 +434,21 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
       if (onEdge) ea = pe->w0 + pe->slope * (a - pe->u0), eb = pe->w0 + pe->slope * (b - pe->u0);
       const long edgeFrom = -long(pe->segment) - 1;
       const double edgeSlope = pe->slope;
-      if (kKeepUp) {
-      } else if (onUp && onEdge) {
-        appendBetter(nextUp, a, b, ua, ub, pu->slope, long(pu - up.data()), ea, eb, edgeSlope, edgeFrom, true);
-      } else if (onUp) {
-        append(nextUp, a, b, ua, pu->slope, long(pu - up.data()));
-      } else if (onEdge) {
-        append(nextUp, a, b, ea, edgeSlope, edgeFrom);
-      }
-      if (kKeepLow) {
-      } else if (onLow && onEdge) {
-        appendBetter(nextLow, a, b, la, lb, pl->slope, long(pl - low.data()), ea, eb, edgeSlope, edgeFrom, false);
-      } else if (onLow) {
-        append(nextLow, a, b, la, pl->slope, long(pl - low.data()));
-      } else if (onEdge) {
-        append(nextLow, a, b, ea, edgeSlope, edgeFrom);
-      }
+      // What of the envelope (on it: s from sa to sb) and of the edge the
+      // next envelope keeps over [a, b]: the higher for the upper one.
+      // Inlined, as the appends it calls (a lambda takes GCC's own form of
+      // the attribute).
+      auto extend = [&](std::vector<Stretch> & into, const std::vector<Stretch>& envelope, const Stretch* s, bool on,
+                        double sa, double sb, bool upper) __attribute__((always_inline)) {
+        if (on && onEdge)
+          appendBetter(into, a, b, sa, sb, s->slope, long(s - envelope.data()), ea, eb, edgeSlope, edgeFrom, upper);
+        else if (on)
+          append(into, a, b, sa, s->slope, long(s - envelope.data()));
+        else if (onEdge)
+          append(into, a, b, ea, edgeSlope, edgeFrom);
+      };
+      if constexpr (!kKeepUp) extend(nextUp, up, pu, onUp, ua, ub, true);
+      if constexpr (!kKeepLow) extend(nextLow, low, pl, onLow, la, lb, false);
       // Hidden where something ahead is T above the ray and something T below.
       double s1 = a, e1 = b, s2 = a, e2 = b;
       if (onEdge && (onUp || kKeepUp) && (onLow || kKeepLow) && pe->owned &&
