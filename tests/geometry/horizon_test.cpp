@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/dense_reference.h"
 #include "geometry/figure_rig.h"
 #include "geometry/visibility.h"
 
 namespace kolven {
 namespace {
 
+using testing::DenseReference;
 using testing::FigureRig;
 
 struct Scene {
@@ -62,7 +64,6 @@ TEST(HorizonSweep, PiecesAreWhereTheRayTestSeesTheSegment) {
       {"one row", 30, 1, 30, 20, 1, bumps},
       {"one column", 1, 30, 30, 20, 1, bumps},
   };
-  constexpr int kDense = 512, kNear = kDense / 256;
   int hiddenMiddles = 0, seenMiddles = 0;
   for (const Scene& c : scenes) {
     FigureRig rig;
@@ -90,35 +91,19 @@ TEST(HorizonSweep, PiecesAreWhereTheRayTestSeesTheSegment) {
       const SurfacePoint b{g.gridX[i2], g.gridY[j2], scaleHeight(g.z(i2, j2), c.heightFactor)};
       const auto pieces = piecesOf(seen, segment);
       partial += seen.codes[segment] >= SeenSegments::kPartial;
-      std::vector<bool> sees(kDense + 1);
-      for (int k = 0; k <= kDense; ++k) {
-        const SurfacePoint m = pointAlong(a, b, double(k) / kDense);
-        sees[size_t(k)] = pointVisibility(g, rig.view, c.heightFactor, m.x, m.y, m.w) > 0;
-      }
-      hiddenMiddles += sees[0] && sees[kDense] && std::count(sees.begin(), sees.end(), false) > 4;
-      seenMiddles += !sees[0] && !sees[kDense] && std::count(sees.begin(), sees.end(), true) > 4;
+      const DenseReference reference([&](double l) {
+        const SurfacePoint m = pointAlong(a, b, l);
+        return pointVisibility(g, rig.view, c.heightFactor, m.x, m.y, m.w) > 0;
+      });
+      hiddenMiddles += reference.hiddenInTheMiddle();
+      seenMiddles += reference.seenInTheMiddle();
+      for (const auto& [from, to] : pieces) EXPECT_LT(from, to) << c.name;
       for (size_t k = 1; k < pieces.size(); ++k) EXPECT_LT(pieces[k - 1].second, pieces[k].first) << c.name;
-      for (int k = 0; k <= kDense; ++k) {
-        bool changeNear = false;
-        for (int d = std::max(0, k - kNear); d < std::min(kDense, k + kNear); ++d)
-          changeNear |= sees[size_t(d)] != sees[size_t(d + 1)];
-        if (changeNear) continue;
-        const double l = double(k) / kDense;
-        bool covered = false;
-        for (const auto& [from, to] : pieces) {
-          EXPECT_LT(from, to) << c.name;
-          covered |= l >= from - 1e-9 && l <= to + 1e-9;
-        }
-        if (covered == sees[size_t(k)]) continue;
-        ++wrong;
-        if (firstWrong.empty()) {
-          firstWrong = std::to_string(i1) + "," + std::to_string(j1) + "-" + std::to_string(i2) + "," +
-                       std::to_string(j2) + " at " + std::to_string(k) + ": ";
-          for (int s = 0; s <= kDense; s += 8) firstWrong += sees[size_t(s)] ? '+' : '.';
-          for (const auto& [from, to] : pieces)
-            firstWrong += " [" + std::to_string(from) + " " + std::to_string(to) + "]";
-        }
-      }
+      const auto [count, first] = reference.disagreements(pieces);
+      wrong += count;
+      if (count > 0 && firstWrong.empty())
+        firstWrong = std::to_string(i1) + "," + std::to_string(j1) + "-" + std::to_string(i2) + "," +
+                     std::to_string(j2) + " at " + std::to_string(first) + ": " + reference.describe(pieces);
     };
     for (int i = 1; i <= g.pointsX; ++i)
       for (int j = 1; j < g.pointsY; ++j) check(i, j, i, j + 1, number.column(i, j));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/dense_reference.h"
 #include "geometry/figure_rig.h"
 #include "geometry/horizon.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@
 namespace kolven {
 namespace {
 
+using testing::DenseReference;
 using testing::FigureRig;
 using testing::StopAfter;
 
@@ -454,7 +456,6 @@ TEST(VisiblePieces, ExactTrimmingFollowsTheRayTestAlongEverySegment) {
        }},
       {"from below", 26, 26, 200, -30, 2, [](float x, float y) { return std::sin(x * 0.5f) * std::cos(y * 0.4f); }},
   };
-  constexpr int kDense = 512;
   int hiddenMiddles = 0, seenMiddles = 0;
   for (const Scene& c : scenes) {
     FigureRig rig;
@@ -472,38 +473,25 @@ TEST(VisiblePieces, ExactTrimmingFollowsTheRayTestAlongEverySegment) {
       pieces += found.count;
       const bool alongX = i1 != i2;
       auto fraction = [&](SurfacePoint m) { return alongX ? double(m.x) - a.x : double(m.y) - a.y; };
-      std::vector<bool> seen(kDense + 1);
-      for (int k = 0; k <= kDense; ++k) {
-        const double l = double(k) / kDense;
+      const DenseReference reference([&](double l) {
         const float x = float(double(a.x) + l * (double(b.x) - a.x)), y = float(double(a.y) + l * (double(b.y) - a.y));
         const float w = float(double(a.w) + l * (double(b.w) - a.w));
-        seen[size_t(k)] = literalRayTest(g, rig.view, c.heightFactor, 1, 1, x, y, w) > 0;
+        return literalRayTest(g, rig.view, c.heightFactor, 1, 1, x, y, w) > 0;
+      });
+      hiddenMiddles += reference.hiddenInTheMiddle();
+      seenMiddles += reference.seenInTheMiddle();
+      testing::Fractions fractions;
+      for (const auto& [from, to] : found) {
+        const double f = fraction(from), t = fraction(to);
+        EXPECT_LE(f, t + 1e-9) << "pieces run from a to b";
+        fractions.emplace_back(std::min(f, t), std::max(f, t));
       }
-      hiddenMiddles += seen[0] && seen[kDense] && std::count(seen.begin(), seen.end(), false) > 4;
-      seenMiddles += !seen[0] && !seen[kDense] && std::count(seen.begin(), seen.end(), true) > 4;
-      for (int k = 0; k <= kDense; ++k) {
-        const int near = kDense / 256;
-        bool changeNear = false;
-        for (int d = std::max(0, k - near); d < std::min(kDense, k + near); ++d)
-          changeNear |= seen[size_t(d)] != seen[size_t(d + 1)];
-        if (changeNear) continue;
-        const double l = double(k) / kDense;
-        bool covered = false;
-        for (const auto& [from, to] : found) {
-          const double f = fraction(from), t = fraction(to);
-          covered |= l >= std::min(f, t) - 1e-9 && l <= std::max(f, t) + 1e-9;
-          EXPECT_LE(f, t + 1e-9) << "pieces run from a to b";
-        }
-        wrong += covered != seen[size_t(k)];
-        if (covered != seen[size_t(k)] && firstWrong.empty()) {
-          // The segment, its reference along it (every eighth sample) and its pieces.
-          firstWrong = std::to_string(i1) + "," + std::to_string(j1) + "-" + std::to_string(i2) + "," +
-                       std::to_string(j2) + " at " + std::to_string(k) + ": ";
-          for (int q = 0; q <= kDense; q += 8) firstWrong += seen[size_t(q)] ? '+' : '.';
-          for (const auto& [from, to] : found)
-            firstWrong += " [" + std::to_string(fraction(from)) + " " + std::to_string(fraction(to)) + "]";
-        }
-      }
+      const auto [count, first] = reference.disagreements(fractions);
+      wrong += count;
+      // The segment, its reference along it (every eighth sample) and its pieces.
+      if (count > 0 && firstWrong.empty())
+        firstWrong = std::to_string(i1) + "," + std::to_string(j1) + "-" + std::to_string(i2) + "," +
+                     std::to_string(j2) + " at " + std::to_string(first) + ": " + reference.describe(fractions);
     };
     for (int i = 1; i <= g.pointsX; ++i)
       for (int j = 1; j < g.pointsY; ++j) check(i, j, i, j + 1);
