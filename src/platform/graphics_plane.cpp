@@ -100,34 +100,34 @@ void setWorldWindow(GraphicsPlane& plane, double left, double top, double right,
 
 namespace {
 
-PixelPoint toPixel(const PixelRect& v, const WorldWindow& w, double x, double y) {
-  const double px = w.right == w.left ? v.left : v.left + (x - w.left) * (v.right - v.left) / (w.right - w.left);
-  const double py = w.bottom == w.top ? v.top : v.top + (y - w.top) * (v.bottom - v.top) / (w.bottom - w.top);
+PixelPoint toPixel(const PixelMapping& m, double x, double y) {
+  const double px = m.flatX ? m.toLeft : m.toLeft + (x - m.left) * m.across / m.width;
+  const double py = m.flatY ? m.toTop : m.toTop + (y - m.top) * m.down / m.height;
   return {px, py};
 }
 
-// Calls pixel(x, y) for each pixel of the line from a to b (pixel space)
-// inside the viewport, in order.
+// Whether a line's end in pixel space lies within half a pixel of the
+// viewport, where a line is drawn without clipping, and the pixel it rounds
+// to (its coordinates first held within a pixel of the viewport, so that the
+// walk never starts far off it); one farther off is left to the clip.
+[[gnu::always_inline]] inline LineEnd lineEnd(const PixelMapping& m, PixelPoint p) {
+  const bool near = p.x >= m.nearLeft && p.x <= m.nearRight && p.y >= m.nearTop && p.y <= m.nearBottom;
+  if (!near) return {p, 0, 0, false};
+  return {p, roundPixel(p.x), roundPixel(p.y), true};
+}
+
+// The pixel of an end the clip has brought onto the viewport up to rounding.
+LineEnd clippedEnd(const PixelRect& r, double x, double y) {
+  return {{x, y},
+          roundPixel(std::clamp(x, r.left - 1.0, r.right + 1.0)),
+          roundPixel(std::clamp(y, r.top - 1.0, r.bottom + 1.0)),
+          true};
+}
+
+// Calls pixel(x, y) for each pixel of the line from pixel (xa, ya) to (xb, yb)
+// that lies inside the viewport, in order.
 template <class Pixel>
-void forEachLinePixel(const PixelRect& r, PixelPoint a, PixelPoint b, Pixel&& pixel) {
-  const double left = r.left - 0.5, top = r.top - 0.5, right = r.right + 0.5, bottom = r.bottom + 0.5;
-  auto inside = [&](PixelPoint p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
-  if (inside(a) && inside(b)) {
-    // The usual short line of a figure, as the clip keeps it whole.
-    b.x = a.x + (b.x - a.x);
-    b.y = a.y + (b.y - a.y);
-  } else {
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
-    if (!bringNear(a.x, a.y, b.x, b.y, r.left - kNearMargin, r.top - kNearMargin, r.right + kNearMargin,
-                   r.bottom + kNearMargin))
-      return;
-    if (!clipSegment(a.x, a.y, b.x, b.y, left, top, right, bottom)) return;
-  }
-  // The clip keeps the ends on the viewport up to rounding; the walk below
-  // must never start far off it.
-  auto onPlaneX = [&](double x) { return roundPixel(std::clamp(x, r.left - 1.0, r.right + 1.0)); };
-  auto onPlaneY = [&](double y) { return roundPixel(std::clamp(y, r.top - 1.0, r.bottom + 1.0)); };
-  int xa = onPlaneX(a.x), ya = onPlaneY(a.y), xb = onPlaneX(b.x), yb = onPlaneY(b.y);
+[[gnu::always_inline]] inline void walkLinePixels(const PixelRect& r, int xa, int ya, int xb, int yb, Pixel&& pixel) {
   if (xa == xb && ya == yb) {
     // Within one pixel, as most lines of a large grid are: the walk's first step.
     if (xa >= r.left && xa <= r.right && ya >= r.top && ya <= r.bottom) pixel(xa, ya);
@@ -151,21 +151,56 @@ void forEachLinePixel(const PixelRect& r, PixelPoint a, PixelPoint b, Pixel&& pi
   }
 }
 
+// Calls pixel(x, y) for each pixel of the line from a to b (ends in pixel
+// space, as lineEnd finds them) inside the viewport, in order.
 template <class Pixel>
-void forEachLinePixel(const PixelRect& r, const WorldWindow& w, double x1, double y1, double x2, double y2,
-                      Pixel&& pixel) {
-  forEachLinePixel(r, toPixel(r, w, x1, y1), toPixel(r, w, x2, y2), pixel);
+[[gnu::always_inline]] inline void forEachLinePixel(const PixelRect& r, const LineEnd& a, const LineEnd& b,
+                                                    Pixel&& pixel) {
+  if (a.near && b.near) {
+    // The usual short line of a figure, kept whole as the clip keeps it: b
+    // taken as a + (b - a), which is b itself but where rounding moves it.
+    const double bx = a.at.x + (b.at.x - a.at.x), by = a.at.y + (b.at.y - a.at.y);
+    if (bx == b.at.x && by == b.at.y) return walkLinePixels(r, a.x, a.y, b.x, b.y, pixel);
+    const LineEnd kept = clippedEnd(r, bx, by);
+    return walkLinePixels(r, a.x, a.y, kept.x, kept.y, pixel);
+  }
+  double ax = a.at.x, ay = a.at.y, bx = b.at.x, by = b.at.y;
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
+  if (!bringNear(ax, ay, bx, by, r.left - kNearMargin, r.top - kNearMargin, r.right + kNearMargin,
+                 r.bottom + kNearMargin))
+    return;
+  if (!clipSegment(ax, ay, bx, by, r.left - 0.5, r.top - 0.5, r.right + 0.5, r.bottom + 0.5)) return;
+  const LineEnd from = clippedEnd(r, ax, ay), to = clippedEnd(r, bx, by);
+  walkLinePixels(r, from.x, from.y, to.x, to.y, pixel);
 }
 
 }  // namespace
 
+PixelMapping::PixelMapping(const PixelRect& v, const WorldWindow& w)
+    : viewport(v),
+      left(w.left),
+      top(w.top),
+      width(w.right - w.left),
+      height(w.bottom - w.top),
+      toLeft(v.left),
+      toTop(v.top),
+      across(v.right - v.left),
+      down(v.bottom - v.top),
+      flatX(w.right == w.left),
+      flatY(w.bottom == w.top),
+      nearLeft(v.left - 0.5),
+      nearTop(v.top - 0.5),
+      nearRight(v.right + 0.5),
+      nearBottom(v.bottom + 0.5) {}
+
 PixelPoint worldToPixel(const GraphicsPlane& plane, double x, double y) {
-  return toPixel(plane.viewport, plane.window, x, y);
+  return toPixel(PixelMapping(plane.viewport, plane.window), x, y);
 }
 
 void drawLine(GraphicsPlane& plane, double x1, double y1, double x2, double y2, int colour) {
   const uint8_t c = uint8_t(colour & 15);
-  forEachLinePixel(plane.viewport, plane.window, x1, y1, x2, y2,
+  const PixelMapping m(plane.viewport, plane.window);
+  forEachLinePixel(m.viewport, lineEnd(m, toPixel(m, x1, y1)), lineEnd(m, toPixel(m, x2, y2)),
                    [&](int x, int y) { plane.pixels[size_t(y) * kScreenWidth + x] = c; });
 }
 
@@ -177,11 +212,11 @@ void LineRaster::add(LineBatch& batch, double x1, double y1, double x2, double y
   // The pixels of this colour so far start here; one before is another colour's.
   const size_t runStart = runs.size() >= 2 ? runs[runs.size() - 2].pixelsEnd : 0;
   // A line of a figure mostly starts where the one before ended.
-  const PixelPoint a =
-      x1 == batch.lastX_ && y1 == batch.lastY_ ? batch.lastPixel_ : toPixel(viewport_, window_, x1, y1);
-  const PixelPoint b = toPixel(viewport_, window_, x2, y2);
-  batch.lastX_ = x2, batch.lastY_ = y2, batch.lastPixel_ = b;
-  forEachLinePixel(viewport_, a, b, [&](int x, int y) {
+  const LineEnd a =
+      x1 == batch.lastX_ && y1 == batch.lastY_ ? batch.lastEnd_ : lineEnd(mapping_, toPixel(mapping_, x1, y1));
+  const LineEnd b = lineEnd(mapping_, toPixel(mapping_, x2, y2));
+  batch.lastX_ = x2, batch.lastY_ = y2, batch.lastEnd_ = b;
+  forEachLinePixel(mapping_.viewport, a, b, [&](int x, int y) {
     const uint32_t at = uint32_t(y * kScreenWidth + x);
     if (pixels.size() > runStart && pixels.back() == at) return;
     pixels.push_back(at);

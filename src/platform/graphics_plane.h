@@ -29,6 +29,14 @@ struct PixelPoint {
   double x, y;
 };
 
+// A line's end in pixel space, and the pixel it is drawn from (see lineEnd
+// in graphics_plane.cpp).
+struct LineEnd {
+  PixelPoint at{0, 0};
+  int x = 0, y = 0;
+  bool near = false;
+};
+
 // Lines in world coordinates with their pixels worked out beforehand, so that
 // the pixels can be found on worker threads and only set on the platform's
 // thread. Drawn in order, a batch gives the plane what drawLine gives it for
@@ -57,19 +65,29 @@ class LineBatch {
   std::vector<uint32_t> pixels_;
   std::vector<ColourRun> runs_;
   double lastX_ = std::numeric_limits<double>::quiet_NaN(), lastY_ = lastX_;  // the last line's end, in world
-  PixelPoint lastPixel_{0, 0};                                                // and in pixel space
+  LineEnd lastEnd_{};                                                         // and in pixel space
+};
+
+// How world coordinates land in a viewport, with the terms every point takes
+// worked out once: the same sums, so the same pixels.
+struct PixelMapping {
+  PixelRect viewport;
+  double left, top, width, height;                  // the window's corner and size
+  double toLeft, toTop, across, down;               // the viewport's, in pixels
+  bool flatX, flatY;                                // a window of no width or height
+  double nearLeft, nearTop, nearRight, nearBottom;  // the viewport and half a pixel around
+  PixelMapping(const PixelRect& v, const WorldWindow& w);
 };
 
 // The viewport and world window of a plane as they were when it was made:
 // finds the pixels of lines for a batch, on any thread.
 class LineRaster {
  public:
-  explicit LineRaster(const GraphicsPlane& plane) : viewport_(plane.viewport), window_(plane.window) {}
+  explicit LineRaster(const GraphicsPlane& plane) : mapping_(plane.viewport, plane.window) {}
   void add(LineBatch& batch, double x1, double y1, double x2, double y2, int colour) const;
 
  private:
-  PixelRect viewport_;
-  WorldWindow window_;
+  PixelMapping mapping_;
 };
 
 // Sets the pixels of the batch's lines in order.
