@@ -5,6 +5,7 @@
 #include "core/figure_sink.h"
 #include "core/figure_view.h"
 #include "core/parameter_set.h"
+#include "data/conditioning.h"
 #include "data/surface_grid.h"
 #include "geometry/view_transform.h"
 
@@ -52,6 +53,9 @@ struct FigureContext {
   int threads = 0;               // for the parallel parts: 0 uses every core
   TrimRecord* trims = nullptr;   // kept by the run for the next wireframe of the same map
   SeenSegments* seen = nullptr;  // exact trimming's tables, kept by a caller that draws many frames
+  // The grid's kept heights, by a caller that draws many frames of one grid
+  // (found from the grid when not given).
+  const HeightExtent* heights = nullptr;
   // Segments a wireframe hands the sinks at a time: enough to outweigh handing
   // them over, few enough for the screen to stay responsive between items and
   // for the sinks' buffers (a slot each) to stay small. A live view's frame,

@@ -98,8 +98,7 @@ RealAxes realAxes(const ViewTransform& view, const ParameterSet& params) {
   return axes;
 }
 
-FigureProjection figureProjection(const ViewTransform& view, const SurfaceGrid& grid, const ParameterSet& params) {
-  const HeightExtent heights = heightExtent(grid);
+FigureProjection figureProjection(const ViewTransform& view, const HeightExtent& heights, const ParameterSet& params) {
   return {view.a,
           view.b,
           view.c,

@@ -4,6 +4,7 @@
 #include "core/figure_sink.h"
 #include "core/figure_view.h"
 #include "core/parameter_set.h"
+#include "data/conditioning.h"
 #include "data/surface_grid.h"
 
 namespace kolven {
@@ -36,8 +37,9 @@ FigurePoint projectBasePoint(const ViewTransform& view, float x, float y);
 // scaled by the reduced rate from the real value of the first row and column.
 RealAxes realAxes(const ViewTransform& view, const ParameterSet& params);
 
-// The projection a figure of the transform hands its sinks.
-FigureProjection figureProjection(const ViewTransform& view, const SurfaceGrid& grid, const ParameterSet& params);
+// The projection a figure of the transform hands its sinks, for a grid whose
+// kept heights run over heights.
+FigureProjection figureProjection(const ViewTransform& view, const HeightExtent& heights, const ParameterSet& params);
 
 // Sets every field of the transform for the view's azimuth, elevation and
 // height factor, and fills the projected grid (on threads workers, 0 for

@@ -33,6 +33,7 @@ void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurfac
 }
 
 void sizeViewTables(ViewSurface& surface) {
+  surface.heights = heightExtent(surface.grid);
   const size_t cells = size_t(surface.grid.pointsX + 1) * size_t(surface.grid.stride());
   try {
     surface.projected.stride = surface.visibility.stride = surface.grid.stride();
@@ -46,7 +47,7 @@ void sizeViewTables(ViewSurface& surface) {
 }
 
 bool viewFits(const ViewSurface& surface, const ViewAngles& angles) {
-  const HeightExtent e = heightExtent(surface.grid);
+  const HeightExtent& e = surface.heights;
   const float h = angles.heightFactor;
   if (!std::isfinite(h) || !std::isfinite(scaleHeight(e.highest, h)) || !std::isfinite(scaleHeight(e.lowest, h)))
     return false;
@@ -83,6 +84,7 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
                        1, contourInterval(p, 1)};
   figure.threads = threads;
   figure.seen = &surface.seen;
+  figure.heights = &surface.heights;
   figure.trim = trim;
   // The wireframe goes to the screen alone: in items as large as keep every
   // worker busy to the end (four each), from a run's 4096 segments up to

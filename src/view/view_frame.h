@@ -21,13 +21,15 @@ struct ViewSurface {
   SeenSegments seen;
   PlotWindow window;
   ViewTransform transform;
+  HeightExtent heights{0, 0};   // the grid's, found once
   float verticalScale = 0.75f;  // as the run's figure: 1 in the copy layout
 };
 
 // Reads the data file for the settings and refuses what a run would refuse
 // before it draws (RunFailure, the run's message).
 void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurface& surface);
-// Sizes the frame's tables for the grid in hand (done by openViewSurface).
+// Sizes the frame's tables for the grid in hand and finds its heights' extent
+// (done by openViewSurface).
 void sizeViewTables(ViewSurface& surface);
 
 // Whether a frame can be drawn at these angles: the heights stay within
