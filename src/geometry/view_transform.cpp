@@ -66,16 +66,28 @@ void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform&
   constexpr int kPointsPerItem = 1 << 15;
   const int columnsPerItem = std::max(1, kPointsPerItem / std::max(1, ny));
   const int items = (nx + columnsPerItem - 1) / columnsPerItem;
-  const ViewTransform& seenAs = view;
+  // projectPoint's products of a row's y, taken once for every column: the
+  // same sums, so the same points.
+  std::vector<double> alongB(size_t(ny) + 1), alongD(size_t(ny) + 1);
+  for (int j = 1; j <= ny; ++j) {
+    const double dy = double(grid.gridY[j]) - view.yc;
+    alongB[size_t(j)] = dy * view.b;
+    alongD[size_t(j)] = dy * view.d;
+  }
   auto project = [&](int item, int) {
     const int first = 1 + item * columnsPerItem, last = std::min(nx, first + columnsPerItem - 1);
-    for (int i = first; i <= last; ++i)
+    const double e = view.e;
+    for (int i = first; i <= last; ++i) {
+      const double dx = double(grid.gridX[i]) - view.xc;
+      const double xa = dx * view.a, xc = dx * view.c;
+      const float* z = &grid.heights[size_t(i) * grid.stride()];
+      float* u = &projected.u[size_t(i) * projected.stride];
+      float* v = &projected.v[size_t(i) * projected.stride];
       for (int j = 1; j <= ny; ++j) {
-        const FigurePoint pt = projectPoint(seenAs, grid.gridX[i], grid.gridY[j], scaleHeight(grid.z(i, j), h));
-        const size_t at = size_t(i) * projected.stride + j;
-        projected.u[at] = pt.u;
-        projected.v[at] = pt.v;
+        u[j] = float(xa + alongB[size_t(j)]);
+        v[j] = float(xc + alongD[size_t(j)] + double(scaleHeight(z[j], h)) * e);
       }
+    }
   };
   if (items <= 1)
     for (int item = 0; item < items; ++item) project(item, 0);

@@ -130,6 +130,41 @@ TEST(ViewTransform, ProjectionIsRoundedOnceFromDouble) {
   EXPECT_EQ(projectPoint(v, 3, 0, -1).v, expected);
 }
 
+// The projected grid is filled column by column on the workers with the
+// products of each row taken once: it must hold, bit for bit, what
+// projecting each point on its own gives. The heights nearly cancel the
+// plane's part of v, so that a sum taken in another order rounds otherwise.
+TEST(ViewTransform, ProjectedGridHoldsEachPointsOwnProjection) {
+  SurfaceGrid g;
+  g.pointsX = 300;
+  g.pointsY = 211;
+  g.heights.assign(size_t(g.pointsX + 1) * size_t(g.stride()), 0.0f);
+  g.gridX.assign(size_t(g.pointsX) + 1, 0.0f);
+  g.gridY.assign(size_t(g.pointsY) + 1, 0.0f);
+  for (int i = 1; i <= g.pointsX; ++i) g.gridX[size_t(i)] = float(i - 1) * 3.7e3f + 1.1e6f;
+  for (int j = 1; j <= g.pointsY; ++j) g.gridY[size_t(j)] = float(j - 1) * 1.9e3f - 0.7e6f;
+  for (const FigureView& view : {angles(30, 35, 8), angles(217, -20, -2.5f), angles(300, 60, 1)})
+    for (int threads : {1, 0}) {
+      ViewTransform t;
+      ProjectedGrid pg;
+      computeView(view, g, t, pg, threads);
+      for (int i = 1; i <= g.pointsX; ++i)
+        for (int j = 1; j <= g.pointsY; ++j) {
+          const double plane = (double(g.gridX[size_t(i)]) - t.xc) * t.c + (double(g.gridY[size_t(j)]) - t.yc) * t.d;
+          g.z(i, j) = float(-plane / t.e / view.heightFactor);
+        }
+      computeView(view, g, t, pg, threads);
+      int wrong = 0;
+      for (int i = 1; i <= g.pointsX; ++i)
+        for (int j = 1; j <= g.pointsY; ++j) {
+          const FigurePoint p =
+              projectPoint(t, g.gridX[size_t(i)], g.gridY[size_t(j)], scaleHeight(g.z(i, j), view.heightFactor));
+          if (pg.uAt(i, j) != p.u || pg.vAt(i, j) != p.v) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << "azimuth " << view.azimuthDeg << " threads " << threads;
+    }
+}
+
 TEST(ViewTransform, ScaledHeightIsRoundedToSingle) {
   EXPECT_EQ(scaleHeight(0.1f, 3), float(double(0.1f) * 3));
   EXPECT_EQ(scaleHeight(2, -1.5f), -3);
