@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/figure_sink.h"
-#include "platform/graphics_plane.h"
+#include "platform/line_raster.h"
 
 namespace kolven {
 

@@ -55,10 +55,7 @@ void setWorldWindow(double left, double top, double right, double bottom) {
   setWorldWindow(machine().graphics, left, top, right, bottom);
 }
 void drawLine(double x1, double y1, double x2, double y2, int colour) {
-  static thread_local LineBatch one;
-  one.clear();
-  lineRaster().add(one, x1, y1, x2, y2, colour);
-  drawLines(one);
+  drawLine(machine().graphics, x1, y1, x2, y2, colour);
 }
 void drawLines(const LineBatch& batch) { drawBatch(machine().graphics, batch); }
 LineRaster lineRaster() { return LineRaster(machine().graphics); }

@@ -6,6 +6,7 @@
 
 #include "platform/graphics_plane.h"
 #include "platform/key.h"
+#include "platform/line_raster.h"
 
 // The platform operations the system calls: display, keyboard, clock. Files are
 // in files.h. Everything acts on the installed Machine.

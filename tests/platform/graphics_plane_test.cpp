@@ -1,4 +1,5 @@
 #include "platform/graphics_plane.h"
+#include "platform/line_raster.h"
 
 #include <gtest/gtest.h>
 
