@@ -116,11 +116,17 @@ class LineRaster {
     if (runs.empty() || runs.back().colour != c) runs.push_back({c, uint32_t(batch.pixels_.size())});
     // The pixels of this colour so far start here; one before is another colour's.
     const size_t runStart = runs.size() >= 2 ? runs[runs.size() - 2].pixelsEnd : 0;
-    // A line of a figure mostly starts where the one before ended.
-    const LineEnd a =
-        x1 == batch.lastX_ && y1 == batch.lastY_ ? batch.lastEnd_ : lineEnd(mapping_, mapping_.toPixel(x1, y1));
+    // A line of a figure mostly starts where the one before ended. The ends
+    // are copied field by field: copied whole, the struct's padding makes the
+    // copy read back parts just written, which stalls the store buffer.
+    LineEnd a;
+    if (x1 == batch.lastX_ && y1 == batch.lastY_)
+      copyEnd(batch.lastEnd_, a);
+    else
+      a = lineEnd(mapping_, mapping_.toPixel(x1, y1));
     const LineEnd b = lineEnd(mapping_, mapping_.toPixel(x2, y2));
-    batch.lastX_ = x2, batch.lastY_ = y2, batch.lastEnd_ = b;
+    batch.lastX_ = x2, batch.lastY_ = y2;
+    copyEnd(b, batch.lastEnd_);
     if (a.near && b.near) {
       // The usual short line of a figure, kept whole as the clip keeps it: b
       // taken as a + (b - a), which is b itself but where rounding moves it.
@@ -141,6 +147,11 @@ class LineRaster {
     std::vector<uint32_t>& pixels = batch.pixels_;
     if (pixels.size() > runStart && pixels.back() == at) return;
     pixels.push_back(at);
+  }
+  static void copyEnd(const LineEnd& from, LineEnd& to) {
+    to.at.x = from.at.x, to.at.y = from.at.y;
+    to.x = from.x, to.y = from.y;
+    to.near = from.near;
   }
   // A line with an end farther off the viewport: clipped to it first.
   void addClipped(LineBatch& batch, PixelPoint a, PixelPoint b, size_t runStart) const;
