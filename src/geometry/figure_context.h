@@ -53,6 +53,9 @@ struct FigureContext {
   int threads = 0;               // for the parallel parts: 0 uses every core
   TrimRecord* trims = nullptr;   // kept by the run for the next wireframe of the same map
   SeenSegments* seen = nullptr;  // exact trimming's tables, kept by a caller that draws many frames
+  // The buffers of the strips, kept by a caller that draws many frames: a
+  // large grid's strips are freed and faulted in again otherwise.
+  std::vector<SegmentStrip>* strips = nullptr;
   // The grid's kept heights, by a caller that draws many frames of one grid
   // (found from the grid when not given).
   const HeightExtent* heights = nullptr;

@@ -65,7 +65,10 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
 
   const SurfaceGrid& grid = figure.grid;
   const SegmentOrder order(grid, std::max(1, figure.segmentsPerItem));
-  std::vector<SegmentStrip> strips(static_cast<size_t>(window));
+  std::vector<SegmentStrip> ownStrips;
+  std::vector<SegmentStrip>& strips = figure.strips ? *figure.strips : ownStrips;
+  if (strips.size() < size_t(window)) strips.resize(size_t(window));
+  for (SegmentStrip& strip : strips) strip.clear();
   const float h = figure.view.heightFactor;
   std::unique_ptr<PreparedRays> rays;
   uint8_t* paths = nullptr;

@@ -76,7 +76,8 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
 
   platform::resetScreenWindow();
   platform::fillBox(0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1, kEraseColour);
-  ScreenSink screen(surface.verticalScale);
+  ScreenSink& screen = surface.screen;
+  screen.setVerticalScale(surface.verticalScale);
   std::vector<SegmentSink*> sinks{&screen};
   if (also) sinks.push_back(also);
   FigureSinks to(std::move(sinks));
@@ -85,6 +86,7 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   figure.threads = threads;
   figure.seen = &surface.seen;
   figure.heights = &surface.heights;
+  figure.strips = &surface.strips;
   figure.trim = trim;
   // The wireframe goes to the screen alone: in items as large as keep every
   // worker busy to the end (four each), from a run's 4096 segments up to

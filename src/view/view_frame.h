@@ -6,6 +6,7 @@
 #include "geometry/horizon.h"
 #include "geometry/view_transform.h"
 #include "output/plot_window.h"
+#include "output/screen_sink.h"
 #include "view/view_state.h"
 
 namespace kolven {
@@ -21,7 +22,9 @@ struct ViewSurface {
   SeenSegments seen;
   PlotWindow window;
   ViewTransform transform;
-  HeightExtent heights{0, 0};   // the grid's, found once
+  HeightExtent heights{0, 0};  // the grid's, found once
+  std::vector<SegmentStrip> strips;
+  ScreenSink screen{0.75f};
   float verticalScale = 0.75f;  // as the run's figure: 1 in the copy layout
 };
 
