@@ -25,4 +25,6 @@ int startPoolJob(int count, const std::function<void()>* task) {
 
 void finishPoolJob() { pool().settle(); }
 
+bool poolJobFinishedWithin(std::chrono::milliseconds time) { return pool().settle(time); }
+
 }  // namespace kolven::detail

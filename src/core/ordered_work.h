@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -19,6 +20,8 @@ namespace detail {
 // program; returns how many took it. finishPoolJob waits until all returned.
 int startPoolJob(int count, const std::function<void()>* task);
 void finishPoolJob();
+// finishPoolJob giving up after the time: false when the job has not ended by then.
+bool poolJobFinishedWithin(std::chrono::milliseconds time);
 }  // namespace detail
 
 // The number of threads to use: requested, or every core for 0.
@@ -215,6 +218,66 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
     if (wake) shared.slotFree.notify_one();
     platform::checkStop();
   }
+}
+
+// Runs compute(item, worker) for items 0..itemCount-1 on up to threads
+// workers (numbered from 0) in no set order, and returns once all are done:
+// for work whose results need no consuming in order, without waking the
+// calling thread for each item. The calling thread calls checkStop() every
+// 10 ms while it waits; when that or compute throws, the workers take no
+// further item and are waited for before the exception leaves. With one
+// thread everything runs inline on the calling thread.
+template <class Compute>
+void runEach(int itemCount, int threads, Compute&& compute) {
+  threads = std::min(threads, itemCount);
+  auto inline_ = [&] {
+    for (int item = 0; item < itemCount; ++item) {
+      compute(item, 0);
+      platform::checkStop();
+    }
+  };
+  if (threads <= 1) {
+    inline_();
+    return;
+  }
+  std::atomic<int> next{0}, workers{0};
+  std::atomic<bool> stop{false};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const std::function<void()> task = [&] {
+    const int worker = workers.fetch_add(1);
+    while (!stop.load(std::memory_order_relaxed)) {
+      const int item = next.fetch_add(1, std::memory_order_relaxed);
+      if (item >= itemCount) return;
+      try {
+        compute(item, worker);
+      } catch (...) {
+        std::lock_guard lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        stop = true;
+        return;
+      }
+    }
+  };
+  // Stops the workers and waits for them on every way out, exceptions included.
+  struct Crew {
+    std::atomic<bool>& stop;
+    bool started = false;
+    ~Crew() {
+      if (!started) return;
+      stop = true;
+      detail::finishPoolJob();
+    }
+  } crew{stop};
+  const int engaged = detail::startPoolJob(threads, &task);
+  crew.started = true;
+  if (engaged == 0) {
+    // No thread to be had: the calling thread does it all.
+    inline_();
+    return;
+  }
+  while (!detail::poolJobFinishedWithin(std::chrono::milliseconds(10))) platform::checkStop();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace kolven

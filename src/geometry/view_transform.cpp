@@ -92,7 +92,7 @@ void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform&
   if (items <= 1)
     for (int item = 0; item < items; ++item) project(item, 0);
   else
-    runInOrder(items, workerCount(threads), items, project, [](int, int) {});
+    runEach(items, workerCount(threads), project);
 }
 
 RealAxes realAxes(const ViewTransform& view, const ParameterSet& params) {

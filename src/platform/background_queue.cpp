@@ -63,6 +63,12 @@ void BackgroundQueue::settle() {
   ended_.wait(lock, [&] { return stopping_ || oldestOpen() > last; });
 }
 
+bool BackgroundQueue::settle(std::chrono::milliseconds time) {
+  std::unique_lock lock(mutex_);
+  const JobTicket last = next_ - 1;
+  return ended_.wait_for(lock, time, [&] { return stopping_ || oldestOpen() > last; });
+}
+
 void BackgroundQueue::serve() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -46,6 +46,8 @@ class BackgroundQueue {
   bool waitFor(JobTicket ticket, std::chrono::milliseconds time);
   // Returns once every job handed so far ended.
   void settle();
+  // The same, giving up after the time: false when they have not ended by then.
+  bool settle(std::chrono::milliseconds time);
 
  private:
   struct Job {

@@ -1,6 +1,10 @@
 #include "core/ordered_work.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +80,54 @@ TEST(OrderedWork, StopEndsItemsThatNeverFinish) {
                  platform::StopSignal)
         << threads;
     EXPECT_GE(parts, 1) << threads;
+  }
+}
+
+// Work in no set order: every item runs once whatever the threads; the
+// first failure leaves, the workers take no item after it and are done
+// before it does; and F10 while items run without end stops them all.
+TEST(RunEach, RunsEveryItemOnceAndStopsOnTheFirstFailureOrF10) {
+  platform::Machine machine;
+  platform::ScopedMachine installed(machine);
+  for (int threads : {1, 3, 0}) {
+    std::vector<std::atomic<int>> runs(500);
+    runEach(500, workerCount(threads), [&](int item, int) { ++runs[size_t(item)]; });
+    EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const std::atomic<int>& r) { return r == 1; })) << threads;
+
+    std::atomic<int> started{0}, running{0};
+    EXPECT_THROW(runEach(10000, workerCount(threads),
+                         [&](int item, int) {
+                           ++started, ++running;
+                           if (item == 40) {
+                             --running;
+                             throw std::runtime_error("item 40");
+                           }
+                           std::this_thread::sleep_for(std::chrono::microseconds(50));
+                           --running;
+                         }),
+                 std::runtime_error)
+        << threads;
+    EXPECT_EQ(running, 0) << threads;
+    EXPECT_LT(started, 10000) << threads;
+  }
+  // F10: the calling thread sees it between items on one thread, every 10 ms
+  // of waiting on more.
+  for (int threads : {1, 0}) {
+    platform::Machine stopped;
+    StopAfter stop(3);
+    stopped.presenter = &stop;
+    platform::ScopedMachine f10(stopped);
+    std::atomic<int> started{0}, running{0};
+    EXPECT_THROW(runEach(100000, workerCount(threads),
+                         [&](int, int) {
+                           ++started, ++running;
+                           std::this_thread::sleep_for(std::chrono::microseconds(100));
+                           --running;
+                         }),
+                 platform::StopSignal)
+        << threads;
+    EXPECT_EQ(running, 0) << threads;
+    EXPECT_LT(started, 100000) << threads;
   }
 }
 
