@@ -103,21 +103,33 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
         // Each visible piece of a grid segment, in order.
         auto emit = [&](FigurePoint a, FigurePoint b) { strip.push_back({a, b, colour, SegmentRole::Wire, 0}); };
         auto project = [&](SurfacePoint p) { return projectPoint(figure.transform, p.x, p.y, p.w); };
-        if (swept)
-          order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
-            const uint32_t code = seen->codes[index];
-            if (code == SeenSegments::kHidden || touchesHole(i1, j1, i2, j2)) return;
-            // The projected grid holds what projecting the ends gives.
-            if (code == SeenSegments::kWhole)
-              return emit({pg.uAt(i1, j1), pg.vAt(i1, j1)}, {pg.uAt(i2, j2), pg.vAt(i2, j2)});
+        if (swept) {
+          // A large grid's frame runs this for millions of segments: its tables
+          // are read through pointers taken once, and a segment seen in part
+          // goes out of line.
+          const uint32_t* codes = seen->codes.data();
+          const float *u = pg.u.data(), *v = pg.v.data();
+          const size_t stride = size_t(pg.stride);
+          auto partly = [&](int i1, int j1, int i2, int j2, uint32_t code) __attribute__((noinline)) {
             const SurfacePoint a = point(i1, j1), b = point(i2, j2);
             const SeenSegments::Partial& part = seen->partials[code - SeenSegments::kPartial];
             for (uint32_t k = 0; k < part.count; ++k) {
               const double* ends = seen->ends.data() + part.first + 2 * k;
               emit(project(pointAlong(a, b, ends[0])), project(pointAlong(a, b, ends[1])));
             }
-          });
-        else if (hidden)
+          };
+          order.forItem(
+              item, [&](int i1, int j1, int i2, int j2, size_t index) __attribute__((always_inline)) {
+                const uint32_t code = codes[index];
+                if (code == SeenSegments::kHidden || touchesHole(i1, j1, i2, j2)) return;
+                // The projected grid holds what projecting the ends gives.
+                if (code == SeenSegments::kWhole) {
+                  const size_t a = size_t(i1) * stride + size_t(j1), b = size_t(i2) * stride + size_t(j2);
+                  return emit({u[a], v[a]}, {u[b], v[b]});
+                }
+                partly(i1, j1, i2, j2, code);
+              });
+        } else if (hidden)
           order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
             if (touchesHole(i1, j1, i2, j2)) return;
             const VisiblePieces pieces =
