@@ -1,0 +1,72 @@
+// The sweep of the horizon alone over the live view's turn (36 azimuths at
+// three elevations, height factor 8) on the ridge surface, on every core and
+// on one thread (its work). Counters: the median and the 90th percentile
+// sweep in milliseconds, and the whole turn.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "geometry/horizon.h"
+#include "geometry/view_transform.h"
+#include "platform/machine.h"
+#include "ridge_surface.h"
+#include "support/surface_grids.h"
+
+namespace kolven {
+namespace {
+
+constexpr float kElevations[] = {20, 35, 60};
+
+void sweepTurn(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const int threads = int(state.range(1));
+  const SweepFinds finds = state.range(2) ? SweepFinds::Points : SweepFinds::Segments;
+  platform::Machine machine;
+  platform::ScopedMachine scope{machine};
+  ParameterSet p;
+  p.nx = p.ny = int16_t(n);
+  p.stepX = p.stepY = 1;
+  p.contourSpacing = 1;
+  p.reducedRateX = p.reducedRateY = 1;
+  SurfaceGrid grid;
+  testing::makeSurfaceGrid(p, grid, [n](float x, float y) { return float(ridgeHeight(int(x), int(y), n)); });
+  std::vector<ViewTransform> views;
+  for (float elevation : kElevations)
+    for (int k = 0; k < 36; ++k) {
+      ViewTransform view;
+      ProjectedGrid projected;
+      computeView(FigureView{8, float(10 * k), elevation}, grid, view, projected);
+      views.push_back(view);
+    }
+
+  SeenSegments seen;
+  std::vector<double> sweeps;
+  for (auto _ : state) {
+    double turn = 0;
+    for (const ViewTransform& view : views) {
+      const auto start = std::chrono::steady_clock::now();
+      sweepHorizon(grid, view, 8, seen, threads, finds);
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      sweeps.push_back(took.count());
+      turn += took.count();
+    }
+    state.SetIterationTime(turn / 1000);
+  }
+  std::sort(sweeps.begin(), sweeps.end());
+  state.counters["median_ms"] = sweeps[sweeps.size() / 2];
+  state.counters["p90_ms"] = sweeps[std::min(sweeps.size() - 1, sweeps.size() * 9 / 10)];
+}
+
+BENCHMARK(sweepTurn)
+    ->ArgNames({"n", "threads", "points"})
+    ->ArgsProduct({{400, 1000}, {0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kolven
+
+BENCHMARK_MAIN();
