@@ -377,6 +377,11 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
   const double T = f.tolerance;
   auto finishEdge = [&](const Edge& e) {
     if (!e.owned) return;
+    // Most segments are seen whole: what settle makes of no hidden stretch.
+    if (hidden.empty()) {
+      seen.codes[e.segment] = kWhole;
+      return;
+    }
     // The hidden stretches as fractions from a to b, in that order.
     const double span = e.uB - e.uA;
     const size_t n = hidden.size() / 2;
