@@ -23,6 +23,25 @@ constexpr double kShortest = 1e-7;
 constexpr double kCellsPerBand = 24;
 constexpr int kMostBands = 256;
 
+// Lists the sweep fills through a pointer into room made beforehand: resize
+// leaves the room unfilled, where std::allocator would zero it.
+template <class T>
+struct Unfilled : std::allocator<T> {
+  Unfilled() = default;
+  template <class U>
+  Unfilled(const Unfilled<U>&) {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using RoomList = std::vector<T, Unfilled<T>>;
+
 // A stretch of one of the envelopes: W straight over [u0, u1], u0 < u1, w0
 // at u0 rising by slope; from tells which stretch of the envelope before the
 // merge it came from, or -1 - the number of the segment, so that the
@@ -32,14 +51,16 @@ struct Stretch {
   long from;
 };
 
+using Stretches = RoomList<Stretch>;
+
 double valueAt(const Stretch& s, double u) { return s.w0 + s.slope * (u - s.u0); }
 
 // The envelopes at u: the highest of up and the lowest of low there (-inf and
 // inf where neither is defined), leaving out the stretches skip names. iu and
 // il walk up and low as u rises from one call to the next.
 template <class Skip>
-std::pair<double, double> envelopesAt(const std::vector<Stretch>& up, const std::vector<Stretch>& low, double u,
-                                      size_t& iu, size_t& il, Skip skip) {
+std::pair<double, double> envelopesAt(const Stretches& up, const Stretches& low, double u, size_t& iu, size_t& il,
+                                      Skip skip) {
   while (iu < up.size() && up[iu].u1 < u) ++iu;
   while (il < low.size() && low[il].u1 < u) ++il;
   double high = -kInfinity, lowest = kInfinity;
@@ -68,20 +89,25 @@ struct Flat {
   bool owned;
 };
 
+// An envelope the merge makes, written into room made for the most it can
+// hold.
+struct StretchWriter {
+  Stretch *begin, *end;
+};
+
 // Inlined into the walk, where they run for every stretch of every line.
-[[gnu::always_inline]] inline void append(std::vector<Stretch>& out, double a, double b, double wa, double slope,
-                                          long from) {
+[[gnu::always_inline]] inline void append(StretchWriter& out, double a, double b, double wa, double slope, long from) {
   if (!(b > a)) return;
-  if (!out.empty() && out.back().from == from && out.back().u1 == a) {
-    out.back().u1 = b;
+  if (out.end != out.begin && out.end[-1].from == from && out.end[-1].u1 == a) {
+    out.end[-1].u1 = b;
     return;
   }
-  out.push_back({a, b, wa, slope, from});
+  *out.end++ = {a, b, wa, slope, from};
 }
 
 // The higher (upper) or lower of two straight stretches over [a, b]: e from
 // ea at a rising by eSlope, f the same.
-[[gnu::always_inline]] inline void appendBetter(std::vector<Stretch>& out, double a, double b, double ea, double eb,
+[[gnu::always_inline]] inline void appendBetter(StretchWriter& out, double a, double b, double ea, double eb,
                                                 double eSlope, long eFrom, double fa, double fb, double fSlope,
                                                 long fFrom, bool upper) {
   double da = ea - fa, db = eb - fb;  // positive where e is the better
@@ -169,7 +195,7 @@ struct Frame {
 }  // namespace
 
 struct SeenSegments::Band {
-  std::vector<Stretch> up, low, nextUp, nextLow;
+  Stretches up, low, nextUp, nextLow;
   // Where an envelope is defined, whether without a gap, and its extremes;
   // the same for the edges.
   struct Reach {
@@ -187,7 +213,7 @@ struct SeenSegments::Band {
     double wAt(int k) const { return w[size_t(k - first)]; }
   };
   LinePoints now, before;
-  std::vector<Edge> edges;
+  RoomList<Edge> edges;
   std::vector<Flat> flats;
   std::vector<double> hidden;  // u from, to of the edge being walked
   std::vector<double> fractions;
@@ -201,8 +227,9 @@ struct SeenSegments::Band {
   bool judging = true;               // the segments, or the envelopes alone
 
   void sweep(const Frame& f, SeenSegments& seen);
-  void addEdge(double uA, double uB, double wA, double wB, size_t segment);
   void takePoints(const Frame& f, int line);
+  template <class Add>
+  void addEdges(int first, int last, Add add);
   void addLine(const Frame& f);
   void addCross(const Frame& f);
   void walk(const Frame& f, SeenSegments& seen);
@@ -231,25 +258,52 @@ std::pair<int, int> indexRange(double u1, double du, int count, double lo, doubl
 
 }  // namespace
 
-// A segment from a (at uA, W wA) to b, clipped to what the band keeps.
-void SeenSegments::Band::addEdge(double uA, double uB, double wA, double wB, size_t segment) {
-  const bool rising = uB > uA;
-  double u0 = rising ? uA : uB, u1 = rising ? uB : uA, w0 = rising ? wA : wB;
-  if (u1 <= lo || u0 >= reach) return;
-  const double slope = ((rising ? wB : wA) - w0) / (u1 - u0);
-  const bool owned = judging && u0 >= lo && u0 < hi;
-  if (u0 < lo) {
-    w0 += slope * (lo - u0);
-    u0 = lo;
+namespace {
+
+// Adds segments to a band's edges, clipped to what the band keeps, and keeps
+// their reach. The band's bounds are copied in: the edges' stores could
+// otherwise alias them, to be loaded again for every edge.
+struct EdgeAdder {
+  double lo, hi, reach;
+  bool judging;
+  Edge* at;
+  SeenSegments::Band::Reach r;
+
+  // A segment from a (at uA, W wA) to b.
+  [[gnu::always_inline]] void add(double uA, double uB, double wA, double wB, size_t segment) {
+    const bool rising = uB > uA;
+    double u0 = rising ? uA : uB, u1 = rising ? uB : uA, w0 = rising ? wA : wB;
+    if (u1 <= lo || u0 >= reach) return;
+    const double slope = ((rising ? wB : wA) - w0) / (u1 - u0);
+    const bool owned = judging && u0 >= lo && u0 < hi;
+    if (u0 < lo) {
+      w0 += slope * (lo - u0);
+      u0 = lo;
+    }
+    u1 = std::min(u1, reach);
+    if (!(u1 > u0)) return;
+    *at++ = {u0, u1, w0, slope, uA, uB, segment, owned};
+    const double w1 = w0 + slope * (u1 - u0);
+    if (u0 > r.to) r.whole = r.to == -kInfinity;
+    r.from = std::min(r.from, u0), r.to = std::max(r.to, u1);
+    r.least = std::min({r.least, w0, w1}), r.most = std::max({r.most, w0, w1});
   }
-  u1 = std::min(u1, reach);
-  if (!(u1 > u0)) return;
-  edges.push_back({u0, u1, w0, slope, uA, uB, segment, owned});
-  const double w1 = w0 + slope * (u1 - u0);
-  Reach& e = edgeReach;
-  if (u0 > e.to) e.whole = e.to == -kInfinity;
-  e.from = std::min(e.from, u0), e.to = std::max(e.to, u1);
-  e.least = std::min({e.least, w0, w1}), e.most = std::max({e.most, w0, w1});
+};
+
+}  // namespace
+
+// Fills edges with the segments add(adder, k) adds for k from first to last,
+// at most one each.
+template <class Add>
+void SeenSegments::Band::addEdges(int first, int last, Add add) {
+  edges.resize(size_t(std::abs(last - first)) + 1);
+  EdgeAdder adder{lo, hi, reach, judging, edges.data(), {}};
+  for (int k = first, step = last >= first ? 1 : -1;; k += step) {
+    add(adder, k);
+    if (k == last) break;
+  }
+  edges.resize(size_t(adder.at - edges.data()));
+  edgeReach = adder.r;
 }
 
 void SeenSegments::Band::takePoints(const Frame& f, int line) {
@@ -271,11 +325,13 @@ void SeenSegments::Band::addLine(const Frame& f) {
   edgeReach = {};
   if (now.last - now.first < 1) return;
   const int line = now.line;
-  auto one = [&](int k) { addEdge(now.uAt(k), now.uAt(k + 1), now.wAt(k), now.wAt(k + 1), f.lineSegment(line, k)); };
+  auto one = [&](EdgeAdder& adder, int k) {
+    adder.add(now.uAt(k), now.uAt(k + 1), now.wAt(k), now.wAt(k + 1), f.lineSegment(line, k));
+  };
   if (now.uAt(now.first + 1) > now.uAt(now.first))
-    for (int k = now.first; k < now.last; ++k) one(k);
+    addEdges(now.first, now.last - 1, one);
   else
-    for (int k = now.last - 1; k >= now.first; --k) one(k);
+    addEdges(now.last - 1, now.first, one);
 }
 
 void SeenSegments::Band::addCross(const Frame& f) {
@@ -286,18 +342,18 @@ void SeenSegments::Band::addCross(const Frame& f) {
   const LinePoints &low = nowLow ? now : before, &high = nowLow ? before : now;
   const int first = std::max(low.first, high.first), last = std::min(low.last, high.last);
   if (last < first) return;
-  auto one = [&](int k) {
+  auto one = [&](EdgeAdder& adder, int k) {
     const double uA = low.uAt(k), uB = high.uAt(k), wA = low.wAt(k), wB = high.wAt(k);
     if (uA == uB) {
       if (judging && uA >= lo && uA < reach) flats.push_back({uA, wA, wB, f.crossSegment(low.line, k), uA < hi});
       return;
     }
-    addEdge(uA, uB, wA, wB, f.crossSegment(low.line, k));
+    adder.add(uA, uB, wA, wB, f.crossSegment(low.line, k));
   };
   if (last <= first || low.uAt(first + 1) >= low.uAt(first))
-    for (int k = first; k <= last; ++k) one(k);
+    addEdges(first, last, one);
   else
-    for (int k = last; k >= first; --k) one(k);
+    addEdges(last, first, one);
 }
 
 namespace {
@@ -316,7 +372,7 @@ bool standsClear(const SeenSegments::Band::Reach& envelope, const SeenSegments::
 // out only as far as telling needs, and kept once it is known in full. An
 // envelope walked anew mostly fails at its first stretches; one that stands
 // clear is kept, and its reach with it.
-bool standsClear(const std::vector<Stretch>& envelope, SeenSegments::Band::Reach& reach, bool& known,
+bool standsClear(const Stretches& envelope, SeenSegments::Band::Reach& reach, bool& known,
                  const SeenSegments::Band::Reach& edges, double T, bool higher) {
   if (known) return standsClear(reach, edges, T, higher);
   SeenSegments::Band::Reach r;
@@ -401,6 +457,11 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
   // Each list with a stretch past every u at its end; a cursor is on its
   // stretch between u0 and u1, and its next turn is where that changes. A
   // kept envelope is never on.
+  // Every turn but the last ends a step, which adds at most two stretches.
+  const size_t most = 4 * (up.size() + low.size() + edges.size()) + 2;
+  if (!kKeepUp) nextUp.resize(most);
+  if (!kKeepLow) nextLow.resize(most);
+  StretchWriter toUp{nextUp.data(), nextUp.data()}, toLow{nextLow.data(), nextLow.data()};
   const Stretch past{kInfinity, kInfinity, 0, 0, 0};
   if (!kKeepUp) up.push_back(past);
   if (!kKeepLow) low.push_back(past);
@@ -443,8 +504,8 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
       // next envelope keeps over [a, b]: the higher for the upper one.
       // Inlined, as the appends it calls (a lambda takes GCC's own form of
       // the attribute).
-      auto extend = [&](std::vector<Stretch> & into, const std::vector<Stretch>& envelope, const Stretch* s, bool on,
-                        double sa, double sb, bool upper) __attribute__((always_inline)) {
+      auto extend = [&](StretchWriter & into, const Stretches& envelope, const Stretch* s, bool on, double sa,
+                        double sb, bool upper) __attribute__((always_inline)) {
         if (on && onEdge)
           appendBetter(into, a, b, sa, sb, s->slope, long(s - envelope.data()), ea, eb, edgeSlope, edgeFrom, upper);
         else if (on)
@@ -452,8 +513,8 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
         else if (onEdge)
           append(into, a, b, ea, edgeSlope, edgeFrom);
       };
-      if constexpr (!kKeepUp) extend(nextUp, up, pu, onUp, ua, ub, true);
-      if constexpr (!kKeepLow) extend(nextLow, low, pl, onLow, la, lb, false);
+      if constexpr (!kKeepUp) extend(toUp, up, pu, onUp, ua, ub, true);
+      if constexpr (!kKeepLow) extend(toLow, low, pl, onLow, la, lb, false);
       // Hidden where something ahead is T above the ray and something T below.
       double s1 = a, e1 = b, s2 = a, e2 = b;
       if (onEdge && (onUp || kKeepUp) && (onLow || kKeepLow) && pe->owned &&
@@ -470,8 +531,8 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
     }
     at = next;
   }
-  if (!kKeepUp) up.pop_back();
-  if (!kKeepLow) low.pop_back();
+  if (!kKeepUp) up.pop_back(), nextUp.resize(size_t(toUp.end - toUp.begin));
+  if (!kKeepLow) low.pop_back(), nextLow.resize(size_t(toLow.end - toLow.begin));
   edges.pop_back();
 }
 
