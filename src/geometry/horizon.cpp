@@ -208,7 +208,7 @@ struct SeenSegments::Band {
   // the line being swept, and the one before it.
   struct LinePoints {
     int line = 0, first = 1, last = 0;
-    std::vector<double> u, w;
+    RoomList<double> u, w;
     double uAt(int k) const { return u[size_t(k - first)]; }
     double wAt(int k) const { return w[size_t(k - first)]; }
   };
@@ -312,12 +312,14 @@ void SeenSegments::Band::takePoints(const Frame& f, int line) {
   const double du = f.along >= 2 ? f.u(line, 2) - f.u(line, 1) : 0;
   // Wide enough for the cross segments that reach the band from either end.
   std::tie(now.first, now.last) = indexRange(f.u(line, 1), du, f.along, lo - f.crossWidth, reach + f.crossWidth);
-  now.u.clear();
-  now.w.clear();
-  for (int k = now.first; k <= now.last; ++k) {
-    now.u.push_back(f.u(line, k));
-    now.w.push_back(f.w(line, k));
-  }
+  const size_t count = size_t(std::max(now.last - now.first + 1, 0));
+  now.u.resize(count);
+  now.w.resize(count);
+  // Through pointers and from a copy of the frame, which the stores cannot
+  // alias: the frame's fields stay in registers.
+  const Frame local = f;
+  double *u = now.u.data(), *w = now.w.data();
+  for (int k = now.first; k <= now.last; ++k) *u++ = local.u(line, k), *w++ = local.w(line, k);
 }
 
 void SeenSegments::Band::addLine(const Frame& f) {
