@@ -481,6 +481,73 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
       turn = on ? s->u1 : s->u0;
     }
   };
+  auto hide = [&](double s, double e) __attribute__((always_inline)) {
+    if (!(e > s)) return;
+    if (!hidden.empty() && hidden.back() >= s)
+      hidden.back() = std::max(hidden.back(), e);
+    else
+      hidden.push_back(s), hidden.push_back(e);
+  };
+  // A run of the walked envelope's stretches (x) under one edge, or between
+  // two, over which the other envelope (o) does not turn, each the same to
+  // the edge all along: clear of it by T (it stays, and passes its half of
+  // the test), beaten by it (the edge takes its place, and it fails its
+  // half), or with no edge there (it stays). The run is taken as the steps
+  // over each of its stretches would take it, but for the other envelope and
+  // the test, worked out over the run in one step. A view nearly along an
+  // axis leaves hundreds of stretches, each a line's end, under one edge of
+  // each line and between two of the next.
+  auto takeRun = [&](const Stretch*& x, bool& onX, double& turnX, const Stretches& xs, StretchWriter& intoX,
+                     const Stretch* o, bool onO, double turnO, const Stretches& os, StretchWriter& intoO, bool oKept,
+                     bool upper) __attribute__((always_inline)) {
+    const double limit = std::min(turnEdge, turnO);
+    auto edgeAt = [&](double u) { return pe->w0 + pe->slope * (u - pe->u0); };
+    // 1: clear of the edge by T; 2: beaten by it; 3: no edge there; 0:
+    // neither, or past the limit.
+    auto kind = [&](const Stretch* t) {
+      if (t->u1 > limit) return 0;
+      if (!onEdge) return 3;
+      double da = valueAt(*t, t->u0) - edgeAt(t->u0), db = valueAt(*t, t->u1) - edgeAt(t->u1);
+      if (!upper) da = -da, db = -db;
+      if (da - T >= 0 && db - T >= 0) return 1;
+      if (da <= 0 && db <= 0 && !(da >= 0 && db >= 0)) return 2;
+      return 0;
+    };
+    const int k = kind(x);
+    if (k == 0) return false;
+    const Stretch* last = x;
+    while (last[1].u0 == last->u1 && kind(last + 1) == k) ++last;
+    if (last == x) return false;
+    const double a = x->u0, b = last->u1;
+    if (k != 2)
+      for (const Stretch* t = x; t <= last; ++t)
+        append(intoX, t->u0, t->u1, valueAt(*t, t->u0), t->slope, long(t - xs.data()));
+    if (k == 3) {
+      if (!oKept && onO) append(intoO, a, b, valueAt(*o, a), o->slope, long(o - os.data()));
+    } else {
+      const double ea = edgeAt(a), eb = edgeAt(b);
+      const long edgeFrom = -long(pe->segment) - 1;
+      if (k == 2) append(intoX, a, b, ea, pe->slope, edgeFrom);
+      double oa = 0, ob = 0;
+      if (onO) oa = valueAt(*o, a), ob = valueAt(*o, b);
+      if (!oKept) {
+        if (onO)
+          appendBetter(intoO, a, b, oa, ob, o->slope, long(o - os.data()), ea, eb, pe->slope, edgeFrom, !upper);
+        else
+          append(intoO, a, b, ea, pe->slope, edgeFrom);
+      }
+      double s = a, e = b;
+      if (k == 1 && pe->owned && (oKept || onO) &&
+          (oKept || (upper ? notBelowZero(a, b, ea - oa - T, eb - ob - T, s, e)
+                           : notBelowZero(a, b, oa - ea - T, ob - eb - T, s, e))))
+        hide(s, e);
+    }
+    x = last;
+    onX = true;
+    turnX = b;
+    at = b;
+    return true;
+  };
   while (at < kInfinity) {
     if constexpr (!kKeepUp) advance(pu, onUp, turnUp);
     if constexpr (!kKeepLow) advance(pl, onLow, turnLow);
@@ -494,6 +561,12 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
     }
     const double next = std::min(std::min(turnUp, turnLow), turnEdge);
     if (next == kInfinity) break;
+    if constexpr (!kKeepUp)
+      if (onUp && at == pu->u0 && takeRun(pu, onUp, turnUp, up, toUp, pl, onLow, turnLow, low, toLow, kKeepLow, true))
+        continue;
+    if constexpr (!kKeepLow)
+      if (onLow && at == pl->u0 && takeRun(pl, onLow, turnLow, low, toLow, pu, onUp, turnUp, up, toUp, kKeepUp, false))
+        continue;
     if (onUp || onLow || onEdge) {
       const double a = at, b = next;
       double ua = 0, ub = 0, la = 0, lb = 0, ea = 0, eb = 0;
@@ -522,13 +595,7 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
       if (onEdge && (onUp || kKeepUp) && (onLow || kKeepLow) && pe->owned &&
           (kKeepUp || notBelowZero(a, b, ua - ea - T, ub - eb - T, s1, e1)) &&
           (kKeepLow || notBelowZero(a, b, ea - la - T, eb - lb - T, s2, e2))) {
-        const double s = std::max(s1, s2), e = std::min(e1, e2);
-        if (e > s) {
-          if (!hidden.empty() && hidden.back() >= s)
-            hidden.back() = std::max(hidden.back(), e);
-          else
-            hidden.push_back(s), hidden.push_back(e);
-        }
+        hide(std::max(s1, s2), std::min(e1, e2));
       }
     }
     at = next;
