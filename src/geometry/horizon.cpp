@@ -737,20 +737,17 @@ HeightSpread heightSpread(const Frame& f, int threads) {
   constexpr int kColumnsPerItem = 64;
   const int items = (g.pointsX + kColumnsPerItem - 1) / kColumnsPerItem;
   std::vector<HeightSpread> found(size_t(std::max(items, 1)));
-  runInOrder(
-      items, workerCount(threads), items,
-      [&](int item, int) {
-        HeightSpread& s = found[size_t(item)];
-        const int first = 1 + item * kColumnsPerItem, last = std::min(int(g.pointsX), first + kColumnsPerItem - 1);
-        for (int i = first; i <= last; ++i)
-          for (int j = 1; j <= g.pointsY; ++j) {
-            const double w = f.scaled(i, j);
-            s.largest = std::max(s.largest, std::fabs(w));
-            if (i < g.pointsX) s.steepest = std::max(s.steepest, std::fabs(f.scaled(i + 1, j) - w));
-            if (j < g.pointsY) s.steepest = std::max(s.steepest, std::fabs(f.scaled(i, j + 1) - w));
-          }
-      },
-      [](int, int) {});
+  runEach(items, workerCount(threads), [&](int item, int) {
+    HeightSpread& s = found[size_t(item)];
+    const int first = 1 + item * kColumnsPerItem, last = std::min(int(g.pointsX), first + kColumnsPerItem - 1);
+    for (int i = first; i <= last; ++i)
+      for (int j = 1; j <= g.pointsY; ++j) {
+        const double w = f.scaled(i, j);
+        s.largest = std::max(s.largest, std::fabs(w));
+        if (i < g.pointsX) s.steepest = std::max(s.steepest, std::fabs(f.scaled(i + 1, j) - w));
+        if (j < g.pointsY) s.steepest = std::max(s.steepest, std::fabs(f.scaled(i, j + 1) - w));
+      }
+  });
   HeightSpread all;
   for (const HeightSpread& s : found)
     all.largest = std::max(all.largest, s.largest), all.steepest = std::max(all.steepest, s.steepest);
@@ -875,9 +872,8 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
     depth[size_t(b)] = std::min({1.0, rise, fall});
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth[size_t(a)] > depth[size_t(b)]; });
-  runInOrder(
-      bandCount, workerCount(threads), bandCount,
-      [&](int item, int) { seen.bands[size_t(order[size_t(item)])]->sweep(f, seen); }, [](int, int) {});
+  runEach(bandCount, workerCount(threads),
+          [&](int item, int) { seen.bands[size_t(order[size_t(item)])]->sweep(f, seen); });
   // The bands' pieces in band order, each band's put in place on its own.
   std::vector<size_t> endsAt(size_t(bandCount) + 1, 0), partialsAt(size_t(bandCount) + 1, 0);
   for (int b = 0; b < bandCount; ++b) {
@@ -901,7 +897,7 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
   if (partialsAt.back() <= kPartialsOnOneThread)
     for (int b = 0; b < bandCount; ++b) gather(b, 0);
   else
-    runInOrder(bandCount, workerCount(threads), bandCount, gather, [](int, int) {});
+    runEach(bandCount, workerCount(threads), gather);
 }
 
 }  // namespace kolven
