@@ -11,13 +11,10 @@
 #include "geometry/horizon.h"
 #include "geometry/view_transform.h"
 #include "platform/machine.h"
-#include "ridge_surface.h"
-#include "support/surface_grids.h"
+#include "view_turn.h"
 
 namespace kolven {
 namespace {
-
-constexpr float kElevations[] = {20, 35, 60};
 
 void sweepTurn(benchmark::State& state) {
   const int n = int(state.range(0));
@@ -26,15 +23,11 @@ void sweepTurn(benchmark::State& state) {
   platform::Machine machine;
   platform::ScopedMachine scope{machine};
   ParameterSet p;
-  p.nx = p.ny = int16_t(n);
-  p.stepX = p.stepY = 1;
-  p.contourSpacing = 1;
-  p.reducedRateX = p.reducedRateY = 1;
   SurfaceGrid grid;
-  testing::makeSurfaceGrid(p, grid, [n](float x, float y) { return float(ridgeHeight(int(x), int(y), n)); });
+  makeRidgeGrid(n, p, grid);
   std::vector<ViewTransform> views;
-  for (float elevation : kElevations)
-    for (int k = 0; k < 36; ++k) {
+  for (float elevation : kTurnElevations)
+    for (int k = 0; k < kTurnAzimuths; ++k) {
       ViewTransform view;
       ProjectedGrid projected;
       computeView(FigureView{8, float(10 * k), elevation}, grid, view, projected);
@@ -54,9 +47,7 @@ void sweepTurn(benchmark::State& state) {
     }
     state.SetIterationTime(turn / 1000);
   }
-  std::sort(sweeps.begin(), sweeps.end());
-  state.counters["median_ms"] = sweeps[sweeps.size() / 2];
-  state.counters["p90_ms"] = sweeps[std::min(sweeps.size() - 1, sweeps.size() * 9 / 10)];
+  setTimeCounters(state, sweeps);
 }
 
 BENCHMARK(sweepTurn)

@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "ridge_surface.h"
-#include "support/surface_grids.h"
 #include "view/view_frame.h"
+#include "view_turn.h"
 
 namespace kolven {
 namespace {
-
-constexpr float kElevations[] = {20, 35, 60};
 
 void viewFrames(benchmark::State& state) {
   const int n = int(state.range(0));
@@ -24,21 +21,16 @@ void viewFrames(benchmark::State& state) {
   platform::Machine machine;
   platform::ScopedMachine scope{machine};
   ViewSurface surface;
-  ParameterSet& p = surface.params;
-  p.nx = p.ny = int16_t(n);
-  p.stepX = p.stepY = 1;
-  p.contourSpacing = 1;
-  p.reducedRateX = p.reducedRateY = 1;
-  p.hiddenLine = "Y";
-  testing::makeSurfaceGrid(p, surface.grid, [n](float x, float y) { return float(ridgeHeight(int(x), int(y), n)); });
+  surface.params.hiddenLine = "Y";
+  makeRidgeGrid(n, surface.params, surface.grid);
   sizeViewTables(surface);
 
   ViewState view;
   view.hiddenRemoved = true;
   std::vector<double> frames;
   for (auto _ : state) {
-    for (float elevation : kElevations)
-      for (int k = 0; k < 36; ++k) {
+    for (float elevation : kTurnElevations)
+      for (int k = 0; k < kTurnAzimuths; ++k) {
         view.now = {float(10 * k), elevation, 8};
         const auto start = std::chrono::steady_clock::now();
         drawViewFrame(surface, view, threads);
@@ -47,10 +39,8 @@ void viewFrames(benchmark::State& state) {
         state.SetIterationTime(took.count() / 1000);
       }
   }
-  std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
-  state.counters["p90_ms"] = frames[std::min(frames.size() - 1, frames.size() * 9 / 10)];
   state.counters["frames"] = double(frames.size());
+  setTimeCounters(state, frames);
 }
 
 BENCHMARK(viewFrames)

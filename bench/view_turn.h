@@ -1,0 +1,37 @@
+#pragma once
+// What the live view's benchmarks share: the turn they time (36 azimuths at
+// three elevations) on an n by n grid of the ridge surface, and the counters
+// they report.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/parameter_set.h"
+#include "data/surface_grid.h"
+#include "ridge_surface.h"
+#include "support/surface_grids.h"
+
+namespace kolven {
+
+constexpr float kTurnElevations[] = {20, 35, 60};
+constexpr int kTurnAzimuths = 36;  // 10 degrees apart
+
+// Settings of an n by n grid with steps and rates of 1, and the grid of the
+// ridge surface they read.
+inline void makeRidgeGrid(int n, ParameterSet& p, SurfaceGrid& grid) {
+  p.nx = p.ny = int16_t(n);
+  p.stepX = p.stepY = 1;
+  p.contourSpacing = 1;
+  p.reducedRateX = p.reducedRateY = 1;
+  testing::makeSurfaceGrid(p, grid, [n](float x, float y) { return float(ridgeHeight(int(x), int(y), n)); });
+}
+
+// The median and the 90th percentile of the times (milliseconds) as counters.
+inline void setTimeCounters(benchmark::State& state, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  state.counters["median_ms"] = times[times.size() / 2];
+  state.counters["p90_ms"] = times[std::min(times.size() - 1, times.size() * 9 / 10)];
+}
+
+}  // namespace kolven
