@@ -237,7 +237,15 @@ struct SeenSegments::Band {
   void merge(const Frame& f, SeenSegments& seen);
   void judgeFlats(const Frame& f, SeenSegments& seen);
   void judgePoints(const Frame& f, int line, int aheadLine, SeenSegments& seen);
-  void settle(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count);
+  // Records a segment from its hidden stretches (fractions, in order). Most
+  // segments have none, and are seen whole at once.
+  void settle(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count) {
+    if (count == 0)
+      seen.codes[segment] = kWhole;
+    else
+      settleInPart(seen, segment, hiddenFractions, count);
+  }
+  void settleInPart(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count);
 };
 
 SeenSegments::SeenSegments() = default;
@@ -435,14 +443,10 @@ void SeenSegments::Band::merge(const Frame& f, SeenSegments& seen) {
   const double T = f.tolerance;
   auto finishEdge = [&](const Edge& e) {
     if (!e.owned) return;
-    // Most segments are seen whole: what settle makes of no hidden stretch.
-    if (hidden.empty()) {
-      seen.codes[e.segment] = kWhole;
-      return;
-    }
+    const size_t n = hidden.size() / 2;
+    if (n == 0) return settle(seen, e.segment, nullptr, 0);
     // The hidden stretches as fractions from a to b, in that order.
     const double span = e.uB - e.uA;
-    const size_t n = hidden.size() / 2;
     fractions.clear();
     if (span > 0)
       for (size_t k = 0; k < n; ++k) {
@@ -668,8 +672,9 @@ void SeenSegments::Band::judgePoints(const Frame& f, int line, int aheadLine, Se
     for (int k = last; k >= first; --k) one(k);
 }
 
-// Records a segment from its hidden stretches (fractions, in order).
-void SeenSegments::Band::settle(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count) {
+// A segment with hidden stretches: hidden, seen in part, or seen whole where
+// they are too short to count.
+void SeenSegments::Band::settleInPart(SeenSegments& seen, size_t segment, const double* hiddenFractions, size_t count) {
   // The pieces are gathered here and kept only for a segment seen in part.
   double found[2 * kMaxVisiblePieces];
   double from = 0;
