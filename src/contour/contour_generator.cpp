@@ -174,8 +174,7 @@ void generateContours(const FigureContext& figure, FigureSinks& sinks) {
   // an earlier cell: then only the one walk in cell order gives the figure.
   const int threads = nudge == 0 ? 1 : workerCount(figure.threads);
   const int window = threads == 1 ? 1 : 4 * threads;
-  const FigureProjection projection =
-      figureProjection(view, figure.heights ? *figure.heights : heightExtent(grid), params);
+  const FigureProjection projection = figureProjection(figure);
   sinks.start({figure.view, figure.realUnits ? &axes : nullptr, window, &projection});
 
   if (!figure.realUnits) {

@@ -66,4 +66,10 @@ struct FigureContext {
   int segmentsPerItem = 4096;
 };
 
+// The projection the figure hands its sinks.
+inline FigureProjection figureProjection(const FigureContext& figure) {
+  return figureProjection(figure.transform, figure.heights ? *figure.heights : heightExtent(figure.grid),
+                          figure.params);
+}
+
 }  // namespace kolven

@@ -56,8 +56,7 @@ bool wireframeReadsMap(const SurfaceGrid& grid, float heightFactor, Trim trim) {
 void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
   const int threads = workerCount(figure.threads);
   const int window = std::max(1, 3 * threads);
-  const FigureProjection projection =
-      figureProjection(figure.transform, figure.heights ? *figure.heights : heightExtent(figure.grid), figure.params);
+  const FigureProjection projection = figureProjection(figure);
   sinks.start({figure.view, nullptr, window, &projection});
   const HiddenLine mode = hiddenLineOf(figure.params);
   const bool hidden = mode == HiddenLine::Removed;
