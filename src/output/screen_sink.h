@@ -16,8 +16,6 @@ class ScreenSink final : public SegmentSink {
  public:
   // verticalScale: 0.75 on a run's first drawing, 1 in the copy layout.
   explicit ScreenSink(float verticalScale) : verticalScale_(verticalScale) {}
-  // A sink kept for many frames keeps its buffers; its scale is set anew.
-  void setVerticalScale(float verticalScale) { verticalScale_ = verticalScale; }
 
   void start(const FigureStart& figure) override;
   void form(int slot, std::span<const FigureSegment> strip) override;

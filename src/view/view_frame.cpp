@@ -23,7 +23,7 @@ namespace kolven {
 void openViewSurface(const ParameterSet& params, float verticalScale, ViewSurface& surface) {
   ParameterSet& p = surface.params;
   p = params;
-  surface.verticalScale = verticalScale;
+  surface.screen = ScreenSink(verticalScale);
   if (p.stepX < 1 || p.stepY < 1) throw failure(Failure::StepBelowOne);
   setRemainders(p);
   loadSurfaceGrid(p, surface.grid);
@@ -76,9 +76,7 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
 
   platform::resetScreenWindow();
   platform::fillBox(0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1, kEraseColour);
-  ScreenSink& screen = surface.screen;
-  screen.setVerticalScale(surface.verticalScale);
-  std::vector<SegmentSink*> sinks{&screen};
+  std::vector<SegmentSink*> sinks{&surface.screen};
   if (also) sinks.push_back(also);
   FigureSinks to(std::move(sinks));
   FigureContext figure{p, surface.grid,         view, surface.transform, surface.projected, surface.visibility,

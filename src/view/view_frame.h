@@ -24,8 +24,7 @@ struct ViewSurface {
   ViewTransform transform;
   HeightExtent heights{0, 0};  // the grid's, found once
   std::vector<SegmentStrip> strips;
-  ScreenSink screen{0.75f};
-  float verticalScale = 0.75f;  // as the run's figure: 1 in the copy layout
+  ScreenSink screen{0.75f};  // at the run's figure's scale: 1 in the copy layout
 };
 
 // Reads the data file for the settings and refuses what a run would refuse
