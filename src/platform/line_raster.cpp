@@ -9,14 +9,6 @@ namespace {
 // Liang-Barsky clipping of a pixel-space segment against a rectangle.
 bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right, double bottom) {
   const double dx = x2 - x1, dy = y2 - y1;
-  auto inside = [&](double x, double y) { return x >= left && x <= right && y >= top && y <= bottom; };
-  if (inside(x1, y1) && inside(x2, y2)) {
-    // Kept whole (the usual short line of a figure): t0 = 0 and t1 = 1 below,
-    // without the divisions.
-    x2 = x1 + dx;
-    y2 = y1 + dy;
-    return true;
-  }
   double t0 = 0, t1 = 1;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
