@@ -4,8 +4,6 @@
 // sweep in milliseconds, and the whole turn.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "geometry/horizon.h"
@@ -39,11 +37,8 @@ void sweepTurn(benchmark::State& state) {
   for (auto _ : state) {
     double turn = 0;
     for (const ViewTransform& view : views) {
-      const auto start = std::chrono::steady_clock::now();
-      sweepHorizon(grid, view, 8, seen, threads, finds);
-      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-      sweeps.push_back(took.count());
-      turn += took.count();
+      sweeps.push_back(millisecondsOf([&] { sweepHorizon(grid, view, 8, seen, threads, finds); }));
+      turn += sweeps.back();
     }
     state.SetIterationTime(turn / 1000);
   }

@@ -4,8 +4,6 @@
 // and the 90th percentile frame in milliseconds.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "platform/machine.h"
@@ -32,11 +30,8 @@ void viewFrames(benchmark::State& state) {
     for (float elevation : kTurnElevations)
       for (int k = 0; k < kTurnAzimuths; ++k) {
         view.now = {float(10 * k), elevation, 8};
-        const auto start = std::chrono::steady_clock::now();
-        drawViewFrame(surface, view, threads);
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        frames.push_back(took.count());
-        state.SetIterationTime(took.count() / 1000);
+        frames.push_back(millisecondsOf([&] { drawViewFrame(surface, view, threads); }));
+        state.SetIterationTime(frames.back() / 1000);
       }
   }
   state.counters["frames"] = double(frames.size());

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "core/parameter_set.h"
@@ -25,6 +26,14 @@ inline void makeRidgeGrid(int n, ParameterSet& p, SurfaceGrid& grid) {
   p.contourSpacing = 1;
   p.reducedRateX = p.reducedRateY = 1;
   testing::makeSurfaceGrid(p, grid, [n](float x, float y) { return float(ridgeHeight(int(x), int(y), n)); });
+}
+
+// How long f takes, in milliseconds.
+template <class F>
+double millisecondsOf(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The median and the 90th percentile of the times (milliseconds) as counters.
