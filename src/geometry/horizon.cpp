@@ -168,6 +168,9 @@ struct Frame {
   int i(int line, int k) const { return rows ? k : line; }
   int j(int line, int k) const { return rows ? line : k; }
   double u(int line, int k) const { return q * grid->gridX[size_t(i(line, k))] - p * grid->gridY[size_t(j(line, k))]; }
+  const float* height(int line, int k) const {
+    return &grid->heights[size_t(i(line, k)) * grid->stride() + j(line, k)];
+  }
   double scaled(int ii, int jj) const {
     const float z = grid->z(ii, jj);
     return holes && std::isnan(z) ? holeHeight : scaleHeight(z, heightFactor);
@@ -328,6 +331,12 @@ void SeenSegments::Band::takePoints(const Frame& f, int line) {
   const Frame local = f;
   double *u = now.u.data(), *w = now.w.data();
   for (int k = now.first; k <= now.last; ++k) *u++ = local.u(line, k), *w++ = local.w(line, k);
+  // The band reads a few heights of each line, a line apart in memory, where
+  // the hardware sees no stream to fetch ahead: the next line's are asked for
+  // now, to be in the cache when the band comes to it after this line's work.
+  const int next = line + f.lineStep;
+  if (next >= 1 && next <= f.lines)
+    for (int k = now.first; k <= now.last; ++k) __builtin_prefetch(f.height(next, k));
 }
 
 void SeenSegments::Band::addLine(const Frame& f) {

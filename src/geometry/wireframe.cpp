@@ -31,9 +31,14 @@ struct SegmentOrder {
   int items() const { return columnItems + rowItems; }
 
   // Calls segment(i1, j1, i2, j2, index) for the segments of one item;
-  // index is the segment's number.
-  template <class F>
-  void forItem(int item, F&& segment) const {
+  // index is the segment's number. ahead(i, j) is told of a point a row's
+  // segments come to later, to fetch what they read of it.
+  static constexpr int kRowLookAhead = 16;
+  struct NothingAhead {
+    void operator()(int, int) const {}
+  };
+  template <class F, class Ahead = NothingAhead>
+  void forItem(int item, F&& segment, Ahead&& ahead = {}) const {
     if (item < columnItems) {
       const int first = 1 + item * columnsPerItem, last = std::min(nx, first + columnsPerItem - 1);
       for (int i = first; i <= last; ++i)
@@ -42,7 +47,12 @@ struct SegmentOrder {
     }
     const int first = 1 + (item - columnItems) * rowsPerItem, last = std::min(ny, first + rowsPerItem - 1);
     for (int j = first; j <= last; ++j)
-      for (int i = 1; i <= nx - 1; ++i) segment(i, j, i + 1, j, numbering.row(i, j));
+      for (int i = 1; i <= nx - 1; ++i) {
+        // A row's points lie a column apart, where the hardware fetches
+        // nothing ahead; the first row of an item brings them in for the rest.
+        if (j == first && i + kRowLookAhead <= nx) ahead(i + kRowLookAhead, j);
+        segment(i, j, i + 1, j, numbering.row(i, j));
+      }
   }
   size_t segmentIndexes() const { return numbering.count(); }
 };
@@ -118,7 +128,8 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
             }
           };
           order.forItem(
-              item, [&](int i1, int j1, int i2, int j2, size_t index) __attribute__((always_inline)) {
+              item,
+              [&](int i1, int j1, int i2, int j2, size_t index) __attribute__((always_inline)) {
                 const uint32_t code = codes[index];
                 if (code == SeenSegments::kHidden || touchesHole(i1, j1, i2, j2)) return;
                 // The projected grid holds what projecting the ends gives.
@@ -127,6 +138,11 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
                   return emit({u[a], v[a]}, {u[b], v[b]});
                 }
                 partly(i1, j1, i2, j2, code);
+              },
+              [&](int i, int j) {
+                const size_t at = size_t(i) * stride + size_t(j);
+                __builtin_prefetch(u + at);
+                __builtin_prefetch(v + at);
               });
         } else if (hidden)
           order.forItem(item, [&](int i1, int j1, int i2, int j2, size_t index) {
