@@ -18,9 +18,7 @@ platform::BackgroundQueue& pool() {
 }  // namespace
 
 int startPoolJob(int count, const std::function<void()>* task) {
-  int engaged = 0;
-  while (engaged < count && pool().hand([task] { (*task)(); })) ++engaged;
-  return engaged;
+  return pool().handEach(count, [task] { (*task)(); });
 }
 
 void finishPoolJob() { pool().settle(); }

@@ -23,6 +23,29 @@ BackgroundQueue::~BackgroundQueue() {
 
 std::optional<JobTicket> BackgroundQueue::hand(std::function<void()> job) {
   std::unique_lock lock(mutex_);
+  const std::optional<JobTicket> ticket = queue(lock, std::move(job));
+  lock.unlock();
+  if (ticket) work_.notify_one();
+  return ticket;
+}
+
+int BackgroundQueue::handEach(int count, const std::function<void()>& job) {
+  std::unique_lock lock(mutex_);
+  int queued = 0;
+  while (queued < count && queue(lock, job)) ++queued;
+  const bool everyone = queued >= idle_;
+  lock.unlock();
+  if (everyone)
+    work_.notify_all();
+  else
+    for (int k = 0; k < queued; ++k) work_.notify_one();
+  return queued;
+}
+
+std::optional<JobTicket> BackgroundQueue::queue(std::unique_lock<std::mutex>& lock, std::function<void()> job) {
+  // The jobs handEach has queued so far are not yet told of: they must be
+  // before this waits for one of them to begin.
+  if (waiting_.size() >= capacity_) work_.notify_all();
   room_.wait(lock, [&] { return stopping_ || waiting_.size() < capacity_; });
   if (stopping_) return std::nullopt;
   if (idle_ <= int(waiting_.size()) && int(threads_.size()) < maxThreads_) {
@@ -35,8 +58,6 @@ std::optional<JobTicket> BackgroundQueue::hand(std::function<void()> job) {
   }
   const JobTicket ticket = next_++;
   waiting_.push_back({ticket, std::move(job)});
-  lock.unlock();
-  work_.notify_one();
   return ticket;
 }
 

@@ -40,6 +40,10 @@ class BackgroundQueue {
   // Queues the job; nothing when no thread runs and none can be started (the
   // system gives no more): then nothing is queued and the caller runs the job.
   std::optional<JobTicket> hand(std::function<void()> job);
+  // Queues count runs of the job at once, waking the threads together: one
+  // by one, the last would start a good while after the first. Returns how
+  // many were queued (fewer when the system gives no more threads).
+  int handEach(int count, const std::function<void()>& job);
   // Returns once the job of the ticket and every job handed before it ended.
   void waitFor(JobTicket ticket);
   // The same, giving up after the time: false when the jobs have not ended by then.
@@ -55,6 +59,9 @@ class BackgroundQueue {
     std::function<void()> run;
   };
   void serve();
+  // Queues the job with the lock held (waiting for room): nothing when no
+  // thread runs and none can be started.
+  std::optional<JobTicket> queue(std::unique_lock<std::mutex>& lock, std::function<void()> job);
   // The oldest ticket not yet ended, or the next to be handed when none is.
   JobTicket oldestOpen() const;
 

@@ -121,3 +121,30 @@ TEST(BackgroundQueue, EndingDropsTheJobsNotYetBegun) {
 }
 
 }  // namespace
+
+// Runs handed together start together, each on a thread of its own, and more
+// runs than the queue holds still all run (the first ones are woken before
+// the handing waits for room).
+TEST(BackgroundQueue, HandEachRunsEveryCopyOnThreadsWokenTogether) {
+  {
+    BackgroundQueue queue(4, 16);
+    Gate gate;
+    std::atomic<int> ran{0};
+    // All four must be running at once to pass the gate's count.
+    ASSERT_EQ(queue.handEach(4,
+                             [&] {
+                               gate.pass();
+                               ++ran;
+                             }),
+              4);
+    gate.awaitArrivals(4);
+    gate.open();
+    queue.settle();
+    EXPECT_EQ(ran.load(), 4);
+  }
+  BackgroundQueue small(2, 3);
+  std::atomic<int> ran{0};
+  EXPECT_EQ(small.handEach(40, [&] { ++ran; }), 40);
+  small.settle();
+  EXPECT_EQ(ran.load(), 40);
+}
