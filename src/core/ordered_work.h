@@ -220,6 +220,15 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
   }
 }
 
+// Work that a parallel part takes up on its workers beside its own, once its
+// own items have all begun: items 0..count-1 of run, touching nothing the
+// part's own items touch. A large grid's frame projects its grid beside the
+// sweep of the horizon, whose last items leave workers idle.
+struct WorkBeside {
+  int count = 0;
+  std::function<void(int item)> run;
+};
+
 // Runs compute(item, worker) for items 0..itemCount-1 on up to threads
 // workers (numbered from 0) in no set order, and returns once all are done:
 // for work whose results need no consuming in order, without waking the

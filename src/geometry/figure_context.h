@@ -4,6 +4,7 @@
 
 #include "core/figure_sink.h"
 #include "core/figure_view.h"
+#include "core/ordered_work.h"
 #include "core/parameter_set.h"
 #include "data/conditioning.h"
 #include "data/surface_grid.h"
@@ -44,7 +45,7 @@ struct FigureContext {
   const SurfaceGrid& grid;
   const FigureView& view;
   const ViewTransform& transform;   // computed for view
-  const ProjectedGrid& projected;   // for view
+  const ProjectedGrid& projected;   // for view (once projecting has run, when given)
   const VisibilityMap& visibility;  // for view, when hidden lines are removed
   int16_t trimSteps = 1;
   float contourInterval = 0;
@@ -64,6 +65,10 @@ struct FigureContext {
   // for the sinks' buffers (a slot each) to stay small. A live view's frame,
   // with the screen alone, takes more, so that it wakes its threads less.
   int segmentsPerItem = 4096;
+  // The filling of projected, when the caller leaves it to the wireframe:
+  // run beside the sweep of the horizon where there is one, before anything
+  // reads the projected grid.
+  const WorkBeside* projecting = nullptr;
 };
 
 // The projection the figure hands its sinks.

@@ -812,7 +812,7 @@ void pointMargin(Frame& f, const SurfaceGrid& grid, const ViewTransform& view, i
 }  // namespace
 
 void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, SeenSegments& seen,
-                  int threads, SweepFinds finds) {
+                  int threads, SweepFinds finds, const WorkBeside* beside) {
   const SegmentNumbering numbering(grid);
   const bool segments = finds == SweepFinds::Segments;
   if (segments) seen.codes.resize(numbering.count());
@@ -825,6 +825,7 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
     // No ray crosses a line: everything is seen.
     if (segments) std::fill(seen.codes.begin(), seen.codes.end(), SeenSegments::kWhole);
     if (!segments) std::fill(seen.points.begin(), seen.points.end(), SeenSegments::kSeenPoint);
+    if (beside) runEach(beside->count, workerCount(threads), [&](int item, int) { beside->run(item); });
     return;
   }
   Frame f(grid);
@@ -886,8 +887,13 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
     depth[size_t(b)] = std::min({1.0, rise, fall});
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth[size_t(a)] > depth[size_t(b)]; });
-  runEach(bandCount, workerCount(threads),
-          [&](int item, int) { seen.bands[size_t(order[size_t(item)])]->sweep(f, seen); });
+  const int besideCount = beside ? beside->count : 0;
+  runEach(bandCount + besideCount, workerCount(threads), [&](int item, int) {
+    if (item < bandCount)
+      seen.bands[size_t(order[size_t(item)])]->sweep(f, seen);
+    else
+      beside->run(item - bandCount);
+  });
   // The bands' pieces in band order, each band's put in place on its own.
   std::vector<size_t> endsAt(size_t(bandCount) + 1, 0), partialsAt(size_t(bandCount) + 1, 0);
   for (int b = 0; b < bandCount; ++b) {

@@ -77,7 +77,8 @@ enum class SweepFinds { Segments, Points };
 // (see pointMargin in horizon.cpp), and never for a point whose track runs
 // through a corner of the grid (the ray test takes no sample there) or, in a
 // view along an axis, lies on the outer line along it.
+// beside: work the sweep's workers take up once its bands have all begun.
 void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heightFactor, SeenSegments& seen,
-                  int threads = 0, SweepFinds finds = SweepFinds::Segments);
+                  int threads = 0, SweepFinds finds = SweepFinds::Segments, const WorkBeside* beside = nullptr);
 
 }  // namespace kolven

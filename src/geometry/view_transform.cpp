@@ -20,8 +20,7 @@ FigurePoint projectBasePoint(const ViewTransform& view, float x, float y) {
   return {float(dx * view.a + dy * view.b), float(dx * view.c + dy * view.d)};
 }
 
-void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected,
-                 int threads) {
+void setViewTransform(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view) {
   const int nx = grid.pointsX;
   const int ny = grid.pointsY;
   view.xc = float((double(grid.gridX[1]) + grid.gridX[nx]) / 2);
@@ -50,7 +49,12 @@ void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform&
   view.p = float(double(view.sinA) * view.cosE);
   view.q = float(double(view.cosA) * view.cosE);
   view.r = view.sinE;
+}
 
+WorkBeside projectionWork(const FigureView& seen, const SurfaceGrid& grid, const ViewTransform& view,
+                          ProjectedGrid& projected) {
+  const int nx = grid.pointsX;
+  const int ny = grid.pointsY;
   // The tables of the grid projected before are refilled in place: the places
   // no point fills (index 0) keep the 0 of their first fill, and a live view's
   // frame saves two passes over them.
@@ -61,8 +65,7 @@ void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform&
     projected.v.assign(cells, 0.0f);
   }
   const float h = seen.heightFactor;
-  // Each point on its own: columns in items on the workers, a small grid on
-  // this thread alone (a live view projects the grid every frame).
+  // Each point on its own, in items of whole columns.
   constexpr int kPointsPerItem = 1 << 15;
   const int columnsPerItem = std::max(1, kPointsPerItem / std::max(1, ny));
   const int items = (nx + columnsPerItem - 1) / columnsPerItem;
@@ -74,7 +77,8 @@ void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform&
     alongB[size_t(j)] = dy * view.b;
     alongD[size_t(j)] = dy * view.d;
   }
-  auto project = [&](int item, int) {
+  auto project = [&grid, &view, &projected, nx, ny, columnsPerItem, h, alongB = std::move(alongB),
+                  alongD = std::move(alongD)](int item) {
     const int first = 1 + item * columnsPerItem, last = std::min(nx, first + columnsPerItem - 1);
     const double e = view.e;
     for (int i = first; i <= last; ++i) {
@@ -89,10 +93,18 @@ void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform&
       }
     }
   };
-  if (items <= 1)
-    for (int item = 0; item < items; ++item) project(item, 0);
+  return {items, project};
+}
+
+void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected,
+                 int threads) {
+  setViewTransform(seen, grid, view);
+  const WorkBeside projection = projectionWork(seen, grid, view, projected);
+  // A small grid on this thread alone (a live view projects the grid every frame).
+  if (projection.count <= 1)
+    for (int item = 0; item < projection.count; ++item) projection.run(item);
   else
-    runEach(items, workerCount(threads), project);
+    runEach(projection.count, workerCount(threads), [&](int item, int) { projection.run(item); });
 }
 
 RealAxes realAxes(const ViewTransform& view, const ParameterSet& params) {

@@ -3,6 +3,7 @@
 
 #include "core/figure_sink.h"
 #include "core/figure_view.h"
+#include "core/ordered_work.h"
 #include "core/parameter_set.h"
 #include "data/conditioning.h"
 #include "data/surface_grid.h"
@@ -41,8 +42,17 @@ RealAxes realAxes(const ViewTransform& view, const ParameterSet& params);
 // kept heights run over heights.
 FigureProjection figureProjection(const ViewTransform& view, const HeightExtent& heights, const ParameterSet& params);
 
-// Sets every field of the transform for the view's azimuth, elevation and
-// height factor, and fills the projected grid (on threads workers, 0 for
+// Sets every field of the transform for the view's azimuth and elevation
+// and the grid's centre.
+void setViewTransform(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view);
+
+// The filling of the projected grid for the transform's view at the view's
+// height factor, as items of work for a caller that runs them beside other
+// work. The grid, view and projected grid must outlive it.
+WorkBeside projectionWork(const FigureView& seen, const SurfaceGrid& grid, const ViewTransform& view,
+                          ProjectedGrid& projected);
+
+// Sets the transform and fills the projected grid (on threads workers, 0 for
 // every core; the same grid for any number).
 void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected,
                  int threads = 0);

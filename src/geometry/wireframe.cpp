@@ -87,8 +87,11 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
   SeenSegments* seen = figure.seen;
   if (swept) {
     if (!seen) seen = (ownSeen = std::make_unique<SeenSegments>()).get();
-    sweepHorizon(grid, figure.transform, h, *seen, figure.threads);
-  } else if (hidden) {
+    sweepHorizon(grid, figure.transform, h, *seen, figure.threads, SweepFinds::Segments, figure.projecting);
+  } else if (figure.projecting) {
+    runEach(figure.projecting->count, threads, [&](int item, int) { figure.projecting->run(item); });
+  }
+  if (hidden && !swept) {
     rays = std::make_unique<PreparedRays>(grid, figure.transform, h);
     if (figure.trims && figure.trim == Trim::File && figure.trimSteps <= kMaxRecordedTrimSteps) {
       if (figure.trims->paths.size() != order.segmentIndexes()) figure.trims->paths.assign(order.segmentIndexes(), 0);

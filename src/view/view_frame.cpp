@@ -69,7 +69,9 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   FigureView view{p.heightFactor, p.azimuthDeg, p.elevationDeg};
   computePlotWindow(p.nx, view, surface.window);
   view.page = pageSquare(surface.window);
-  computeView(view, surface.grid, surface.transform, surface.projected, threads);
+  setViewTransform(view, surface.grid, surface.transform);
+  // Projected beside the sweep, whose last bands leave workers idle.
+  const WorkBeside projecting = projectionWork(view, surface.grid, surface.transform, surface.projected);
   const Trim trim = detail == FrameDetail::Exact ? Trim::Exact : Trim::File;
   if (state.hiddenRemoved && wireframeReadsMap(surface.grid, view.heightFactor, trim))
     computeVisibilityMap(surface.grid, surface.transform, view.heightFactor, surface.visibility, threads);
@@ -86,6 +88,7 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   figure.heights = &surface.heights;
   figure.strips = &surface.strips;
   figure.trim = trim;
+  figure.projecting = &projecting;
   // The wireframe goes to the screen alone: in items as large as keep every
   // worker busy to the end (four each), from a run's 4096 segments up to
   // 16384, so that a frame wakes its threads less.
