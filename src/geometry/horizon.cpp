@@ -1,6 +1,7 @@
 #include "geometry/horizon.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -887,22 +888,41 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
     depth[size_t(b)] = std::min({1.0, rise, fall});
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth[size_t(a)] > depth[size_t(b)]; });
-  const int besideCount = beside ? beside->count : 0;
-  runEach(bandCount + besideCount, workerCount(threads), [&](int item, int) {
-    if (item < bandCount)
-      seen.bands[size_t(order[size_t(item)])]->sweep(f, seen);
-    else
-      beside->run(item - bandCount);
-  });
-  // The bands' pieces in band order, each band's put in place on its own.
+  // The bands' pieces in band order, each band's put in place on its own, in
+  // the same run as the sweep: a run of its own would wake the workers again
+  // for little work. The band that ends last lays out where each band's
+  // pieces go; the gathering items, after every band's, wait for that.
   std::vector<size_t> endsAt(size_t(bandCount) + 1, 0), partialsAt(size_t(bandCount) + 1, 0);
-  for (int b = 0; b < bandCount; ++b) {
-    endsAt[size_t(b) + 1] = endsAt[size_t(b)] + seen.bands[size_t(b)]->ends.size();
-    partialsAt[size_t(b) + 1] = partialsAt[size_t(b)] + seen.bands[size_t(b)]->partials.size();
-  }
-  seen.ends.resize(endsAt.back());
-  seen.partials.resize(partialsAt.back());
-  auto gather = [&](int b, int) {
+  enum Layout : int { kPending, kLaidOut, kFailed };
+  std::atomic<int> bandsLeft{bandCount}, layout{kPending};
+  std::atomic<bool> bandFailed{false};
+  auto layOut = [&] {
+    for (int b = 0; b < bandCount; ++b) {
+      endsAt[size_t(b) + 1] = endsAt[size_t(b)] + seen.bands[size_t(b)]->ends.size();
+      partialsAt[size_t(b) + 1] = partialsAt[size_t(b)] + seen.bands[size_t(b)]->partials.size();
+    }
+    seen.ends.resize(endsAt.back());
+    seen.partials.resize(partialsAt.back());
+  };
+  // Every band ends here, failed or not, so that no gathering waits for ever.
+  auto bandEnded = [&](bool failed) {
+    if (failed) bandFailed = true;
+    if (bandsLeft.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    int outcome = kFailed;
+    if (!bandFailed) try {
+        layOut();
+        outcome = kLaidOut;
+      } catch (...) {
+        layout.store(kFailed, std::memory_order_release);
+        layout.notify_all();
+        throw;
+      }
+    layout.store(outcome, std::memory_order_release);
+    layout.notify_all();
+  };
+  auto gather = [&](int b) {
+    layout.wait(kPending, std::memory_order_acquire);
+    if (layout.load(std::memory_order_acquire) != kLaidOut) return;
     const SeenSegments::Band& band = *seen.bands[size_t(b)];
     std::copy(band.ends.begin(), band.ends.end(), seen.ends.begin() + ptrdiff_t(endsAt[size_t(b)]));
     const uint32_t offset = uint32_t(endsAt[size_t(b)]);
@@ -912,12 +932,22 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
       seen.partials[at++] = {found.partial.first + offset, found.partial.count};
     }
   };
-  // Waking the workers costs more than a small grid's pieces.
-  constexpr size_t kPartialsOnOneThread = 1 << 14;
-  if (partialsAt.back() <= kPartialsOnOneThread)
-    for (int b = 0; b < bandCount; ++b) gather(b, 0);
-  else
-    runEach(bandCount, workerCount(threads), gather);
+  const int besideCount = beside ? beside->count : 0;
+  runEach(2 * bandCount + besideCount, workerCount(threads), [&](int item, int) {
+    if (item < bandCount) {
+      try {
+        seen.bands[size_t(order[size_t(item)])]->sweep(f, seen);
+      } catch (...) {
+        bandEnded(true);
+        throw;
+      }
+      bandEnded(false);
+    } else if (item < bandCount + besideCount) {
+      beside->run(item - bandCount);
+    } else {
+      gather(item - bandCount - besideCount);
+    }
+  });
 }
 
 }  // namespace kolven
