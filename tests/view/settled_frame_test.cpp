@@ -83,6 +83,7 @@ TEST_F(SettledFrame, IsTheFileMakingRunsWireframeScreen) {
   const std::vector<Case> cases = {
       {24, 30, 30, 8, "Y", 20, 32, "{Right}{Right}{S-Down}{S-Down}"},
       {40, 120, 90, 8, "Y", 110, 88, "{Right}{Right}{S-Up}{S-Up}"},       // from straight above
+      {40, 180, 90, 8, "Y", 170, 88, "{Right}{Right}{S-Up}{S-Up}"},       // the top view: no ray crosses a line
       {40, 200, 20, -8, "Y", 190, 22, "{Right}{Right}{S-Down}{S-Down}"},  // heights turned downward
       {31, 315, 45, 3, "N", 305, 47, "{Right}{S-Down}{S-Down}{Right}"},   // every line drawn
       {31, 10, -30, 6, "Y", 0, -28,
