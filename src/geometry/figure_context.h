@@ -65,6 +65,11 @@ struct FigureContext {
   // for the sinks' buffers (a slot each) to stay small. A live view's frame,
   // with the screen alone, takes more, so that it wakes its threads less.
   int segmentsPerItem = 4096;
+  // Strips a wireframe's workers may form ahead of the one the sinks take,
+  // per worker. A live view's frame takes more: when the thread that hands
+  // them to the sinks is slow to be woken (on a busy machine by a
+  // millisecond or more), the workers go on rather than wait for it.
+  int slotsPerWorker = 3;
   // The filling of projected, when the caller leaves it to the wireframe:
   // run beside the sweep of the horizon where there is one, before anything
   // reads the projected grid.

@@ -65,7 +65,7 @@ bool wireframeReadsMap(const SurfaceGrid& grid, float heightFactor, Trim trim) {
 
 void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
   const int threads = workerCount(figure.threads);
-  const int window = std::max(1, 3 * threads);
+  const int window = std::max(1, figure.slotsPerWorker * threads);
   const FigureProjection projection = figureProjection(figure);
   sinks.start({figure.view, nullptr, window, &projection});
   const HiddenLine mode = hiddenLineOf(figure.params);

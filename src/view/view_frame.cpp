@@ -91,9 +91,11 @@ void drawViewFrame(ViewSurface& surface, const ViewState& state, int threads, Se
   figure.projecting = &projecting;
   // The wireframe goes to the screen alone: in items as large as keep every
   // worker busy to the end (four each), from a run's 4096 segments up to
-  // 16384, so that a frame wakes its threads less.
+  // 16384, so that a frame wakes its threads less; and with twice a run's
+  // strips ahead, so that the workers need not wait for this thread.
   const size_t perWorker = SegmentNumbering(surface.grid).count() / (4 * size_t(workerCount(threads)));
   figure.segmentsPerItem = int(std::clamp(perWorker, size_t(4096), size_t(16384)));
+  figure.slotsPerWorker = 6;
   if (state.contours) generateContours(figure, to);
   drawWireframe(figure, to);
   // The status line as a run's wireframe leaves it; the text colour stays 0.
