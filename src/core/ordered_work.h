@@ -65,6 +65,33 @@ void computeItem(Compute& compute, int item, int slot, const HandOver& handOver)
   else
     compute(item, slot);
 }
+
+// A run's job on the pool: started on up to threads workers, and on every way
+// out of the run, exceptions included, stopped (stop tells the workers) and
+// waited for.
+template <class Stop>
+class PoolJob {
+ public:
+  explicit PoolJob(Stop stop) : stop_(std::move(stop)) {}
+  PoolJob(const PoolJob&) = delete;
+  PoolJob& operator=(const PoolJob&) = delete;
+  ~PoolJob() {
+    if (!started_) return;
+    stop_();
+    finishPoolJob();
+  }
+  // How many workers took the task: none when no thread is to be had, and
+  // then the calling thread does it all.
+  int start(int threads, const std::function<void()>* task) {
+    const int engaged = startPoolJob(threads, task);
+    started_ = true;
+    return engaged;
+  }
+
+ private:
+  Stop stop_;
+  bool started_ = false;
+};
 }  // namespace detail
 
 // Runs items 0..itemCount-1: compute(item, slot) on worker threads, then
@@ -157,25 +184,16 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
     }
   };
 
-  const std::function<void()> task = work;  // outlives the crew below
-  // Stops the workers and waits for them on every way out, exceptions included.
-  struct Crew {
-    Shared& shared;
-    bool started = false;
-    ~Crew() {
-      if (!started) return;
-      {
-        std::lock_guard lock(shared.mutex);
-        shared.stop = true;
-      }
-      shared.slotFree.notify_all();
-      shared.partTaken.notify_all();
-      detail::finishPoolJob();
+  const std::function<void()> task = work;  // outlives the job below
+  detail::PoolJob job([&shared] {
+    {
+      std::lock_guard lock(shared.mutex);
+      shared.stop = true;
     }
-  } crew{shared};
-  const int engaged = detail::startPoolJob(threads, &task);
-  crew.started = true;
-  if (engaged == 0) {
+    shared.slotFree.notify_all();
+    shared.partTaken.notify_all();
+  });
+  if (job.start(threads, &task) == 0) {
     // No thread to be had: the calling thread does it all, in order.
     inline_();
     return;
@@ -268,19 +286,8 @@ void runEach(int itemCount, int threads, Compute&& compute) {
       }
     }
   };
-  // Stops the workers and waits for them on every way out, exceptions included.
-  struct Crew {
-    std::atomic<bool>& stop;
-    bool started = false;
-    ~Crew() {
-      if (!started) return;
-      stop = true;
-      detail::finishPoolJob();
-    }
-  } crew{stop};
-  const int engaged = detail::startPoolJob(threads, &task);
-  crew.started = true;
-  if (engaged == 0) {
+  detail::PoolJob job([&stop] { stop = true; });
+  if (job.start(threads, &task) == 0) {
     // No thread to be had: the calling thread does it all.
     inline_();
     return;
