@@ -245,6 +245,10 @@ void runInOrder(int itemCount, int threads, int window, Compute&& compute, Consu
 struct WorkBeside {
   int count = 0;
   std::function<void(int item)> run;
+
+  // Runs it on its own, where there is nothing to run it beside: on up to
+  // threads workers, a single item on the calling thread alone.
+  void runAlone(int threads) const;
 };
 
 // Runs compute(item, worker) for items 0..itemCount-1 on up to threads
@@ -294,6 +298,13 @@ void runEach(int itemCount, int threads, Compute&& compute) {
   }
   while (!detail::poolJobFinishedWithin(std::chrono::milliseconds(10))) platform::checkStop();
   if (failure) std::rethrow_exception(failure);
+}
+
+inline void WorkBeside::runAlone(int threads) const {
+  if (count <= 1)
+    for (int item = 0; item < count; ++item) run(item);
+  else
+    runEach(count, threads, [this](int item, int) { run(item); });
 }
 
 }  // namespace kolven

@@ -826,7 +826,7 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
     // No ray crosses a line: everything is seen.
     if (segments) std::fill(seen.codes.begin(), seen.codes.end(), SeenSegments::kWhole);
     if (!segments) std::fill(seen.points.begin(), seen.points.end(), SeenSegments::kSeenPoint);
-    if (beside) runEach(beside->count, workerCount(threads), [&](int item, int) { beside->run(item); });
+    if (beside) beside->runAlone(workerCount(threads));
     return;
   }
   Frame f(grid);

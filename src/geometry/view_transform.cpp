@@ -99,12 +99,7 @@ WorkBeside projectionWork(const FigureView& seen, const SurfaceGrid& grid, const
 void computeView(const FigureView& seen, const SurfaceGrid& grid, ViewTransform& view, ProjectedGrid& projected,
                  int threads) {
   setViewTransform(seen, grid, view);
-  const WorkBeside projection = projectionWork(seen, grid, view, projected);
-  // A small grid on this thread alone (a live view projects the grid every frame).
-  if (projection.count <= 1)
-    for (int item = 0; item < projection.count; ++item) projection.run(item);
-  else
-    runEach(projection.count, workerCount(threads), [&](int item, int) { projection.run(item); });
+  projectionWork(seen, grid, view, projected).runAlone(workerCount(threads));
 }
 
 RealAxes realAxes(const ViewTransform& view, const ParameterSet& params) {

@@ -89,7 +89,7 @@ void drawWireframe(const FigureContext& figure, FigureSinks& sinks) {
     if (!seen) seen = (ownSeen = std::make_unique<SeenSegments>()).get();
     sweepHorizon(grid, figure.transform, h, *seen, figure.threads, SweepFinds::Segments, figure.projecting);
   } else if (figure.projecting) {
-    runEach(figure.projecting->count, threads, [&](int item, int) { figure.projecting->run(item); });
+    figure.projecting->runAlone(threads);
   }
   if (hidden && !swept) {
     rays = std::make_unique<PreparedRays>(grid, figure.transform, h);
