@@ -21,7 +21,7 @@ struct SurfaceGrid {
   bool hasHoles = false;
 
   int stride() const { return pointsY + 1; }
-  float z(int i, int j) const { return heights[size_t(i) * stride() + j]; }
+  const float& z(int i, int j) const { return heights[size_t(i) * stride() + j]; }
   float& z(int i, int j) { return heights[size_t(i) * stride() + j]; }
 };
 

@@ -169,9 +169,7 @@ struct Frame {
   int i(int line, int k) const { return rows ? k : line; }
   int j(int line, int k) const { return rows ? line : k; }
   double u(int line, int k) const { return q * grid->gridX[size_t(i(line, k))] - p * grid->gridY[size_t(j(line, k))]; }
-  const float* height(int line, int k) const {
-    return &grid->heights[size_t(i(line, k)) * grid->stride() + j(line, k)];
-  }
+  const float* height(int line, int k) const { return &grid->z(i(line, k), j(line, k)); }
   double scaled(int ii, int jj) const {
     const float z = grid->z(ii, jj);
     return holes && std::isnan(z) ? holeHeight : scaleHeight(z, heightFactor);
