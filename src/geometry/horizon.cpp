@@ -906,17 +906,18 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
   auto bandEnded = [&](bool failed) {
     if (failed) bandFailed = true;
     if (bandsLeft.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    int outcome = kFailed;
-    if (!bandFailed) try {
-        layOut();
-        outcome = kLaidOut;
-      } catch (...) {
-        layout.store(kFailed, std::memory_order_release);
+    // The outcome is told on every way out, a failed layout's too.
+    struct Tell {
+      std::atomic<int>& layout;
+      int outcome = kFailed;
+      ~Tell() {
+        layout.store(outcome, std::memory_order_release);
         layout.notify_all();
-        throw;
       }
-    layout.store(outcome, std::memory_order_release);
-    layout.notify_all();
+    } tell{layout};
+    if (bandFailed) return;
+    layOut();
+    tell.outcome = kLaidOut;
   };
   auto gather = [&](int b) {
     layout.wait(kPending, std::memory_order_acquire);
