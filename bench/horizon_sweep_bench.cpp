@@ -1,7 +1,8 @@
 // The sweep of the horizon alone over the live view's turn (36 azimuths at
 // three elevations, height factor 8) on the ridge surface, on every core and
 // on one thread (its work). Counters: the median and the 90th percentile
-// sweep in milliseconds, and the whole turn.
+// sweep in milliseconds, the whole turn, and the share of CPU time a virtual
+// machine's host took meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -34,6 +35,7 @@ void sweepTurn(benchmark::State& state) {
 
   SeenSegments seen;
   std::vector<double> sweeps;
+  const CpuTimes before = cpuTimes();
   for (auto _ : state) {
     double turn = 0;
     for (const ViewTransform& view : views) {
@@ -43,6 +45,7 @@ void sweepTurn(benchmark::State& state) {
     state.SetIterationTime(turn / 1000);
   }
   setTimeCounters(state, sweeps);
+  setStolenCounter(state, before);
 }
 
 BENCHMARK(sweepTurn)

@@ -1,7 +1,8 @@
 // The live view's frame: from a new angle to the finished screen (the sweep
 // of the horizon and the pixels of the wireframe), over a turn of 36 azimuths
 // at three elevations, on every core and on 2 threads. Counters: the median
-// and the 90th percentile frame in milliseconds.
+// and the 90th percentile frame in milliseconds, and the share of CPU time a
+// virtual machine's host took meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -26,6 +27,7 @@ void viewFrames(benchmark::State& state) {
   ViewState view;
   view.hiddenRemoved = true;
   std::vector<double> frames;
+  const CpuTimes before = cpuTimes();
   for (auto _ : state) {
     for (float elevation : kTurnElevations)
       for (int k = 0; k < kTurnAzimuths; ++k) {
@@ -36,6 +38,7 @@ void viewFrames(benchmark::State& state) {
   }
   state.counters["frames"] = double(frames.size());
   setTimeCounters(state, frames);
+  setStolenCounter(state, before);
 }
 
 BENCHMARK(viewFrames)

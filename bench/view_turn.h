@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/parameter_set.h"
@@ -34,6 +36,35 @@ double millisecondsOf(F&& f) {
   const auto start = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The machine's CPU time so far, from /proc/stat's first line: busy (user,
+// nice, system, irq, softirq) and stolen, the time a virtual machine's host
+// gave to others while the machine had work. Unread where there is no
+// /proc/stat.
+struct CpuTimes {
+  long long busy = 0, stolen = 0;
+  bool read = false;
+};
+inline CpuTimes cpuTimes() {
+  std::ifstream in("/proc/stat");
+  std::string name;
+  long long t[8] = {};  // user nice system idle iowait irq softirq steal
+  if (!(in >> name) || name != "cpu") return {};
+  for (long long& v : t)
+    if (!(in >> v)) return {};
+  return {t[0] + t[1] + t[2] + t[5] + t[6], t[7], true};
+}
+
+// The share of the CPU time the host took while the benchmark ran, in per
+// cent, as a counter: frames need all their workers, and on a virtual
+// machine they slow down by about twice that share, which tells a run the
+// host disturbed from a slower build.
+inline void setStolenCounter(benchmark::State& state, const CpuTimes& before) {
+  const CpuTimes after = cpuTimes();
+  if (!before.read || !after.read) return;
+  const long long busy = after.busy - before.busy, stolen = after.stolen - before.stolen;
+  if (busy + stolen > 0) state.counters["stolen_pct"] = 100.0 * double(stolen) / double(busy + stolen);
 }
 
 // The median and the 90th percentile of the times (milliseconds) as counters.
