@@ -32,7 +32,13 @@ std::optional<JobTicket> BackgroundQueue::hand(std::function<void()> job) {
 int BackgroundQueue::handEach(int count, const std::function<void()>& job) {
   std::unique_lock lock(mutex_);
   int queued = 0;
-  while (queued < count && queue(lock, job)) ++queued;
+  while (queued < count) {
+    // The runs queued so far are not yet told of: they must be before the
+    // queue waits for room, which only their beginning makes.
+    if (queued > 0 && waiting_.size() >= capacity_) work_.notify_all();
+    if (!queue(lock, job)) break;
+    ++queued;
+  }
   const bool everyone = queued >= idle_;
   lock.unlock();
   if (everyone)
@@ -43,9 +49,6 @@ int BackgroundQueue::handEach(int count, const std::function<void()>& job) {
 }
 
 std::optional<JobTicket> BackgroundQueue::queue(std::unique_lock<std::mutex>& lock, std::function<void()> job) {
-  // The jobs handEach has queued so far are not yet told of: they must be
-  // before this waits for one of them to begin.
-  if (waiting_.size() >= capacity_) work_.notify_all();
   room_.wait(lock, [&] { return stopping_ || waiting_.size() < capacity_; });
   if (stopping_) return std::nullopt;
   if (idle_ <= int(waiting_.size()) && int(threads_.size()) < maxThreads_) {
