@@ -128,8 +128,11 @@ void contoursOnScreen(benchmark::State& state) {
 }
 BENCHMARK(contoursOnScreen)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void writeFigure(benchmark::State& state, int n, bool contours) {
+// ridge: the whole-run surface with its contours 0.25 apart, thousands of
+// contour lines, where the hills have twenty.
+void writeFigure(benchmark::State& state, int n, bool contours, bool ridge = false) {
   Scene scene(n);
+  if (ridge) scene.useRidge();
   const std::string base = scratch(contours ? "contours" : "wireframe");
   int64_t lines = 0;
   for (auto _ : state) {
@@ -138,10 +141,12 @@ void writeFigure(benchmark::State& state, int n, bool contours) {
     file.writeHeader(plotRangeLine(scene.window), "", "");
     LineDataSink sink(file);
     FigureSinks sinks = scene.sinks(&sink);
+    FigureContext figure = scene.figure(0);
+    if (ridge) figure.contourInterval = 0.25;
     if (contours)
-      generateContours(scene.figure(0), sinks);
+      generateContours(figure, sinks);
     else
-      drawWireframe(scene.figure(0), sinks);
+      drawWireframe(figure, sinks);
     file.close();
     lines += file.lineCount();
   }
@@ -152,6 +157,10 @@ void writeFigure(benchmark::State& state, int n, bool contours) {
 
 void contoursToFile(benchmark::State& state) { writeFigure(state, 2000, true); }
 BENCHMARK(contoursToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// At 1000 and 4000 points a side: the time should grow with the points, 16 times.
+void ridgeContoursToFile(benchmark::State& state) { writeFigure(state, int(state.range(0)), true, true); }
+BENCHMARK(ridgeContoursToFile)->Arg(1000)->Arg(4000)->ArgName("points")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void wireframeToFile(benchmark::State& state) { writeFigure(state, 1000, false); }
 BENCHMARK(wireframeToFile)->Unit(benchmark::kMillisecond)->UseRealTime();

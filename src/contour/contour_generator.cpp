@@ -18,6 +18,11 @@ constexpr double kNudgeFactor = 0.000001;
 constexpr double kMaxLevelStep = 1e15;
 // The most segments a strip of cells holds before it hands them over.
 constexpr size_t kPartSegments = 4096;
+// The most cells in a strip. A strip that hands parts over waits for each to
+// be taken, and parts are taken in the strips' order: a strip of many cells
+// holds the strips after it back and leaves their workers idle (at 4000 x
+// 4000 points the figure ran on about one core).
+constexpr int kMostStripCells = 8192;
 
 // Levels float(k * spacing) for k = first..last, in that order.
 struct LevelRun {
@@ -203,7 +208,7 @@ void generateContours(const FigureContext& figure, FigureSinks& sinks) {
 
   // Enough strips to keep every thread busy, each small enough for the screen
   // to stay responsive and the buffers to stay small.
-  const int stripWidth = std::max(1, std::min(cellsX / (threads * 8), 65536 / cellsY));
+  const int stripWidth = std::max(1, std::min(cellsX / (threads * 8), kMostStripCells / cellsY));
   const int strips = (cellsX + stripWidth - 1) / stripWidth;
   std::vector<CellWalker> walkers(size_t(window), proto);
   std::vector<SegmentStrip> parts(static_cast<size_t>(window));
