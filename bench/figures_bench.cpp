@@ -128,11 +128,16 @@ void contoursOnScreen(benchmark::State& state) {
 }
 BENCHMARK(contoursOnScreen)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ridge: the whole-run surface with its contours 0.25 apart, thousands of
-// contour lines, where the hills have twenty.
-void writeFigure(benchmark::State& state, int n, bool contours, bool ridge = false) {
+// ridgeSpacing: the whole-run surface with its contours that far apart (0.25
+// in the run: thousands of contour lines, where the hills have twenty).
+void writeFigure(benchmark::State& state, int n, bool contours, float ridgeSpacing = 0) {
+  const bool ridge = ridgeSpacing > 0;
   Scene scene(n);
-  if (ridge) scene.useRidge();
+  if (ridge) {
+    // The grid's level steps come from the spacing.
+    scene.params.contourSpacing = ridgeSpacing;
+    scene.useRidge();
+  }
   const std::string base = scratch(contours ? "contours" : "wireframe");
   int64_t lines = 0;
   for (auto _ : state) {
@@ -142,7 +147,7 @@ void writeFigure(benchmark::State& state, int n, bool contours, bool ridge = fal
     LineDataSink sink(file);
     FigureSinks sinks = scene.sinks(&sink);
     FigureContext figure = scene.figure(0);
-    if (ridge) figure.contourInterval = 0.25;
+    if (ridge) figure.contourInterval = ridgeSpacing;
     if (contours)
       generateContours(figure, sinks);
     else
@@ -158,9 +163,18 @@ void writeFigure(benchmark::State& state, int n, bool contours, bool ridge = fal
 void contoursToFile(benchmark::State& state) { writeFigure(state, 2000, true); }
 BENCHMARK(contoursToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// At 1000 and 4000 points a side: the time should grow with the points, 16 times.
-void ridgeContoursToFile(benchmark::State& state) { writeFigure(state, int(state.range(0)), true, true); }
-BENCHMARK(ridgeContoursToFile)->Arg(1000)->Arg(4000)->ArgName("points")->Unit(benchmark::kMillisecond)->UseRealTime();
+// At 1000 and 4000 points a side the time should grow with the points, 16
+// times; at 5 hundredths a cell is crossed by about two levels.
+void ridgeContoursToFile(benchmark::State& state) {
+  writeFigure(state, int(state.range(0)), true, float(state.range(1)) / 100);
+}
+BENCHMARK(ridgeContoursToFile)
+    ->Args({1000, 25})
+    ->Args({4000, 25})
+    ->Args({4000, 5})
+    ->ArgNames({"points", "spacing_hundredths"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void wireframeToFile(benchmark::State& state) { writeFigure(state, 1000, false); }
 BENCHMARK(wireframeToFile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,11 +18,14 @@ constexpr double kNudgeFactor = 0.000001;
 constexpr double kMaxLevelStep = 1e15;
 // The most segments a strip of cells holds before it hands them over.
 constexpr size_t kPartSegments = 4096;
-// The most cells in a strip. A strip that hands parts over waits for each to
-// be taken, and parts are taken in the strips' order: a strip of many cells
-// holds the strips after it back and leaves their workers idle (at 4000 x
-// 4000 points the figure ran on about one core).
-constexpr int kMostStripCells = 8192;
+// A strip that hands parts over waits for each to be taken, and parts are
+// taken in the strips' order: a strip that fills parts holds the strips after
+// it back and leaves their workers idle (a 4000 x 4000 contour map ran on
+// about one core). So a strip holds about half a part's crossings, as many as
+// a sample of the grid's cells has per cell, and from 256 to 8192 cells.
+constexpr double kStripCrossings = 2048;
+constexpr int64_t kLeastStripCells = 256, kMostStripCells = 8192;
+constexpr int kSampledColumns = 64, kSampledRows = 64;
 
 // Levels float(k * spacing) for k = first..last, in that order.
 struct LevelRun {
@@ -74,12 +77,15 @@ struct CellWalker {
   LevelRun up, down;
   float px[5] = {}, py[5] = {};
 
-  // full() is called whenever out holds kPartSegments or more, to take them.
+  // The cells from first to end (not included) in walking order, column by
+  // column: cell c is (i, j) = (1 + c / cellsY, 1 + c % cellsY). full() is
+  // called whenever out holds kPartSegments or more, to take them.
   template <class Full>
-  void walk(int iBegin, int iEnd, int cellsY, SegmentStrip& out, Full&& full) {
-    for (int i = iBegin; i < iEnd; ++i) {
+  void walk(int64_t first, int64_t end, int cellsY, SegmentStrip& out, Full&& full) {
+    for (int i = int(1 + first / cellsY); first < end; ++i) {
       const float x1 = grid.gridX[size_t(i)], x2 = grid.gridX[size_t(i) + 1];
-      for (int j = 1; j <= cellsY; ++j) {
+      const int jEnd = int(std::min<int64_t>(end - int64_t(i - 1) * cellsY, cellsY));
+      for (int j = int(1 + first % cellsY); j <= jEnd; ++j) {
         const float cz[5] = {0, grid.z(i, j), grid.z(i + 1, j), grid.z(i + 1, j + 1), grid.z(i, j + 1)};
         // No contour crosses a cell with a hole at a corner.
         if (grid.hasHoles && (std::isnan(cz[1]) || std::isnan(cz[2]) || std::isnan(cz[3]) || std::isnan(cz[4])))
@@ -102,7 +108,24 @@ struct CellWalker {
             if (out.size() >= kPartSegments) full();
           }
       }
+      first = int64_t(i) * cellsY;
     }
+  }
+
+  // The levels that cross the cells (i, j) of the rows js: those of their
+  // level() calls.
+  int64_t crossings(int i, const std::vector<int>& js) const {
+    int64_t count = 0;
+    for (int j : js) {
+      const float cz[4] = {grid.z(i, j), grid.z(i + 1, j), grid.z(i + 1, j + 1), grid.z(i, j + 1)};
+      if (grid.hasHoles && (std::isnan(cz[0]) || std::isnan(cz[1]) || std::isnan(cz[2]) || std::isnan(cz[3]))) continue;
+      const float lo = std::min(std::min(cz[0], cz[1]), std::min(cz[2], cz[3]));
+      const float hi = std::max(std::max(cz[0], cz[1]), std::max(cz[2], cz[3]));
+      int64_t a, b;
+      if (levelsWithin(up, lo, hi, a, b)) count += b - a + 1;
+      if (levelsWithin(down, lo, hi, a, b)) count += b - a + 1;
+    }
+    return count;
   }
 
   void level(const float* cx, const float* cy, const float* cz, float value, SegmentStrip& out) {
@@ -159,6 +182,29 @@ struct CellWalker {
   static double square(double v) { return v * v; }
 };
 
+// The cells of a strip: see kStripCrossings; and enough strips to keep every
+// thread busy, each small enough for the screen to stay responsive and the
+// buffers to stay small.
+int64_t cellsPerStrip(const CellWalker& walker, int cellsX, int cellsY, int threads) {
+  auto spread = [](int count, int most) {
+    std::vector<int> at;
+    const int n = std::min(count, most);
+    for (int k = 0; k < n; ++k) at.push_back(1 + int(int64_t(k) * count / n));
+    return at;
+  };
+  const std::vector<int> rows = spread(cellsY, kSampledRows);
+  int64_t sampled = 0, crossed = 0;
+  for (int i : spread(cellsX, kSampledColumns)) {
+    crossed += walker.crossings(i, rows);
+    sampled += int64_t(rows.size());
+  }
+  const double perCell = double(crossed) / double(sampled);
+  const int64_t byCrossings = perCell > 0 ? int64_t(std::min(kStripCrossings / perCell, 1e9)) : kMostStripCells;
+  const int64_t cells = int64_t(cellsX) * cellsY;
+  return std::max<int64_t>(1,
+                           std::min(std::clamp(byCrossings, kLeastStripCells, kMostStripCells), cells / (threads * 8)));
+}
+
 int cellCount(int16_t points, int16_t n, int16_t step) {
   // n / step - 1 to the nearest whole number: the last strip of cells can drop out.
   const double cells = std::nearbyint(double(n) / step - 1);
@@ -206,18 +252,17 @@ void generateContours(const FigureContext& figure, FigureSinks& sinks) {
   const int cellsY = cellCount(grid.pointsY, params.ny, params.stepY);
   if (cellsX == 0 || cellsY == 0) return;
 
-  // Enough strips to keep every thread busy, each small enough for the screen
-  // to stay responsive and the buffers to stay small.
-  const int stripWidth = std::max(1, std::min(cellsX / (threads * 8), kMostStripCells / cellsY));
-  const int strips = (cellsX + stripWidth - 1) / stripWidth;
+  const int64_t cells = int64_t(cellsX) * cellsY;
+  const int64_t stripCells = cellsPerStrip(proto, cellsX, cellsY, threads);
+  const int strips = int((cells + stripCells - 1) / stripCells);
   std::vector<CellWalker> walkers(size_t(window), proto);
   std::vector<SegmentStrip> parts(static_cast<size_t>(window));
   runInOrder(
       strips, threads, window,
       [&](int strip, int slot, const HandOver& handOver) {
-        const int begin = 1 + strip * stripWidth;
+        const int64_t first = int64_t(strip) * stripCells;
         SegmentStrip& part = parts[size_t(slot)];
-        walkers[size_t(slot)].walk(begin, std::min(begin + stripWidth, cellsX + 1), cellsY, part, [&] {
+        walkers[size_t(slot)].walk(first, std::min(first + stripCells, cells), cellsY, part, [&] {
           sinks.form(slot, part);
           handOver();
         });

@@ -181,28 +181,32 @@ TEST(Contours, OverviewCellDrawsFrameAndSegmentsAndWritesNothing) {
   EXPECT_NEAR(centre.y, (cell.top + cell.bottom) / 2.0, 1);
 }
 
+// Spacing 1: a level in about one cell of ten; 0.05: about two in every cell,
+// where the strips of the walk are cut short, most of them within a column.
 TEST(Contours, ParallelWalkGivesTheSameFileAndScreenAsTheSerialOne) {
-  auto run = [](int threads, platform::GraphicsPlane& screen) {
-    FigureRig rig;
-    rig.params.contourSpacing = 1;
-    rig.makeGrid(300, 280, [](float x, float y) {
-      return 6 * std::sin(x * 0.02f) * std::cos(y * 0.03f) + 4 * std::sin((x + y) * 0.01f);
-    });
-    rig.look(30, 30);
-    rig.seen.page = {-220, 220};
-    rig.openFile("PARALLEL" + std::to_string(threads));
-    FigureContext f = rig.figure();
-    f.threads = threads;
-    draw(rig, f);
-    screen = rig.machine.graphics;
-    return rig.closeAndRead("PARALLEL" + std::to_string(threads));
-  };
-  platform::GraphicsPlane serialScreen, parallelScreen;
-  const std::vector<std::string> serial = run(1, serialScreen);
-  const std::vector<std::string> parallel = run(0, parallelScreen);
-  EXPECT_GT(serial.size(), 3000u);
-  EXPECT_TRUE(serial == parallel);
-  EXPECT_TRUE(serialScreen.pixels == parallelScreen.pixels);
+  for (const float spacing : {1.0f, 0.05f}) {
+    auto run = [spacing](int threads, platform::GraphicsPlane& screen) {
+      FigureRig rig;
+      rig.params.contourSpacing = spacing;
+      rig.makeGrid(300, 280, [](float x, float y) {
+        return 6 * std::sin(x * 0.02f) * std::cos(y * 0.03f) + 4 * std::sin((x + y) * 0.01f);
+      });
+      rig.look(30, 30);
+      rig.seen.page = {-220, 220};
+      rig.openFile("PARALLEL" + std::to_string(threads));
+      FigureContext f = rig.figure();
+      f.threads = threads;
+      draw(rig, f);
+      screen = rig.machine.graphics;
+      return rig.closeAndRead("PARALLEL" + std::to_string(threads));
+    };
+    platform::GraphicsPlane serialScreen, parallelScreen;
+    const std::vector<std::string> serial = run(1, serialScreen);
+    const std::vector<std::string> parallel = run(0, parallelScreen);
+    EXPECT_GT(serial.size(), spacing < 1 ? 300000u : 3000u) << spacing;
+    EXPECT_TRUE(serial == parallel) << spacing;
+    EXPECT_TRUE(serialScreen.pixels == parallelScreen.pixels) << spacing;
+  }
 }
 
 // One cell across 30000 levels makes far more segments than a strip holds
