@@ -86,30 +86,42 @@ struct CellWalker {
       const float x1 = grid.gridX[size_t(i)], x2 = grid.gridX[size_t(i) + 1];
       const int jEnd = int(std::min<int64_t>(end - int64_t(i - 1) * cellsY, cellsY));
       for (int j = int(1 + first % cellsY); j <= jEnd; ++j) {
-        const float cz[5] = {0, grid.z(i, j), grid.z(i + 1, j), grid.z(i + 1, j + 1), grid.z(i, j + 1)};
-        // No contour crosses a cell with a hole at a corner.
-        if (grid.hasHoles && (std::isnan(cz[1]) || std::isnan(cz[2]) || std::isnan(cz[3]) || std::isnan(cz[4])))
-          continue;
-        const float lo = std::min(std::min(cz[1], cz[2]), std::min(cz[3], cz[4]));
-        const float hi = std::max(std::max(cz[1], cz[2]), std::max(cz[3], cz[4]));
+        float cz[5], lo, hi;
+        if (!corners(i, j, cz, lo, hi)) continue;
         const float y1 = grid.gridY[size_t(j)], y2 = grid.gridY[size_t(j) + 1];
         const float cx[5] = {0, x1, x2, x2, x1};
         const float cy[5] = {0, y1, y1, y2, y2};
-        int64_t a, b;
         // A cell can cross many levels: what it makes is taken in parts.
-        if (levelsWithin(up, lo, hi, a, b))
+        levelsIn(lo, hi, [&](const LevelRun& run, int64_t a, int64_t b) {
           for (int64_t k = a; k <= b; ++k) {
-            level(cx, cy, cz, up.at(k), out);
+            level(cx, cy, cz, run.at(k), out);
             if (out.size() >= kPartSegments) full();
           }
-        if (levelsWithin(down, lo, hi, a, b))
-          for (int64_t k = a; k <= b; ++k) {
-            level(cx, cy, cz, down.at(k), out);
-            if (out.size() >= kPartSegments) full();
-          }
+        });
       }
       first = int64_t(i) * cellsY;
     }
+  }
+
+  // The corner heights of cell (i, j) from cz[1], round the cell from (i, j),
+  // and the lowest and highest of them; false for a cell with a hole at a
+  // corner, which no contour crosses.
+  bool corners(int i, int j, float (&cz)[5], float& lo, float& hi) const {
+    cz[0] = 0, cz[1] = grid.z(i, j), cz[2] = grid.z(i + 1, j), cz[3] = grid.z(i + 1, j + 1), cz[4] = grid.z(i, j + 1);
+    if (grid.hasHoles && (std::isnan(cz[1]) || std::isnan(cz[2]) || std::isnan(cz[3]) || std::isnan(cz[4])))
+      return false;
+    lo = std::min(std::min(cz[1], cz[2]), std::min(cz[3], cz[4]));
+    hi = std::max(std::max(cz[1], cz[2]), std::max(cz[3], cz[4]));
+    return true;
+  }
+
+  // each(run, a, b) for the levels a..b of each run, up then down, that a
+  // cell from lo to hi may cross.
+  template <class Each>
+  void levelsIn(float lo, float hi, Each&& each) const {
+    int64_t a, b;
+    if (levelsWithin(up, lo, hi, a, b)) each(up, a, b);
+    if (levelsWithin(down, lo, hi, a, b)) each(down, a, b);
   }
 
   // The levels that cross the cells (i, j) of the rows js: those of their
@@ -117,13 +129,9 @@ struct CellWalker {
   int64_t crossings(int i, const std::vector<int>& js) const {
     int64_t count = 0;
     for (int j : js) {
-      const float cz[4] = {grid.z(i, j), grid.z(i + 1, j), grid.z(i + 1, j + 1), grid.z(i, j + 1)};
-      if (grid.hasHoles && (std::isnan(cz[0]) || std::isnan(cz[1]) || std::isnan(cz[2]) || std::isnan(cz[3]))) continue;
-      const float lo = std::min(std::min(cz[0], cz[1]), std::min(cz[2], cz[3]));
-      const float hi = std::max(std::max(cz[0], cz[1]), std::max(cz[2], cz[3]));
-      int64_t a, b;
-      if (levelsWithin(up, lo, hi, a, b)) count += b - a + 1;
-      if (levelsWithin(down, lo, hi, a, b)) count += b - a + 1;
+      float cz[5], lo, hi;
+      if (corners(i, j, cz, lo, hi))
+        levelsIn(lo, hi, [&](const LevelRun&, int64_t a, int64_t b) { count += b - a + 1; });
     }
     return count;
   }
