@@ -885,7 +885,14 @@ void sweepHorizon(const SurfaceGrid& grid, const ViewTransform& view, float heig
     order[size_t(b)] = b;
     depth[size_t(b)] = std::min({1.0, rise, fall});
   }
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth[size_t(a)] > depth[size_t(b)]; });
+  // Among bands as deep, those at the grid's two edges first: in a view along
+  // an axis their envelopes keep a staircase of a stretch from the end of
+  // each line, which makes them the costliest bands by far.
+  auto edge = [&](int b) { return b == 0 || b + 1 == bandCount; };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    if (depth[size_t(a)] != depth[size_t(b)]) return depth[size_t(a)] > depth[size_t(b)];
+    return edge(a) && !edge(b);
+  });
   // The bands' pieces in band order, each band's put in place on its own, in
   // the same run as the sweep: a run of its own would wake the workers again
   // for little work. The band that ends last lays out where each band's
