@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -116,6 +121,91 @@ TEST_F(SettledFrame, IsTheFileMakingRunsWireframeScreen) {
   }
   // The frames are exact: a run without --trim exact draws some of them otherwise.
   EXPECT_GT(fileTrimDiffers, 0);
+}
+
+// Grids unlike the ridge: noise, a flat one, spikes, a checkerboard, values
+// of a million and of a millionth, oblong and as small as 2 by 2, thinned, normalized or in dB, as a data file or as a
+// CSV table with coordinates (cells of 1E-4 to 1000) and holes; at any
+// angles, axis views, from straight above and below, level.
+TEST_F(SettledFrame, IsTheFileMakingRunsScreenOnVariedGrids) {
+  std::mt19937 random(20261221);
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  const std::vector<std::function<double(int, int)>> surfaces = {
+      [](int i, int j) {
+        return std::sin(i / 3.0) * std::cos(j / 4.0) + 1.5 * std::exp(-std::pow((i - 0.7 * j - 5) / 3.0, 2));
+      },
+      [&](int, int) { return uniform(-1, 1); },
+      [](int, int) { return 3.25; },
+      [&](int, int) { return pick(20) == 0 ? uniform(5, 50) : uniform(0, 0.1); },
+      [&](int, int) { return uniform(-1e6, 1e6); },
+      [&](int, int) { return uniform(1e-7, 2e-6); },
+      [](int i, int j) { return double((i + j) % 2); },
+  };
+  const float heights[] = {8, 0.5f, -3, 30, 0.001f, 1};
+  int inked = 0;
+  constexpr int kCases = 80;
+  for (int c = 0; c < kCases; ++c) {
+    const int nx = 2 + pick(50), ny = 2 + pick(50);
+    const size_t surface = size_t(pick(int(surfaces.size())));
+    std::vector<std::string> values;
+    double lowest = INFINITY, highest = -INFINITY;
+    for (int i = 0; i < ny * nx; ++i) {
+      const double v = surfaces[surface](i / nx, i % nx);
+      lowest = std::min(lowest, v), highest = std::max(highest, v);
+      char text[32];
+      std::snprintf(text, sizeof text, "%.7g", v);
+      values.push_back(text);
+    }
+    const bool table = pick(3) == 0;
+    std::string bytes;
+    if (table) {
+      const double cells[] = {1, 0.1, 1000, 1e-4, 2.5};
+      const double cell = cells[pick(5)], first = uniform(-1e3, 1e3);
+      const int holeEvery = pick(3) == 0 ? 0 : 3 + pick(30);
+      auto coordinate = [&](int k) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", first + k * cell);
+        return std::string(text);
+      };
+      for (int j = 0; j < nx; ++j) bytes += "," + coordinate(j);
+      for (int i = 0; i < ny; ++i) {
+        bytes += "\n" + coordinate(i);
+        for (int j = 0; j < nx; ++j)
+          bytes += "," + (holeEvery && pick(holeEvery) == 0 ? "" : values[size_t(i * nx + j)]);
+      }
+      writeBytes(scratch.path() / "V.CSV", bytes + "\n");
+    } else {
+      for (int i = 0; i < ny; ++i) {
+        for (int j = 0; j < nx; ++j) bytes += values[size_t(i * nx + j)] + " ";
+        bytes += "\r\n";
+      }
+      writeBytes(scratch.path() / "V.DAT", bytes);
+    }
+    const int stepX = pick(4) == 0 ? 1 + pick(3) : 1, stepY = pick(4) == 0 ? 1 + pick(3) : 1;
+    const bool normalized = pick(2) == 0, db = surface != 4 && pick(3) == 0;
+    const float height = heights[pick(6)];
+    const int azimuth = pick(4) == 0 ? 90 * pick(4) : pick(360);
+    int elevation = pick(5) == 0 ? (pick(2) ? 90 : -90) : pick(179) - 89;
+    if (pick(8) == 0) elevation = 0;
+    const bool hidden = pick(5) != 0;
+    // Few enough levels for any of them.
+    const double spacing = std::max((highest - lowest) / 5, 10.0);
+    char settings[512];
+    std::snprintf(settings, sizeof settings,
+                  "\"%s\",\"VIEW\",%d,%d,%d,%d,\"%s\",\"%s\",-40,%g,%d,%d,%g,\"S\",\"%s\"\r\n\"Y\",\"X\",1,1,0,0\r\n",
+                  table ? "V.CSV" : "V.DAT", ny, nx, stepY, stepX, normalized ? "Y" : "N", db ? "Y" : "N", height,
+                  azimuth, elevation, spacing, hidden ? "Y" : "N");
+    writeBytes(scratch.path() / "V.CFG", settings);
+    SCOPED_TRACE(settings);
+    const platform::GraphicsPlane run = runWireframeScreen(Trim::Exact);
+    inked += inkPixels(run) > 20;
+    state = ProgramState{};
+    EXPECT_FALSE(runView(""));
+    EXPECT_EQ(differingPixels(machine.graphics, run), 0);
+  }
+  // The figures are there to compare: a grid seen edge on may leave a line.
+  EXPECT_GT(inked, kCases * 9 / 10);
 }
 
 }  // namespace
