@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
-#include "ridge_surface.h"
+#include "support/ridge_surface.h"
 #include "support/surface_grids.h"
 
 namespace kolven {
@@ -67,7 +67,7 @@ struct Scene {
 
   FigureContext figure(int threads) {
     FigureContext f{params, grid, view, transform, projected, visibility};
-    f.contourInterval = 1;
+    f.contourInterval = params.contourSpacing;
     f.threads = threads;
     return f;
   }
@@ -131,10 +131,9 @@ BENCHMARK(contoursOnScreen)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark:
 // ridgeSpacing: the whole-run surface with its contours that far apart (0.25
 // in the run: thousands of contour lines, where the hills have twenty).
 void writeFigure(benchmark::State& state, int n, bool contours, float ridgeSpacing = 0) {
-  const bool ridge = ridgeSpacing > 0;
   Scene scene(n);
-  if (ridge) {
-    // The grid's level steps come from the spacing.
+  if (ridgeSpacing > 0) {
+    // The grid's level steps and the figure's interval come from the spacing.
     scene.params.contourSpacing = ridgeSpacing;
     scene.useRidge();
   }
@@ -146,12 +145,10 @@ void writeFigure(benchmark::State& state, int n, bool contours, float ridgeSpaci
     file.writeHeader(plotRangeLine(scene.window), "", "");
     LineDataSink sink(file);
     FigureSinks sinks = scene.sinks(&sink);
-    FigureContext figure = scene.figure(0);
-    if (ridge) figure.contourInterval = ridgeSpacing;
     if (contours)
-      generateContours(figure, sinks);
+      generateContours(scene.figure(0), sinks);
     else
-      drawWireframe(figure, sinks);
+      drawWireframe(scene.figure(0), sinks);
     file.close();
     lines += file.lineCount();
   }

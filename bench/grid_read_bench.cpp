@@ -13,9 +13,9 @@
 #include "data/grid_file.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
-#include "ridge_surface.h"
 #include "run/generation_driver.h"
 #include "support/grid_files.h"
+#include "support/ridge_surface.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "output/figure_picture.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
-#include "ridge_surface.h"
 #include "run/generation_driver.h"
+#include "support/ridge_surface.h"
 #include "support/scratch_directory.h"
 
 namespace {

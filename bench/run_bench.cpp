@@ -12,8 +12,8 @@
 #include "output/line_data_file.h"
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
-#include "ridge_surface.h"
 #include "run/generation_driver.h"
+#include "support/ridge_surface.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "core/parameter_set.h"
 #include "data/surface_grid.h"
-#include "ridge_surface.h"
+#include "support/ridge_surface.h"
 #include "support/surface_grids.h"
 
 namespace kolven {

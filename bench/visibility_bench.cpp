@@ -12,7 +12,7 @@
 #include "geometry/horizon.h"
 #include "geometry/visibility.h"
 #include "platform/machine.h"
-#include "ridge_surface.h"
+#include "support/ridge_surface.h"
 #include "support/surface_grids.h"
 
 namespace kolven {

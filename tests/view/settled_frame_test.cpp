@@ -131,10 +131,9 @@ TEST_F(SettledFrame, IsTheFileMakingRunsScreenOnVariedGrids) {
   std::mt19937 random(20261221);
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
   auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  int n = 0;  // the grid's points a side, the larger
   const std::vector<std::function<double(int, int)>> surfaces = {
-      [](int i, int j) {
-        return std::sin(i / 3.0) * std::cos(j / 4.0) + 1.5 * std::exp(-std::pow((i - 0.7 * j - 5) / 3.0, 2));
-      },
+      [&](int i, int j) { return ridgeHeight(i, j, n, 3, 4); },
       [&](int, int) { return uniform(-1, 1); },
       [](int, int) { return 3.25; },
       [&](int, int) { return pick(20) == 0 ? uniform(5, 50) : uniform(0, 0.1); },
@@ -147,6 +146,7 @@ TEST_F(SettledFrame, IsTheFileMakingRunsScreenOnVariedGrids) {
   constexpr int kCases = 80;
   for (int c = 0; c < kCases; ++c) {
     const int nx = 2 + pick(50), ny = 2 + pick(50);
+    n = std::max(nx, ny);
     const size_t surface = size_t(pick(int(surfaces.size())));
     std::vector<std::string> values;
     double lowest = INFINITY, highest = -INFINITY;

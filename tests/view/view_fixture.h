@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/scripted_presenter.h"
 #include "platform/stop_signal.h"
+#include "support/ridge_surface.h"
 #include "support/scratch_directory.h"
 #include "support/text_cells.h"
 
@@ -33,15 +34,11 @@ class FrameCountingKeys : public platform::ScriptedPresenter {
   void show(platform::Machine&) override { ++frames; }
 };
 
-// The data file of an n by n grid: a sine surface with a ridge across it, so
-// that hidden lines are cut both by the ridge and by the hills.
+// The data file of an n by n grid of ridge and hills 3 and 4 points apart.
 inline std::string ridgeText(int n) {
   std::string bytes;
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      const double ridge = 1.5 * std::exp(-std::pow((i - 0.7 * j - n / 5.0) / (n / 25.0 + 1), 2));
-      bytes += std::to_string(std::sin(i / 3.0) * std::cos(j / 4.0) + ridge) + " ";
-    }
+    for (int j = 0; j < n; ++j) bytes += std::to_string(ridgeHeight(i, j, n, 3, 4)) + " ";
     bytes += "\r\n";
   }
   return bytes;
